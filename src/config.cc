@@ -1,0 +1,173 @@
+#include "config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+const char Default_Config_Text[] =
+    "USERS\r\n"
+    "USER1\r\n"
+    "USER2\r\n"
+    "USER3\r\n"
+    "USER4\r\n"
+    "USER5\r\n"
+    "20\r\n"
+    "10\r\n"
+    "TOGETHER\r\n"
+    "BLUE\r\n"
+    "BLUE WHITE\r\n"
+    "BLUE YELLOW\r\n"
+    "BLUE BRED\r\n";
+
+namespace {
+
+// DOS text: carriage returns vanish wherever they stand, Ctrl-Z ends the file.
+std::string Dos_Text(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    if (c == '\x1a') break;
+    if (c != '\r') text.push_back(c);
+  }
+  return text;
+}
+
+bool Is_Space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct Config_Reader {
+  std::string text;
+  size_t at = 0;
+};
+
+void Skip_Space(Config_Reader& r) {
+  while (r.at < r.text.size() && Is_Space(r.text[r.at])) ++r.at;
+}
+
+// Skips blanks and line ends, takes the next run of other characters, then
+// skips the blanks and line ends after it too. A NUL inside the word ends the
+// text kept. At the end of the file the target stays as it was.
+void Read_Word(Config_Reader& r, std::string& target) {
+  Skip_Space(r);
+  if (r.at >= r.text.size()) return;
+  size_t start = r.at;
+  while (r.at < r.text.size() && !Is_Space(r.text[r.at])) ++r.at;
+  std::string word = r.text.substr(start, r.at - start);
+  target = word.substr(0, word.find('\0'));
+  Skip_Space(r);
+}
+
+// Takes up to `limit` characters, through a line feed that it meets, into
+// `target` followed by a NUL. At the end of the file nothing is stored.
+void Read_Line(Config_Reader& r, int limit, char* target) {
+  if (r.at >= r.text.size()) return;
+  int n = 0;
+  while (n < limit && r.at < r.text.size()) {
+    char c = r.text[r.at++];
+    target[n++] = c;
+    if (c == '\n') break;
+  }
+  target[n] = '\0';
+}
+
+bool Is_Letter_Or_Digit(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int Open_Regular(const char* name) {
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Read_All(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void Normalize_Exclusion(char entry[25]) {
+  for (int k = 0; k < 25; ++k)
+    if (!Is_Letter_Or_Digit(static_cast<unsigned char>(entry[k]))) entry[k] = ' ';
+  entry[24] = '\0';
+}
+
+int16_t Convert_Size(const char* text) {
+  while (Is_Space(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  int value = 0;
+  while (*text >= '0' && *text <= '9' && value < 100000) value = value * 10 + (*text++ - '0');
+  return static_cast<int16_t>(negative ? -value : value);
+}
+
+void Parse_Config(std::string_view bytes, Config& config) {
+  Config_Reader r;
+  r.text = Dos_Text(bytes);
+  std::memset(config.Exclude_Names, 0, sizeof config.Exclude_Names);
+  Read_Word(r, config.inputfilename);
+  for (auto& entry : config.Exclude_Names) {
+    Read_Line(r, 24, entry);
+    Normalize_Exclusion(entry);
+  }
+  char size[4] = {};
+  Read_Line(r, 3, size);
+  config.TopCitiesSize = Convert_Size(size);
+  char size2[4] = {};
+  Read_Line(r, 3, size2);
+  config.TopUsersSize = Convert_Size(size2);
+  char format[9] = {};
+  Read_Line(r, 8, format);
+  config.format = format;
+  Read_Word(r, config.screen_str);
+  Read_Word(r, config.borderbg_str);
+  Read_Word(r, config.borderfg_str);
+  Read_Word(r, config.textbg_str);
+  Read_Word(r, config.textfg_str);
+  Read_Word(r, config.databg_str);
+  Read_Word(r, config.datafg_str);
+}
+
+bool Write_Default_Config() {
+  // Non-blocking so that a FIFO of that name fails instead of hanging the run.
+  int fd = open(Config_File_Name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t length = sizeof Default_Config_Text - 1;
+  bool ok = write(fd, Default_Config_Text, length) == static_cast<ssize_t>(length);
+  ok = close(fd) == 0 && ok;
+  return ok;
+}
+
+Config_Result Read_Config(Console& console, Config& config) {
+  int fd = Open_Regular(Config_File_Name);
+  if (fd < 0) {
+    Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
+                   Config_File_Name);
+    Console_Write(console, "Using default settings.\n\n");
+    if (!Write_Default_Config()) return Config_Result::Cannot_Create;
+    fd = Open_Regular(Config_File_Name);
+    if (fd < 0) return Config_Result::Cannot_Reopen;
+  }
+  std::string bytes;
+  bool ok = Read_All(fd, bytes);
+  close(fd);
+  if (!ok) return Config_Result::Cannot_Reopen;
+  Parse_Config(bytes, config);
+  return Config_Result::Read;
+}

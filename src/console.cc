@@ -1,0 +1,139 @@
+#include "console.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
+#include "percent.h"
+
+namespace {
+
+constexpr size_t Console_Buffer_Limit = 1 << 16;
+
+void Send(Console& console, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(console.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a console that cannot take output loses it; the run goes on
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void Emit(Console& console, std::string_view bytes) {
+  if (console.terminal) {
+    Send(console, bytes);
+    return;
+  }
+  console.pending.append(bytes);
+  if (console.pending.size() >= Console_Buffer_Limit) Flush_Console(console);
+}
+
+void Track_Columns(Console& console, std::string_view text) {
+  for (char c : text) {
+    if (c == '\n' || c == '\r')
+      console.column = 1;
+    else
+      ++console.column;
+  }
+}
+
+// Shows `percent` `times` times over, each over the four columns before the
+// cursor. A terminal needs it once; a redirected console gets every copy.
+void Indicator(Console& console, int percent, int64_t times) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%.3d%%", percent);
+  int at = console.column > 4 ? console.column - 4 : console.column;
+  if (console.terminal) {
+    if (at == console.indicator_column && percent == console.indicator_percent) return;
+    if (at != console.column) Send(console, "\x1b[4D");
+    Send(console, text);
+    console.indicator_column = at;
+    console.indicator_percent = percent;
+  } else {
+    for (int64_t k = 0; k < times; ++k) console.pending.append(text, 4);
+    if (console.pending.size() >= Console_Buffer_Limit) Flush_Console(console);
+  }
+  console.column = at + 4;
+}
+
+}  // namespace
+
+Console Open_Console(int fd, bool terminal) {
+  Console console;
+  console.fd = fd;
+  console.terminal = terminal;
+  return console;
+}
+
+void Console_Write(Console& console, std::string_view text) {
+  Emit(console, text);
+  Track_Columns(console, text);
+  console.indicator_percent = -1;
+}
+
+void Console_Printf(Console& console, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof text) {
+    Console_Write(console, std::string_view(text, n));
+    return;
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(big.data(), big.size(), format, args);
+  va_end(args);
+  big.pop_back();
+  Console_Write(console, big);
+}
+
+void Clear_Screen(Console& console) {
+  if (console.terminal) Send(console, "\x1b[H\x1b[2J");
+  console.column = 1;
+}
+
+void Flush_Console(Console& console) {
+  Send(console, console.pending);
+  console.pending.clear();
+}
+
+Progress_Phase Start_Phase(int64_t divisor) {
+  Progress_Phase phase;
+  phase.divisor = divisor;
+  // The percentage never falls as the step rises, so each multiple of ten
+  // holds on one run of steps, found by bisection with the exact formula.
+  auto first_reaching = [divisor](int64_t percent) {
+    int64_t low = 0, high = divisor + 1;
+    while (low < high) {
+      int64_t mid = low + (high - low) / 2;
+      if (Progress_Percent(mid, divisor) >= percent)
+        high = mid;
+      else
+        low = mid + 1;
+    }
+    return low;
+  };
+  for (int t = 0; t <= 10; ++t) {
+    phase.first[t] = first_reaching(10 * t);
+    phase.end[t] = first_reaching(10 * t + 1);
+  }
+  return phase;
+}
+
+void Show_Progress(Console& console, const Progress_Phase& phase, int64_t counter) {
+  Show_Progress_Steps(console, phase, counter, counter + 1);
+}
+
+void Show_Progress_Steps(Console& console, const Progress_Phase& phase, int64_t from, int64_t to) {
+  for (int t = 0; t <= 10; ++t) {
+    int64_t lo = std::max(from, phase.first[t]);
+    int64_t hi = std::min(to, phase.end[t]);
+    if (lo < hi) Indicator(console, 10 * t, hi - lo);
+  }
+}

@@ -1,0 +1,35 @@
+// The three rankings' sorts, one scheme (partition_sort.h) with three keys.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "partition_sort.h"
+#include "users_file.h"
+
+// One distinct city: its text, how many records name it and their calls.
+// Sums are 64-bit: a large board's calls overflow 16 and 32 bits.
+struct HomeTown {
+  char CityState[25];
+  int64_t Callers;
+  int64_t Calls;
+};
+using HomeTowns = HomeTown;
+
+// Most first.
+inline bool Value_Before(const IntArray& p, const IntArray& q) { return p.Value > q.Value; }
+inline bool Calls_Before(const HomeTown& p, const HomeTown& q) { return p.Calls > q.Calls; }
+// Byte order, capitals before small letters, a prefix before its extensions.
+inline bool CityState_Before(const HomeTown& p, const HomeTown& q) {
+  return std::strncmp(p.CityState, q.CityState, 24) < 0;
+}
+
+inline void QuikSort_Int(IntArray* Number, int32_t left, int32_t right) {
+  Sort_All(Number + left, right - left + 1, Value_Before);
+}
+inline void QuikSort_Calls(HomeTown* TopCities2, int32_t left, int32_t right) {
+  Sort_All(TopCities2 + left, right - left + 1, Calls_Before);
+}
+inline void QuikSort_CityState(HomeTown* TopCities, int32_t left, int32_t right) {
+  Sort_All(TopCities + left, right - left + 1, CityState_Before);
+}

@@ -1,0 +1,116 @@
+#include "quiksort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> Places_After_Sort(const std::vector<int32_t>& values) {
+  std::vector<IntArray> number;
+  for (size_t k = 0; k < values.size(); ++k)
+    number.push_back(IntArray{values[k], static_cast<int32_t>(k)});
+  QuikSort_Int(number.data(), 0, static_cast<int32_t>(number.size()) - 1);
+  std::vector<int32_t> places;
+  for (const IntArray& e : number) places.push_back(e.Place);
+  return places;
+}
+
+TEST(QuikSort, EqualKeysEndInTheSchemesOrder) {
+  struct Case {
+    std::vector<int32_t> values, places;
+  };
+  const Case cases[] = {
+      {{7}, {0}},
+      {{5, 3, 5, 3}, {2, 0, 3, 1}},
+      {{4, 4, 4, 4, 4}, {3, 4, 2, 0, 1}},
+      {{10, 20, 10, 20, 10}, {3, 1, 4, 0, 2}},
+      {std::vector<int32_t>(15, 9), {10, 9, 8, 11, 14, 13, 12, 7, 2, 1, 0, 3, 6, 5, 4}},
+      {{1, 2, 3, 4, 5, 6}, {5, 4, 3, 2, 1, 0}},
+      {{-1, 0, -32768, 3}, {3, 1, 0, 2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Places_After_Sort(c.values), c.places);
+}
+
+HomeTown Town(const char* city, int64_t calls) {
+  HomeTown h{};
+  std::strncpy(h.CityState, city, 24);
+  h.Calls = calls;
+  return h;
+}
+
+std::string Cities_Order(std::vector<HomeTown> towns) {
+  QuikSort_Calls(towns.data(), 0, static_cast<int32_t>(towns.size()) - 1);
+  std::string order;
+  for (const HomeTown& t : towns) order += std::string(t.CityState) + " ";
+  return order;
+}
+
+TEST(QuikSort, CallsSortsLikeTheCounts) {
+  std::vector<HomeTown> towns;
+  for (int k = 0; k < 5; ++k) towns.push_back(Town(std::to_string(k).c_str(), 7));
+  EXPECT_EQ(Cities_Order(towns), "3 4 2 0 1 ");
+  EXPECT_EQ(Cities_Order({Town("neg", -1), Town("zero", 0), Town("big", 70000)}), "big zero neg ");
+}
+
+TEST(QuikSort, CityTextsSortByByteValue) {
+  for (bool filled : {false, true}) {
+    auto text = [filled](std::string s) { return filled ? s + std::string(24 - s.size(), ' ') : s; };
+    std::vector<HomeTown> towns = {Town(text("Austin, TX").c_str(), 0),
+                                   Town(text("AUSTIN, TX").c_str(), 0),
+                                   Town(text("Austin").c_str(), 0), Town("", 0),
+                                   Town("\xe9vora", 0)};
+    QuikSort_CityState(towns.data(), 0, 4);
+    EXPECT_STREQ(towns[0].CityState, "");
+    EXPECT_EQ(towns[1].CityState, text("AUSTIN, TX"));
+    EXPECT_EQ(towns[2].CityState, text("Austin"));
+    EXPECT_EQ(towns[3].CityState, text("Austin, TX"));
+    EXPECT_STREQ(towns[4].CityState, "\xe9vora");  // bytes compare unsigned
+  }
+}
+
+// A prefix sorted on demand, extended step by step, must hold exactly what
+// the whole sort puts there, ties included.
+TEST(QuikSort, PrefixOnDemandMatchesTheWholeSort) {
+  std::mt19937 random(42);
+  for (int round = 0; round < 200; ++round) {
+    int n = 1 + static_cast<int>(random() % 400);
+    int spread = 1 + static_cast<int>(random() % 20);
+    std::vector<IntArray> whole(n);
+    for (int k = 0; k < n; ++k) whole[k] = IntArray{static_cast<int32_t>(random() % spread), k};
+    std::vector<IntArray> lazy = whole;
+    QuikSort_Int(whole.data(), 0, n - 1);
+    Lazy_Sort s = Start_Lazy_Sort(n);
+    int need = static_cast<int>(random() % (n + 1));
+    Sort_Prefix(lazy.data(), s, need, Value_Before);
+    for (int more = need; more <= n; more += 1 + static_cast<int>(random() % 7)) {
+      Sort_Prefix(lazy.data(), s, more, Value_Before);
+      for (int k = 0; k < more; ++k) ASSERT_EQ(lazy[k].Place, whole[k].Place) << n << " " << k;
+    }
+  }
+}
+
+// Patterns that defeat a middle pivot in other schemes: they must finish
+// without exhausting the stack (the sort itself is not timed here).
+TEST(QuikSort, LargePatternsFinish) {
+  const int n = 1 << 20;
+  std::vector<std::vector<int32_t>> patterns(4, std::vector<int32_t>(n));
+  for (int k = 0; k < n; ++k) {
+    patterns[0][k] = k % 32768;
+    patterns[1][k] = (n - k) % 32768;
+    patterns[2][k] = 5;
+    patterns[3][k] = (k < n / 2 ? k : n - 1 - k) % 32768;
+  }
+  for (auto& values : patterns) {
+    std::vector<IntArray> a(n);
+    for (int k = 0; k < n; ++k) a[k] = IntArray{values[k], k};
+    Lazy_Sort s = Start_Lazy_Sort(n);
+    Sort_Prefix(a.data(), s, 20, Value_Before);
+    for (int k = 1; k < 20; ++k) ASSERT_GE(a[k - 1].Value, a[k].Value);
+    for (int k = 20; k < n; ++k) ASSERT_LE(a[k].Value, a[19].Value);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The header block and the four tables of the bulletins, line by line.
+#pragma once
+
+#include "bulletin_file.h"
+#include "colors.h"
+#include "quiksort.h"
+#include "users_file.h"
+
+constexpr const char* Version_Text = "1.4";
+
+struct Bulletin_Date {
+  int da_mon;   // 1 to 12
+  int da_day;   // 1 to 31
+  int da_year;  // four digits
+};
+
+struct Table_Templates {
+  const char* top_border;
+  const char* title;
+  const char* upper_rule;
+  const char* heading;
+  const char* lower_rule;
+  const char* row;
+  const char* bottom_border;
+};
+
+void Write_Bulletin_Header(Bulletin_File& file, const Color_Codes& c, const Bulletin_Date& today);
+
+void Write_Cities_Head(Bulletin_File& file, const Color_Codes& c, int TopCitiesSize);
+void Write_City_Row(Bulletin_File& file, const Color_Codes& c, const HomeTown& e,
+                    float PercentOfCalls);
+void Write_Cities_Bottom(Bulletin_File& file, const Color_Codes& c);
+
+void Write_Users_Head(Bulletin_File& file, const Color_Codes& c, Users_Table table,
+                      int TopUsersSize);
+void Write_User_Row(Bulletin_File& file, const Color_Codes& c, Users_Table table,
+                    const SysRecord& u);
+void Write_Users_Bottom(Bulletin_File& file, const Color_Codes& c, Users_Table table);

@@ -1,0 +1,33 @@
+#include "top_cities.h"
+
+#include <algorithm>
+
+#include "percent.h"
+#include "tables.h"
+
+void Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Context& run,
+                    Bulletin_File& outfile) {
+  std::vector<HomeTown> TopCities2 = Distinct_Cities(tally);
+  int32_t NumberOfCities = static_cast<int32_t>(TopCities2.size());
+  int TopCitiesSize = run.config.TopCitiesSize;
+
+  Console_Printf(run.console, "\nCalculating the Top %2d Cities............    ", TopCitiesSize);
+  Progress_Phase grouping = Start_Phase(NumberOfUsers - 1);
+  Show_Progress_Steps(run.console, grouping, 0, NumberOfUsers);
+
+  // Only the rows shown need their final places; the rest of the order
+  // never reaches a bulletin.
+  int32_t rows = std::clamp<int32_t>(TopCitiesSize, 0, NumberOfCities);
+  Lazy_Sort by_calls = Start_Lazy_Sort(NumberOfCities);
+  Sort_Prefix(TopCities2.data(), by_calls, rows, Calls_Before);
+
+  int64_t TotCalls = 0;
+  for (const HomeTown& city : TopCities2) TotCalls += city.Calls;
+
+  Write_Cities_Head(outfile, run.colors, TopCitiesSize);
+  for (int32_t counter = 0; counter < rows; ++counter) {
+    const HomeTown& e = TopCities2[counter];
+    Write_City_Row(outfile, run.colors, e, Share_Percent(e.Calls, TotCalls));
+  }
+  Write_Cities_Bottom(outfile, run.colors);
+}

@@ -1,0 +1,85 @@
+// The board's users file: fixed 400-byte records, one per user, read only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int UserRecordSize = 400;
+
+// Field offsets within a record. Texts are space-filled and unterminated.
+constexpr int NameOffset = 0;
+constexpr int NameLimit = 25;
+constexpr int CityOffset = 25;
+constexpr int CityLimit = 24;
+constexpr int LastOnOffset = 87;
+constexpr int LastOnLimit = 6;
+constexpr int SecLevelOffset = 107;
+constexpr int TimesOnOffset = 108;
+constexpr int UploadsOffset = 111;
+constexpr int DownloadsOffset = 113;
+// Bytes 0 to 114 hold every field a bulletin shows.
+constexpr int DisplayedBytes = 115;
+
+// The displayed fields of one ranked user.
+struct SysRecord {
+  char UserName[26];
+  char CityState[25];
+  char LastOnDate[7];
+  uint8_t SecLevel;
+  int16_t NumTimesOn;
+  int16_t NumUploads;
+  int16_t NumDownloads;
+};
+using UsersSysRecord = SysRecord;
+
+// One ranking entry: a count and the record it came from.
+struct IntArray {
+  int32_t Value;
+  int32_t Place;
+};
+using IntegerArray = IntArray;
+
+// The bytes of one record that are there to read. A record past the end of a
+// file that shrank while we read it has fewer (or none); absent bytes read as
+// nothing, never as stale data.
+struct RecordBytes {
+  const uint8_t* data;
+  int length;
+};
+
+// Copies bytes from `offset` until `limit` are copied or a line feed has been
+// copied (it stays in the text), then a NUL. Returns the offset after the last
+// byte copied, where a following read continues.
+int Read_Text(RecordBytes record, int offset, int limit, char* dest);
+// A missing byte reads as 0.
+uint8_t Read_Byte(RecordBytes record, int offset);
+// Two bytes, low byte first, two's complement.
+int16_t Read_Count(RecordBytes record, int offset);
+
+// Which count a users table shows, and so which field ranks it.
+enum class Users_Table { Uploaders, Downloaders, Callers };
+
+// Fills `d` from record bytes as a users table shows it. The city continues
+// where the name stopped, so a line feed inside the name shifts the city.
+// Uploads and times-on come from the ranking entry; downloads are read again.
+void Decode_User_Record(RecordBytes record, const IntArray& e, Users_Table table, SysRecord& d);
+
+struct Users_File {
+  int fd = -1;
+  int64_t TotRecordSize = 0;
+  int32_t NumberOfUsers = 0;
+};
+
+// Record count of a file of `length` bytes: a trailing part record is ignored.
+int32_t Record_Count(int64_t length);
+
+// Opens a regular file read-only; anything else (a directory, a device, a
+// FIFO) counts as a users file that cannot be opened.
+bool Open_Users_File(const std::string& path, Users_File& file);
+void Close_Users_File(Users_File& file);
+
+// Reads up to `size` bytes at `position`; returns how many there were.
+int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size);
+
+// Reads the displayed fields of record e.Place from the file as it is now.
+void Read_User_Record(const Users_File& file, const IntArray& e, Users_Table table, SysRecord& d);

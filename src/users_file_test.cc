@@ -1,0 +1,79 @@
+#include "users_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "users_writer.h"
+
+namespace {
+
+RecordBytes Bytes(const std::string& s) {
+  return RecordBytes{reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size())};
+}
+
+TEST(UsersFile, RecordCountIgnoresAPartRecord) {
+  const std::pair<int64_t, int32_t> cases[] = {
+      {0, 0}, {399, 0}, {400, 1}, {800, 2}, {1000, 2}, {400LL * 40000, 40000}};
+  for (auto [length, count] : cases) EXPECT_EQ(Record_Count(length), count) << length;
+}
+
+TEST(UsersFile, CountsAreSignedLittleEndianWords) {
+  const std::pair<std::string, int16_t> cases[] = {
+      {std::string("\xff\xff", 2), -1},  {std::string("\x00\x80", 2), -32768},
+      {std::string("\x0a\x1a", 2), 6666}, {std::string("\xff\x7f", 2), 32767},
+      {std::string("\x01", 1), 1},  // the high byte is past the end
+  };
+  for (auto& [bytes, value] : cases) EXPECT_EQ(Read_Count(Bytes(bytes), 0), value);
+  EXPECT_EQ(Read_Byte(Bytes("\xff"), 0), 255);
+  EXPECT_EQ(Read_Byte(Bytes("\xff"), 1), 0);
+}
+
+TEST(UsersFile, TextReadStopsAfterALineFeed) {
+  char text[26];
+  std::string record = "ABCDEFGHIJ\nLMNOPQRSTUVWXYZ0123456789";
+  EXPECT_EQ(Read_Text(Bytes(record), 0, 25, text), 11);
+  EXPECT_STREQ(text, "ABCDEFGHIJ\n");
+  EXPECT_EQ(Read_Text(Bytes(record), 11, 24, text), 35);
+  EXPECT_STREQ(text, "LMNOPQRSTUVWXYZ012345678");
+  // A NUL is copied like any byte; at the end of the bytes the text stops.
+  EXPECT_EQ(Read_Text(Bytes(std::string("A\0B", 3)), 0, 25, text), 3);
+  EXPECT_EQ(Read_Text(Bytes("AB"), 5, 25, text), 5);
+  EXPECT_STREQ(text, "");
+}
+
+TEST(UsersFile, UserRecordFieldsAndTheShiftedCity) {
+  Fixture_User u{"JOHN SMITH", "Austin, TX", "091590", 255, 10, 20, 30};
+  std::string record = User_Record(u);
+  SysRecord d{};
+  Decode_User_Record(Bytes(record), IntArray{-7, 0}, Users_Table::Uploaders, d);
+  EXPECT_STREQ(d.UserName, "JOHN SMITH               ");
+  EXPECT_STREQ(d.CityState, "Austin, TX              ");
+  EXPECT_STREQ(d.LastOnDate, "091590");
+  EXPECT_EQ(d.SecLevel, 255);
+  EXPECT_EQ(d.NumUploads, -7);  // from the ranking entry, not the record
+
+  Decode_User_Record(Bytes(record), IntArray{-7, 0}, Users_Table::Downloaders, d);
+  EXPECT_EQ(d.NumDownloads, 30);  // read again from the record
+  Decode_User_Record(Bytes(record), IntArray{99, 0}, Users_Table::Callers, d);
+  EXPECT_EQ(d.NumTimesOn, 99);
+
+  // A line feed at offset 10 ends the name there and starts the city after it.
+  record[10] = '\n';
+  Decode_User_Record(Bytes(record), IntArray{0, 0}, Users_Table::Callers, d);
+  EXPECT_EQ(std::string(d.UserName), record.substr(0, 11));
+  EXPECT_EQ(std::string(d.CityState), record.substr(11, 24));
+}
+
+TEST(UsersFile, ARecordCutShortReadsOnlyWhatIsThere) {
+  std::string record = User_Record(Fixture_User{"ANN", "Bree", "010101", 50, 1, 2, 300});
+  SysRecord d{};
+  Decode_User_Record(Bytes(record.substr(0, 30)), IntArray{0, 0}, Users_Table::Downloaders, d);
+  EXPECT_STREQ(d.UserName, "ANN                      ");
+  EXPECT_STREQ(d.CityState, "Bree ");
+  EXPECT_STREQ(d.LastOnDate, "");
+  EXPECT_EQ(d.SecLevel, 0);
+  EXPECT_EQ(d.NumDownloads, 0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "test_dir.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+Test_Dir Make_Test_Dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quintaro-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  return Test_Dir{pattern};
+}
+
+void Remove_Test_Dir(const Test_Dir& dir) {
+  std::error_code ignored;
+  std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(dir.path, ignored);
+}
+
+std::string In(const Test_Dir& dir, const std::string& name) { return dir.path + "/" + name; }
+
+void Write_File(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::abort();
+}
+
+std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Program_Result Run_Program(const Test_Dir& dir, const std::string& program) {
+  std::string out_path = dir.path + "/.stdout";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path.c_str()) != 0) _exit(126);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  Program_Result r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.output = Read_File(out_path);
+  std::remove(out_path.c_str());
+  return r;
+}
+
+std::string Today_Text() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return std::to_string(t.tm_mon + 1) + "/" + std::to_string(t.tm_mday) + "/" +
+         std::to_string(t.tm_year + 1900);
+}

@@ -1,0 +1,28 @@
+// A scratch directory per test, and the built program run inside it.
+#pragma once
+
+#include <string>
+
+struct Test_Dir {
+  std::string path;
+};
+
+Test_Dir Make_Test_Dir();
+void Remove_Test_Dir(const Test_Dir& dir);
+
+std::string In(const Test_Dir& dir, const std::string& name);
+void Write_File(const std::string& path, const std::string& bytes);
+// The file's bytes; "<missing>" when it cannot be read.
+std::string Read_File(const std::string& path);
+
+struct Program_Result {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string output;
+};
+
+// Runs the program with its standard output in a file, as from a nightly
+// event.
+Program_Result Run_Program(const Test_Dir& dir, const std::string& program = QUINTARO_BINARY);
+
+// The date the header block shows for today, "m/d/yyyy".
+std::string Today_Text();
