@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,35 +13,320 @@
 
 namespace {
 
+const std::string Banner = "Bulletin Generator: SORVENTA.EXE v1.4 \n";
+const std::string Opening = "Opening User file....\n";
+
+std::string Config_With(const std::string& sizes, const std::string& mode = "TOGETHER",
+                        const std::string& excluded = "USER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5") {
+  std::string lines = sizes;
+  for (size_t at; (at = lines.find(' ')) != std::string::npos;) lines.replace(at, 1, "\r\n");
+  return "USERS\r\n" + excluded + "\r\n" + lines + "\r\n" + mode +
+         "\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
+}
+
+Fixture_User Person(const std::string& name, int16_t count, const std::string& city = "Here") {
+  return Fixture_User{name, city, "010126", 10, count, count, count};
+}
+
 struct E2E : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   ~E2E() override { Remove_Test_Dir(dir); }
 
   void Config_File(const std::string& text) { Write_File(In(dir, "QUINTARO.CFG"), text); }
-  void Users(const std::vector<std::string>& records) {
+  void Users(const std::vector<Fixture_User>& users) {
+    std::vector<std::string> records;
+    for (const Fixture_User& u : users) records.push_back(User_Record(u));
     ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
   }
   std::string File(const std::string& name) { return Read_File(In(dir, name)); }
   Program_Result Run() { return Run_Program(dir); }
 };
 
-std::string Config_With(const std::string& sizes_and_mode) {
-  return "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n" + sizes_and_mode +
-         "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(bytes.substr(at, end - at));
+  return lines;
 }
 
-const std::string Banner = "Bulletin Generator: SORVENTA.EXE v1.4 \n";
+// The data rows of the `table`-th table of a bulletin, in order.
+std::vector<std::string> Rows(const std::string& bulletin, int table) {
+  std::vector<std::string> rows;
+  int seen = -1;
+  bool in_rows = false;
+  for (const std::string& line : Lines(bulletin)) {
+    if (line.find("\xc7") != std::string::npos && line.find("\xc5") != std::string::npos) {
+      in_rows = ++seen == table;
+    } else if (line.find("\xc8") != std::string::npos) {
+      in_rows = false;
+    } else if (in_rows) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+// The cells of a data row, without colour codes and frame characters.
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  for (size_t at = 0; (at = row.find("@X1C", at)) != std::string::npos;) {
+    at += 4;
+    cells.push_back(row.substr(at, row.find("@X17", at) - at));
+  }
+  return cells;
+}
+
+std::vector<std::string> Column(const std::string& bulletin, int table, size_t cell) {
+  std::vector<std::string> column;
+  for (const std::string& row : Rows(bulletin, table)) {
+    std::string text = Cells(row).at(cell);
+    size_t first = text.find_first_not_of(' ');
+    column.push_back(first == std::string::npos
+                         ? ""
+                         : text.substr(first, text.find_last_not_of(' ') + 1 - first));
+  }
+  return column;
+}
+
+// --- The run and its failures -----------------------------------------------
 
 TEST_F(E2E, NoConfigurationWritesTheDefaultAndReadsIt) {
   Program_Result r = Run();
   EXPECT_EQ(File("QUINTARO.CFG"), Default_Config_Text);
   EXPECT_EQ(r.output, Banner +
                           "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\n"
-                          "Using default settings.\n\n"
-                          "Opening User file....\n"
-                          "Cannot open USERS or USERS not found!\n");
+                          "Using default settings.\n\n" +
+                          Opening + "Cannot open USERS or USERS not found!\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(File("TOP1"), "<missing>");
+}
+
+TEST_F(E2E, UsersFileThatIsNotARegularFileCannotBeOpened) {
+  for (const char* path : {"missing", "adir", "/dev/null"}) {
+    Config_File("  " + std::string(path) + "  \r\nA\r\n");
+    mkdir(In(dir, "adir").c_str(), 0700);
+    Program_Result r = Run();
+    EXPECT_EQ(r.output, Banner + Opening + "Cannot open " + path + " or " + path + " not found!\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(E2E, ConfigurationThatCannotBeCreatedOrReopened) {
+  mkdir(In(dir, "QUINTARO.CFG").c_str(), 0700);
+  Program_Result r = Run();
+  const std::string notices =
+      "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\nUsing default settings.\n\n";
+  EXPECT_EQ(r.output, Banner + notices + "Cannot create QUINTARO.CFG!\n");
+  EXPECT_EQ(r.status, 1);
+
+  // Written, but what is there afterwards is no regular file to read.
+  rmdir(In(dir, "QUINTARO.CFG").c_str());
+  ASSERT_EQ(symlink("/dev/null", In(dir, "QUINTARO.CFG").c_str()), 0);
+  r = Run();
+  EXPECT_EQ(r.output, Banner + notices + "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(E2E, EmptyUsersFileLeavesHeaderBlocksOnly) {
+  Config_File(Config_With("20 10", "SEPARATE"));
+  Users({});
+  Program_Result r = Run();
+  EXPECT_EQ(r.output, Banner + Opening + "\n0 users found.\nInsufficient Main Memory!");
+  EXPECT_EQ(r.status, 1);
+  for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) EXPECT_EQ(Lines(File(name)).size(), 3u);
+}
+
+TEST_F(E2E, BothSizesBelowMinusFourLeaveNoUserArray) {
+  Config_File(Config_With("-5 -7"));
+  Users({Person("A", 1)});
+  Program_Result r = Run();
+  EXPECT_EQ(r.output, Banner + Opening + "Insufficient main memory!");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(File("TOP1"), "<missing>");
+}
+
+TEST_F(E2E, TogetherModeLeavesTheOtherBulletinsAlone) {
+  Config_File(Config_With("20 10", "together"));
+  Users({Person("A", 1), Person("B", 2)});
+  for (const char* name : {"TOP2", "TOP3", "TOP4"}) Write_File(In(dir, name), "old bulletin");
+  Program_Result r = Run();
+  EXPECT_EQ(r.status, 0);
+  for (const char* name : {"TOP2", "TOP3", "TOP4"}) EXPECT_EQ(File(name), "old bulletin");
+  EXPECT_EQ(Rows(File("TOP1"), 3).size(), 2u);
+}
+
+TEST_F(E2E, ModeWords) {
+  const std::pair<const char*, bool> cases[] = {{"SEPARATE", true},  {"separate", true},
+                                                {"SePaRaTe", true},  {"SEPARATELY", true},
+                                                {"SEPARAT", false},  {"TOGETHER", false},
+                                                {"", false}};
+  for (auto [word, separate] : cases) {
+    std::filesystem::remove(In(dir, "TOP2"));
+    Config_File(Config_With("20 10", word));
+    Users({Person("A", 1)});
+    EXPECT_EQ(Run().status, 0);
+    EXPECT_EQ(File("TOP2") != "<missing>", separate) << word;
+  }
+}
+
+TEST_F(E2E, BulletinThatCannotBeCreatedStopsTheRun) {
+  Config_File(Config_With("20 10", "SEPARATE"));
+  Users({Person("A", 1)});
+  Write_File(In(dir, "TOP4"), "old");
+  mkdir(In(dir, "TOP3").c_str(), 0700);
+  Program_Result r = Run();
+  EXPECT_EQ(r.output, Banner + Opening + "\n1 users found.\nCannot create TOP3!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(File("TOP1")).size(), 3u);
+  EXPECT_EQ(Lines(File("TOP2")).size(), 3u);
+  EXPECT_EQ(File("TOP4"), "old");
+
+  Config_File(Config_With("20 10"));
+  rmdir(In(dir, "TOP3").c_str());
+  std::filesystem::remove(In(dir, "TOP1"));
+  mkdir(In(dir, "TOP1").c_str(), 0700);
+  EXPECT_EQ(Run().output, Banner + Opening + "\n1 users found.\nCannot create TOP1!\n");
+}
+
+TEST_F(E2E, BulletinThatCannotBeWrittenIsNamed) {
+  Config_File(Config_With("20 10", "SEPARATE"));
+  Users({Person("A", 1), Person("B", 2)});
+  ASSERT_EQ(symlink("/dev/full", In(dir, "TOP2").c_str()), 0);
+  Program_Result r = Run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.ends_with("100%Cannot write TOP2!\n")) << r.output;
+  EXPECT_EQ(r.output.find("Writing Reports"), std::string::npos);
+  EXPECT_EQ(Rows(File("TOP4"), 0).size(), 2u);
+}
+
+TEST_F(E2E, MoreThan32767Records) {
+  Config_File(Config_With("3 3"));
+  std::vector<Fixture_User> users(40000, Person("X", 1, "Town"));
+  users[39999] = Person("LAST", 30000, "Far");
+  Users(users);
+  Program_Result r = Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("\n40000 users found.\n"), std::string::npos);
+  std::string top1 = File("TOP1");
+  EXPECT_EQ(Column(top1, 1, 0)[0], "LAST");
+  // Calls of one city beyond a 16-bit sum: 39999 + 30000.
+  EXPECT_EQ(Column(top1, 0, 1), (std::vector<std::string>{"39999", "1"}));
+  EXPECT_EQ(Column(top1, 0, 2), (std::vector<std::string>{"39999", "30000"}));
+}
+
+// --- What the tables hold ---------------------------------------------------
+
+TEST_F(E2E, FifteenEqualCountsListInTheSortsOrder) {
+  Config_File(Config_With("20 10", "TOGETHER", "N1\r\nN2\r\nN3\r\nN4\r\nN5"));
+  std::vector<Fixture_User> users;
+  for (int k = 0; k < 15; ++k) users.push_back(Person("R" + std::to_string(k), 4));
+  Users(users);
+  ASSERT_EQ(Run().status, 0);
+  const std::vector<std::string> expected = {"R10", "R9", "R8", "R11", "R14",
+                                             "R13", "R12", "R7", "R2", "R1"};
+  for (int table = 1; table <= 3; ++table) EXPECT_EQ(Column(File("TOP1"), table, 0), expected);
+}
+
+TEST_F(E2E, ExcludedUsersGiveTheirRowsToTheNext) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;  // by rank: counts fall from the first
+    std::string excluded;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"rank 2", {"A", "B", "USER1", "D", "E", "F"}, "USER1", {"A", "B", "D", "E"}},
+      {"lower case", {"user1", "B", "C", "D", "E"}, "USER1", {"B", "C", "D", "E"}},
+      {"after the 20th character",
+       {"ABCDEFGHIJKLMNOPQRSTxyz", "B", "C", "D", "E"}, "ABCDEFGHIJKLMNOPQRSTUVW", {"B", "C", "D", "E"}},
+      {"ranks 0 to 4 by the default entries",
+       {"USER1", "USER2", "USER3", "USER4", "USER5", "F", "G", "H", "I", "J"}, "USER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5",
+       {"F", "G", "H", "I"}},
+      {"more than five excluded: further candidates are fetched",
+       {"Z", "Z", "Z", "Z", "Z", "Z", "Z", "Z", "A", "B", "C", "D", "E"}, "Z",
+       {"A", "B", "C", "D"}},
+      {"fewer users than rows", {"Z", "A"}, "Z", {"A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string excluded = c.excluded;
+    while (std::count(excluded.begin(), excluded.end(), '\n') < 4) excluded += "\r\n";
+    Config_File(Config_With("20 4", "TOGETHER", excluded));
+    std::vector<Fixture_User> users;
+    for (size_t k = 0; k < c.names.size(); ++k)
+      users.push_back(Person(c.names[k], static_cast<int16_t>(100 - k)));
+    Users(users);
+    ASSERT_EQ(Run().status, 0);
+    EXPECT_EQ(Column(File("TOP1"), 1, 0), c.shown);
+  }
+}
+
+TEST_F(E2E, CitiesAreGroupedByTheirExactBytes) {
+  Config_File(Config_With("20 10"));
+  std::vector<std::string> records;
+  auto city = [](const std::string& text, int16_t calls) {
+    std::string r = User_Record(Person("U", calls));
+    Put_Bytes(r, 25, text + std::string(24 - text.size(), ' '));
+    return r;
+  };
+  records.push_back(city("Austin, TX", 40));
+  records.push_back(city("AUSTIN, TX", 30));
+  records.push_back(city("Austin, TX", 2));
+  std::string nul = city("", 20);
+  Put_Bytes(nul, 25, std::string("\0Junk", 5));
+  records.push_back(nul);
+  std::string nul2 = city("", 3);
+  Put_Bytes(nul2, 25, std::string("\0Other", 6));
+  records.push_back(nul2);
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  ASSERT_EQ(Run().status, 0);
+  std::string top1 = File("TOP1");
+  EXPECT_EQ(Column(top1, 0, 0), (std::vector<std::string>{"Austin, TX", "AUSTIN, TX", ""}));
+  EXPECT_EQ(Column(top1, 0, 1), (std::vector<std::string>{"2", "1", "2"}));
+  EXPECT_EQ(Column(top1, 0, 3), (std::vector<std::string>{"44.21", "31.58", "24.21"}));
+}
+
+TEST_F(E2E, CityPercentages) {
+  struct Case {
+    const char* what;
+    std::vector<int16_t> calls;  // one city each, unless all in one
+    bool one_city;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"one city holds all calls", {5, 7}, true, {"100.00"}},
+      {"no calls at all", {0, 0}, false, {"0.00", "0.00"}},
+      {"a share below ten", {95, 5}, false, {"95.00", "5.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Config_File(Config_With("20 10"));
+    std::vector<Fixture_User> users;
+    for (size_t k = 0; k < c.calls.size(); ++k)
+      users.push_back(Person("U", c.calls[k], c.one_city ? "Only" : "City" + std::to_string(k)));
+    Users(users);
+    ASSERT_EQ(Run().status, 0);
+    EXPECT_EQ(Column(File("TOP1"), 0, 3), c.shown);
+  }
+}
+
+TEST_F(E2E, TableSizesOfZeroAndBeyondTheData) {
+  Config_File(Config_With("0 0"));
+  Users({Person("A", 1), Person("B", 2)});
+  ASSERT_EQ(Run().status, 0);
+  std::string top1 = File("TOP1");
+  for (int table = 0; table < 4; ++table) EXPECT_TRUE(Rows(top1, table).empty());
+  EXPECT_EQ(Lines(top1).size(), 3u + 4 * 6 + 3);
+
+  // Sizes larger than the board: one row per city and per user, no more.
+  // Three-digit sizes fill their reads, so the next line starts right after.
+  Config_File("USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n999999TOGETHER\r\n"
+              "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
+  ASSERT_EQ(Run().status, 0);
+  top1 = File("TOP1");
+  EXPECT_EQ(Rows(top1, 0).size(), 1u);
+  EXPECT_EQ(Rows(top1, 3).size(), 2u);
+  EXPECT_EQ(Lines(top1)[4].size(), 100u);  // the three-digit title is one column wider
 }
 
 }  // namespace
