@@ -1,0 +1,53 @@
+// Whole bulletins and console output of a fixed board, compared byte for byte
+// with files checked by hand against the table layouts. The header's date is
+// today's, so the golden files hold @DATE@ in its place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_dir.h"
+#include "users_writer.h"
+
+namespace {
+
+std::vector<std::string> Fixed_Board() {
+  const Fixture_User users[] = {
+      {"KARO VENTIMAL", "Brenlow, QX", "112526", 255, 310, 12, 900},
+      {"ANSEL DORBRI", "Brenlow, QX", "010226", 10, 120, 0, 45},
+      {"user1", "Quillmere, VR", "063025", 100, 999, 99, 999},
+      {"MERA STAFEN", "Ulgrave, NL", "122126", 20, 120, 7, -3},
+      {"PIZO HARNE", "Quillmere, VR", "070425", 0, 45, 12, 12},
+      {"COTWIL YSBER", "Fenmark, TB", "090924", 30, 2, 31000, 0},
+      {"SEL ANQUI", "Brenlow, QX", "111125", 50, 120, 1, 45},
+  };
+  std::vector<std::string> records;
+  for (const Fixture_User& u : users) records.push_back(User_Record(u));
+  return records;
+}
+
+std::string With_Date(std::string golden) {
+  for (size_t at; (at = golden.find("@DATE@")) != std::string::npos;) golden.replace(at, 6, Today_Text());
+  return golden;
+}
+
+std::string Golden(const std::string& name) { return Read_File(GOLDEN_DIR "/" + name); }
+
+void Check_Board(const std::string& mode, const std::vector<std::string>& bulletins) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_File(In(dir, "QUINTARO.CFG"),
+             "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n5\r\n4\r\n" + mode +
+                 "\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), Fixed_Board()));
+  Program_Result r = Run_Program(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, Golden("console.txt"));
+  for (const std::string& name : bulletins)
+    EXPECT_EQ(Read_File(In(dir, name)), With_Date(Golden(mode + "/" + name))) << name;
+  Remove_Test_Dir(dir);
+}
+
+TEST(Golden, TogetherMode) { Check_Board("TOGETHER", {"TOP1"}); }
+TEST(Golden, SeparateMode) { Check_Board("SEPARATE", {"TOP1", "TOP2", "TOP3", "TOP4"}); }
+
+}  // namespace
