@@ -4,71 +4,69 @@
 
 namespace {
 
-uint64_t Hash(const uint64_t w[3], uint32_t length) {
-  uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
-               (w[2] * 0x165667B19E3779F9ull) ^ length;
+uint64_t Hash(const City_Key& k) {
+  uint64_t h = (k.words[0] * 0x9E3779B97F4A7C15ull) ^ (k.words[1] * 0xC2B2AE3D27D4EB4Full) ^
+               (k.words[2] * 0x165667B19E3779F9ull) ^ k.length;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   return h ^ (h >> 32);
 }
 
-void Insert(std::vector<City_Slot>& slots, const City_Slot& s) {
-  size_t mask = slots.size() - 1;
-  for (size_t k = Hash(s.words, s.length) & mask;; k = (k + 1) & mask) {
-    if (slots[k].callers == 0) {
-      slots[k] = s;
-      return;
-    }
-  }
+bool Same(const City_Key& a, const City_Key& b) {
+  return a.length == b.length && a.words[0] == b.words[0] && a.words[1] == b.words[1] &&
+         a.words[2] == b.words[2];
+}
+
+void Place(City_Tally& tally, uint32_t city) {
+  size_t mask = tally.slots.size() - 1;
+  size_t k = Hash(tally.cities[city].key) & mask;
+  while (tally.slots[k] != 0) k = (k + 1) & mask;
+  tally.slots[k] = city + 1;
 }
 
 void Grow(City_Tally& tally) {
-  std::vector<City_Slot> bigger(tally.slots.size() * 2);
-  for (const City_Slot& s : tally.slots)
-    if (s.callers != 0) Insert(bigger, s);
-  tally.slots.swap(bigger);
+  tally.slots.assign(tally.slots.size() * 2, 0);
+  for (uint32_t city = 0; city < tally.cities.size(); ++city) Place(tally, city);
 }
 
 }  // namespace
 
 City_Tally Start_City_Tally() {
   City_Tally tally;
-  tally.slots.resize(4096);
+  tally.slots.assign(8192, 0);
   return tally;
 }
 
-void Tally_City(City_Tally& tally, const char* text, int length, int16_t calls) {
-  uint64_t w[3] = {0, 0, 0};
-  std::memcpy(w, text, static_cast<size_t>(length));
+void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
   size_t mask = tally.slots.size() - 1;
-  for (size_t k = Hash(w, length) & mask;; k = (k + 1) & mask) {
-    City_Slot& s = tally.slots[k];
-    if (s.callers == 0) {
-      s = City_Slot{{w[0], w[1], w[2]}, static_cast<uint32_t>(length), 1, calls};
-      if (++tally.used * 2 > tally.slots.size()) Grow(tally);
+  for (size_t k = Hash(key) & mask;; k = (k + 1) & mask) {
+    uint32_t slot = tally.slots[k];
+    if (slot == 0) {
+      tally.cities.push_back(City_Sums{key, callers, calls});
+      tally.slots[k] = static_cast<uint32_t>(tally.cities.size());
+      if (tally.cities.size() * 2 > tally.slots.size()) Grow(tally);
       return;
     }
-    if (s.length == static_cast<uint32_t>(length) && s.words[0] == w[0] && s.words[1] == w[1] &&
-        s.words[2] == w[2]) {
-      ++s.callers;
-      s.calls += calls;
+    City_Sums& city = tally.cities[slot - 1];
+    if (Same(city.key, key)) {
+      city.callers += callers;
+      city.calls += calls;
       return;
     }
   }
 }
 
 std::vector<HomeTown> Distinct_Cities(const City_Tally& tally) {
-  std::vector<HomeTown> cities;
-  cities.reserve(tally.used);
-  for (const City_Slot& s : tally.slots) {
-    if (s.callers == 0) continue;
-    HomeTown h{};
-    std::memcpy(h.CityState, s.words, s.length);
-    h.Callers = s.callers;
-    h.Calls = s.calls;
-    cities.push_back(h);
+  std::vector<HomeTown> cities(tally.cities.size());
+  for (size_t k = 0; k < cities.size(); ++k) {
+    const City_Sums& s = tally.cities[k];
+    std::memcpy(cities[k].CityState, s.key.words, s.key.length);
+    cities[k].CityState[s.key.length] = '\0';
+    cities[k].Callers = s.callers;
+    cities[k].Calls = s.calls;
   }
   // Distinct texts have one order only, whatever sort puts them in it.
-  if (!cities.empty()) QuikSort_CityState(cities.data(), 0, static_cast<int32_t>(cities.size()) - 1);
+  if (!cities.empty())
+    QuikSort_CityState(cities.data(), 0, static_cast<int32_t>(cities.size()) - 1);
   return cities;
 }

@@ -7,21 +7,28 @@
 
 #include "quiksort.h"
 
-struct City_Slot {
-  uint64_t words[3];  // the text, NUL-padded to 24 bytes
-  uint32_t length;    // 0 marks an unused slot when callers is 0
+// A city text as the report compares it, NUL-padded to 24 bytes.
+struct City_Key {
+  uint64_t words[3];
+  uint32_t length;
+};
+
+struct City_Sums {
+  City_Key key;
   int64_t callers;
   int64_t calls;
 };
 
 struct City_Tally {
-  std::vector<City_Slot> slots;  // open addressing, a power of two long
-  size_t used = 0;
+  // Open addressing over the cities: 0 is an empty slot, k + 1 names
+  // cities[k]. Slots are small so the table stays in cache; the cities sit
+  // densely in the order they first appear.
+  std::vector<uint32_t> slots;
+  std::vector<City_Sums> cities;
 };
 
 City_Tally Start_City_Tally();
-// `text` holds `length` bytes (at most 24) of a city as compared: up to its
-// NUL, a line feed included.
-void Tally_City(City_Tally& tally, const char* text, int length, int16_t calls);
+// Counts `callers` more callers with `calls` more calls for the city.
+void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls);
 // The distinct cities in ascending byte order of their texts.
 std::vector<HomeTown> Distinct_Cities(const City_Tally& tally);

@@ -1,6 +1,5 @@
 #include "colors.h"
 
-
 namespace {
 
 // In the order names are compared. YELLOW is 5 and MAGENTA 6, which a PC
@@ -11,13 +10,15 @@ struct Color_Name {
   char digit;
 };
 constexpr Color_Name Color_Table[] = {
-    {"BLACK", '0'},   {"BLUE", '1'},   {"GREEN", '2'},   {"CYAN", '3'},
-    {"RED", '4'},     {"YELLOW", '5'}, {"MAGENTA", '6'}, {"WHITE", '7'},
-    {"BBLACK", '8'},  {"BBLUE", '9'},  {"BGREEN", 'A'},  {"BCYAN", 'B'},
-    {"BRED", 'C'},    {"BYELLOW", 'D'}, {"BMAGENTA", 'E'}, {"BWHITE", 'F'},
+    {"BLACK", '0'},  {"BLUE", '1'},    {"GREEN", '2'},    {"CYAN", '3'},
+    {"RED", '4'},    {"YELLOW", '5'},  {"MAGENTA", '6'},  {"WHITE", '7'},
+    {"BBLACK", '8'}, {"BBLUE", '9'},   {"BGREEN", 'A'},   {"BCYAN", 'B'},
+    {"BRED", 'C'},   {"BYELLOW", 'D'}, {"BMAGENTA", 'E'}, {"BWHITE", 'F'},
 };
 
-char Upper_Ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper_Ascii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool Same_Name(std::string_view text, std::string_view name) {
   if (text.size() != name.size()) return false;

@@ -6,11 +6,11 @@ namespace {
 
 TEST(Colors, NamesGiveTheirDigits) {
   const std::pair<const char*, uint8_t> cases[] = {
-      {"BLACK", '0'},  {"blue", '1'},     {"BLUE", '1'},    {"Green", '2'},    {"CYAN", '3'},
-      {"RED", '4'},    {"YELLOW", '5'},   {"MAGENTA", '6'}, {"WHITE", '7'},    {"BBLACK", '8'},
-      {"BBLUE", '9'},  {"BGREEN", 'A'},   {"BCYAN", 'B'},   {"BRED", 'C'},     {"BYELLOW", 'D'},
-      {"bmagenta", 'E'}, {"BWHITE", 'F'}, {"BLUES", 0xFF},  {"BLU", 0xFF},     {"", 0xFF},
-      {"BLUE ", 0xFF}, {"\xe2LUE", 0xFF},
+      {"BLACK", '0'},    {"blue", '1'},     {"BLUE", '1'},    {"Green", '2'}, {"CYAN", '3'},
+      {"RED", '4'},      {"YELLOW", '5'},   {"MAGENTA", '6'}, {"WHITE", '7'}, {"BBLACK", '8'},
+      {"BBLUE", '9'},    {"BGREEN", 'A'},   {"BCYAN", 'B'},   {"BRED", 'C'},  {"BYELLOW", 'D'},
+      {"bmagenta", 'E'}, {"BWHITE", 'F'},   {"BLUES", 0xFF},  {"BLU", 0xFF},  {"", 0xFF},
+      {"BLUE ", 0xFF},   {"\xe2LUE", 0xFF},
   };
   for (auto [name, digit] : cases) EXPECT_EQ(Convert_Color(name), digit) << name;
 }

@@ -12,11 +12,11 @@
 constexpr const char* Config_File_Name = "QUINTARO.CFG";
 
 struct Config {
-  std::string inputfilename;   // a word, taken whole however long
-  char Exclude_Names[5][25];   // 24 characters and a NUL each, once read
+  std::string inputfilename;  // a word, taken whole however long
+  char Exclude_Names[5][25];  // 24 characters and a NUL each, once read
   int16_t TopCitiesSize = 0;
   int16_t TopUsersSize = 0;
-  std::string format;          // the mode line, at most 8 characters
+  std::string format;  // the mode line, at most 8 characters
   std::string screen_str, borderbg_str, borderfg_str, textbg_str, textfg_str, databg_str,
       datafg_str;
 };

@@ -12,7 +12,9 @@ Config Parsed(const std::string& text) {
   return c;
 }
 
-std::string Entry(const std::string& shown) { return shown + std::string(24 - shown.size(), ' '); }
+std::string Entry(const std::string& shown) {
+  return shown + std::string(24 - shown.size(), ' ');
+}
 
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
@@ -56,7 +58,9 @@ TEST(Config, CrLfReadsLikeLfAndCtrlZEndsTheFile) {
   EXPECT_EQ(a.format, b.format);
   EXPECT_EQ(a.datafg_str, b.datafg_str);
   // A carriage return inside a line vanishes too; Ctrl-Z hides the rest.
-  Config c = Parsed("US\rERS\n\x1a" "A\nB\n");
+  Config c = Parsed(
+      "US\rERS\n\x1a"
+      "A\nB\n");
   EXPECT_EQ(c.inputfilename, "USERS");
   EXPECT_EQ(c.Exclude_Names[0], Entry(""));
 }
@@ -75,37 +79,104 @@ TEST(Config, LongLinesShiftTheLinesAfterThem) {
   const std::string rest = "TOGETHER\nBLUE\nBLUE WHITE\nBLUE YELLOW\nBLUE BRED\n";
   const Shift_Case cases[] = {
       {"path with a blank: the rest is the first name",
-       "MY USERS\nA\nB\nC\nD\n20\n10\n" + rest, "MY", {"USERS", "A", "B", "C", "D"}, 20, 10,
-       "TOGETHER", "BLUE", "BRED"},
+       "MY USERS\nA\nB\nC\nD\n20\n10\n" + rest,
+       "MY",
+       {"USERS", "A", "B", "C", "D"},
+       20,
+       10,
+       "TOGETHER",
+       "BLUE",
+       "BRED"},
       {"blank lines after the path are passed over",
-       "USERS\n\n\n   A\nB\nC\nD\nE\n20\n10\n" + rest, "USERS", {"A", "B", "C", "D", "E"}, 20,
-       10, "TOGETHER", "BLUE", "BRED"},
+       "USERS\n\n\n   A\nB\nC\nD\nE\n20\n10\n" + rest,
+       "USERS",
+       {"A", "B", "C", "D", "E"},
+       20,
+       10,
+       "TOGETHER",
+       "BLUE",
+       "BRED"},
       {"a 24-character name: its line end is the next name",
-       "USERS\nABCDEFGHIJKLMNOPQRSTUVWX\nB\nC\nD\n20\n10\n" + rest, "USERS",
-       {"ABCDEFGHIJKLMNOPQRSTUVWX", "", "B", "C", "D"}, 20, 10, "TOGETHER", "BLUE", "BRED"},
+       "USERS\nABCDEFGHIJKLMNOPQRSTUVWX\nB\nC\nD\n20\n10\n" + rest,
+       "USERS",
+       {"ABCDEFGHIJKLMNOPQRSTUVWX", "", "B", "C", "D"},
+       20,
+       10,
+       "TOGETHER",
+       "BLUE",
+       "BRED"},
       {"a 24-character fifth name: its line end is the cities size",
-       "USERS\nA\nB\nC\nD\nABCDEFGHIJKLMNOPQRSTUVWX\n20\n10\n" + rest, "USERS",
-       {"A", "B", "C", "D", "ABCDEFGHIJKLMNOPQRSTUVWX"}, 0, 20, "10\n", "TOGETHER", "BLUE"},
+       "USERS\nA\nB\nC\nD\nABCDEFGHIJKLMNOPQRSTUVWX\n20\n10\n" + rest,
+       "USERS",
+       {"A", "B", "C", "D", "ABCDEFGHIJKLMNOPQRSTUVWX"},
+       0,
+       20,
+       "10\n",
+       "TOGETHER",
+       "BLUE"},
       {"a name longer than 24: the rest is the next name",
-       "USERS\nABCDEFGHIJKLMNOPQRSTUVWXYZ\nB\nC\nD\n20\n10\n" + rest, "USERS",
-       {"ABCDEFGHIJKLMNOPQRSTUVWX", "YZ", "B", "C", "D"}, 20, 10, "TOGETHER", "BLUE", "BRED"},
+       "USERS\nABCDEFGHIJKLMNOPQRSTUVWXYZ\nB\nC\nD\n20\n10\n" + rest,
+       "USERS",
+       {"ABCDEFGHIJKLMNOPQRSTUVWX", "YZ", "B", "C", "D"},
+       20,
+       10,
+       "TOGETHER",
+       "BLUE",
+       "BRED"},
       {"punctuation in names becomes blanks",
-       "USERS\nSYS-OP\nCo.Sysop\nC\nD\nE\n20\n10\n" + rest, "USERS",
-       {"SYS OP", "Co Sysop", "C", "D", "E"}, 20, 10, "TOGETHER", "BLUE", "BRED"},
+       "USERS\nSYS-OP\nCo.Sysop\nC\nD\nE\n20\n10\n" + rest,
+       "USERS",
+       {"SYS OP", "Co Sysop", "C", "D", "E"},
+       20,
+       10,
+       "TOGETHER",
+       "BLUE",
+       "BRED"},
       {"'100' as cities size: users size is read from its line end",
-       "USERS\nA\nB\nC\nD\nE\n100\n10\n" + rest, "USERS", {"A", "B", "C", "D", "E"}, 100, 0,
-       "10\n", "TOGETHER", "BLUE"},
+       "USERS\nA\nB\nC\nD\nE\n100\n10\n" + rest,
+       "USERS",
+       {"A", "B", "C", "D", "E"},
+       100,
+       0,
+       "10\n",
+       "TOGETHER",
+       "BLUE"},
       {"' 20' as cities size",
-       "USERS\nA\nB\nC\nD\nE\n 20\n10\n" + rest, "USERS", {"A", "B", "C", "D", "E"}, 20, 0,
-       "10\n", "TOGETHER", "BLUE"},
+       "USERS\nA\nB\nC\nD\nE\n 20\n10\n" + rest,
+       "USERS",
+       {"A", "B", "C", "D", "E"},
+       20,
+       0,
+       "10\n",
+       "TOGETHER",
+       "BLUE"},
       {"SEPARATELY: 'LY' is the screen colour",
        "USERS\nA\nB\nC\nD\nE\n20\n10\nSEPARATELY\nBLUE\nBLUE WHITE\nBLUE YELLOW\nBLUE BRED\n",
-       "USERS", {"A", "B", "C", "D", "E"}, 20, 10, "SEPARATE", "LY", "BLUE"},
+       "USERS",
+       {"A", "B", "C", "D", "E"},
+       20,
+       10,
+       "SEPARATE",
+       "LY",
+       "BLUE"},
       {"a negative size",
-       "USERS\nA\nB\nC\nD\nE\n-5\n+7\n" + rest, "USERS", {"A", "B", "C", "D", "E"}, -5, 7,
-       "TOGETHER", "BLUE", "BRED"},
+       "USERS\nA\nB\nC\nD\nE\n-5\n+7\n" + rest,
+       "USERS",
+       {"A", "B", "C", "D", "E"},
+       -5,
+       7,
+       "TOGETHER",
+       "BLUE",
+       "BRED"},
       {"the file ends after line 3: the rest keep their initial state",
-       "USERS\nA\nB", "USERS", {"A", "B", "", "", ""}, 0, 0, "", "", ""},
+       "USERS\nA\nB",
+       "USERS",
+       {"A", "B", "", "", ""},
+       0,
+       0,
+       "",
+       "",
+       ""},
       {"an empty file", "", "", {"", "", "", "", ""}, 0, 0, "", "", ""},
   };
   for (const Shift_Case& t : cases) {
@@ -134,8 +205,8 @@ TEST(Config, WordsAreTakenWholeAndEndAtNul) {
 }
 
 TEST(Config, SizeConversion) {
-  const std::pair<const char*, int> cases[] = {{"20\n", 20}, {"  7", 7},  {"-99", -99},
-                                               {"+5\n", 5},  {"x1", 0},   {"", 0},
+  const std::pair<const char*, int> cases[] = {{"20\n", 20}, {"  7", 7}, {"-99", -99},
+                                               {"+5\n", 5},  {"x1", 0},  {"", 0},
                                                {"999", 999}, {"1a2", 1}, {"\n", 0}};
   for (auto [text, value] : cases) EXPECT_EQ(Convert_Size(text), value) << text;
 }

@@ -25,7 +25,8 @@ struct Console {
 Console Open_Console(int fd, bool terminal);
 void Console_Write(Console& console, std::string_view text);
 // Formats with one of the program's own templates; never outside text.
-void Console_Printf(Console& console, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Console_Printf(Console& console, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 void Clear_Screen(Console& console);
 void Flush_Console(Console& console);
 

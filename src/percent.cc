@@ -82,7 +82,9 @@ Extended Times_100(Extended v) {
   return Round_To_Extended(v.negative, static_cast<u128>(v.significand) * 100, v.exponent);
 }
 
-Extended Percent_Of(int64_t a, int64_t b) { return Times_100(Divide(a, b)); }
+Extended Percent_Of(int64_t a, int64_t b) {
+  return Times_100(Divide(a, b));
+}
 
 }  // namespace
 
@@ -116,7 +118,9 @@ float Share_Percent_Exact(int64_t part, int64_t whole) {
   return p.negative ? -f : f;
 }
 
-bool Have_Native_Extended() { return LDBL_MANT_DIG == 64; }
+bool Have_Native_Extended() {
+  return LDBL_MANT_DIG == 64;
+}
 
 int Progress_Percent_Native(int64_t counter, int64_t divisor) {
   if (divisor == 0) return 100;

@@ -8,8 +8,8 @@ namespace {
 
 TEST(Percent, ProgressTruncatesTheExtendedResult) {
   const std::tuple<int64_t, int64_t, int> cases[] = {
-      {0, 1, 0},    {1, 1, 100},  {5, 24, 20}, {12, 24, 50}, {17, 24, 70},
-      {3, 10, 30},  {7, 10, 70},  {0, 0, 100}, {999, 999, 100}, {998, 999, 99},
+      {0, 1, 0},   {1, 1, 100}, {5, 24, 20}, {12, 24, 50},    {17, 24, 70},
+      {3, 10, 30}, {7, 10, 70}, {0, 0, 100}, {999, 999, 100}, {998, 999, 99},
   };
   for (auto [c, d, p] : cases) {
     EXPECT_EQ(Progress_Percent(c, d), p) << c << "/" << d;

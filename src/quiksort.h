@@ -16,20 +16,27 @@ struct HomeTown {
 };
 using HomeTowns = HomeTown;
 
+// The keys, as function objects so the sort's scans inline them.
 // Most first.
-inline bool Value_Before(const IntArray& p, const IntArray& q) { return p.Value > q.Value; }
-inline bool Calls_Before(const HomeTown& p, const HomeTown& q) { return p.Calls > q.Calls; }
+struct Value_Before {
+  bool operator()(const IntArray& p, const IntArray& q) const { return p.Value > q.Value; }
+};
+struct Calls_Before {
+  bool operator()(const HomeTown& p, const HomeTown& q) const { return p.Calls > q.Calls; }
+};
 // Byte order, capitals before small letters, a prefix before its extensions.
-inline bool CityState_Before(const HomeTown& p, const HomeTown& q) {
-  return std::strncmp(p.CityState, q.CityState, 24) < 0;
-}
+struct CityState_Before {
+  bool operator()(const HomeTown& p, const HomeTown& q) const {
+    return std::strncmp(p.CityState, q.CityState, 24) < 0;
+  }
+};
 
 inline void QuikSort_Int(IntArray* Number, int32_t left, int32_t right) {
-  Sort_All(Number + left, right - left + 1, Value_Before);
+  Sort_All(Number + left, right - left + 1, Value_Before{});
 }
 inline void QuikSort_Calls(HomeTown* TopCities2, int32_t left, int32_t right) {
-  Sort_All(TopCities2 + left, right - left + 1, Calls_Before);
+  Sort_All(TopCities2 + left, right - left + 1, Calls_Before{});
 }
 inline void QuikSort_CityState(HomeTown* TopCities, int32_t left, int32_t right) {
-  Sort_All(TopCities + left, right - left + 1, CityState_Before);
+  Sort_All(TopCities + left, right - left + 1, CityState_Before{});
 }

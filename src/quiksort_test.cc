@@ -57,11 +57,12 @@ TEST(QuikSort, CallsSortsLikeTheCounts) {
 
 TEST(QuikSort, CityTextsSortByByteValue) {
   for (bool filled : {false, true}) {
-    auto text = [filled](std::string s) { return filled ? s + std::string(24 - s.size(), ' ') : s; };
-    std::vector<HomeTown> towns = {Town(text("Austin, TX").c_str(), 0),
-                                   Town(text("AUSTIN, TX").c_str(), 0),
-                                   Town(text("Austin").c_str(), 0), Town("", 0),
-                                   Town("\xe9vora", 0)};
+    auto text = [filled](std::string s) {
+      return filled ? s + std::string(24 - s.size(), ' ') : s;
+    };
+    std::vector<HomeTown> towns = {
+        Town(text("Austin, TX").c_str(), 0), Town(text("AUSTIN, TX").c_str(), 0),
+        Town(text("Austin").c_str(), 0), Town("", 0), Town("\xe9vora", 0)};
     QuikSort_CityState(towns.data(), 0, 4);
     EXPECT_STREQ(towns[0].CityState, "");
     EXPECT_EQ(towns[1].CityState, text("AUSTIN, TX"));
@@ -84,9 +85,9 @@ TEST(QuikSort, PrefixOnDemandMatchesTheWholeSort) {
     QuikSort_Int(whole.data(), 0, n - 1);
     Lazy_Sort s = Start_Lazy_Sort(n);
     int need = static_cast<int>(random() % (n + 1));
-    Sort_Prefix(lazy.data(), s, need, Value_Before);
+    Sort_Prefix(lazy.data(), s, need, Value_Before{});
     for (int more = need; more <= n; more += 1 + static_cast<int>(random() % 7)) {
-      Sort_Prefix(lazy.data(), s, more, Value_Before);
+      Sort_Prefix(lazy.data(), s, more, Value_Before{});
       for (int k = 0; k < more; ++k) ASSERT_EQ(lazy[k].Place, whole[k].Place) << n << " " << k;
     }
   }
@@ -107,7 +108,7 @@ TEST(QuikSort, LargePatternsFinish) {
     std::vector<IntArray> a(n);
     for (int k = 0; k < n; ++k) a[k] = IntArray{values[k], k};
     Lazy_Sort s = Start_Lazy_Sort(n);
-    Sort_Prefix(a.data(), s, 20, Value_Before);
+    Sort_Prefix(a.data(), s, 20, Value_Before{});
     for (int k = 1; k < 20; ++k) ASSERT_GE(a[k - 1].Value, a[k].Value);
     for (int k = 20; k < n; ++k) ASSERT_LE(a[k].Value, a[19].Value);
   }

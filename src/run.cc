@@ -10,6 +10,7 @@
 #include "config.h"
 #include "top_cities.h"
 #include "top_users.h"
+#include "usable_cores.h"
 #include "users_scan.h"
 
 namespace {
@@ -32,7 +33,8 @@ bool Close_Bulletins(Console& console, std::vector<Bulletin_File>& bulletins) {
   std::vector<std::string> failed;
   for (Bulletin_File& file : bulletins)
     if (!Close_Bulletin(file)) failed.push_back(file.name);
-  for (const std::string& name : failed) Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  for (const std::string& name : failed)
+    Console_Printf(console, "Cannot write %s!\n", name.c_str());
   return failed.empty();
 }
 
@@ -104,28 +106,28 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };
 
   Report_Context run{users, config, colors, console};
+  // One read of the file serves all four reports; the rankings' entries
+  // (the array each user report ranks) are read with the cities.
   Users_Scan scan;
+  Ranking uploads, downloads, times_on;
   try {
     // No records means no city array: the cities report's allocation fails.
     if (NumberOfUsers == 0) throw std::bad_alloc();
-    Scan_Users_File(users, NumberOfUsers, scan);
+    Scan_Users_File(users, NumberOfUsers, std::min(Usable_Cores(), 4), scan);
     Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0));
     scan.cities = City_Tally{};
+    uploads = Start_Ranking(std::move(scan.Uploads));
+    downloads = Start_Ranking(std::move(scan.Downloads));
+    times_on = Start_Ranking(std::move(scan.TimesOn));
+    int32_t candidates = std::clamp<int32_t>(config.TopUsersSize + 5, 0, NumberOfUsers);
+    Sort_Rankings({&uploads, &downloads, &times_on}, candidates);
   } catch (const std::bad_alloc&) {
     Console_Write(console, "Insufficient Main Memory!");
     return Stop(console, users, bulletins);
   }
-
-  std::vector<IntArray> Number;
-  try {
-    Number.resize(NumberOfUsers);
-  } catch (const std::bad_alloc&) {
-    Console_Write(console, "Insufficient Main Memory!");
-    return Stop(console, users, bulletins);
-  }
-  Top_Uploaders(scan.Uploads, NumberOfUsers, Number, User, run, outfile(1));
-  Top_Downloaders(scan.Downloads, NumberOfUsers, Number, User, run, outfile(2));
-  Top_Callers(scan.TimesOn, NumberOfUsers, Number, User, run, outfile(3));
+  Top_Uploaders(uploads, User, run, outfile(1));
+  Top_Downloaders(downloads, User, run, outfile(2));
+  Top_Callers(times_on, User, run, outfile(3));
 
   Close_Users_File(users);
   if (!Close_Bulletins(console, bulletins)) return Run_Stopped;

@@ -74,8 +74,8 @@ struct Cp437_Templates {
 
 Table_Templates Convert(const Table_Templates& utf8, std::string (&storage)[7]) {
   const char* Table_Templates::*lines[7] = {
-      &Table_Templates::top_border, &Table_Templates::title,      &Table_Templates::upper_rule,
-      &Table_Templates::heading,    &Table_Templates::lower_rule, &Table_Templates::row,
+      &Table_Templates::top_border,   &Table_Templates::title,      &Table_Templates::upper_rule,
+      &Table_Templates::heading,      &Table_Templates::lower_rule, &Table_Templates::row,
       &Table_Templates::bottom_border};
   Table_Templates out;
   for (int k = 0; k < 7; ++k) {

@@ -109,9 +109,11 @@ TEST(Tables, FrameBytesAreSingleCodePageBytes) {
   Color_Codes c = Default_Codes();
   Write_Cities_Head(w.file, c, 5);
   std::vector<std::string> lines = w.Lines();
-  EXPECT_EQ(lines[0], "@X1F           @X17\xc9" + std::string(53, '\xcd') + "\xbb@X1F             \r\n");
-  EXPECT_EQ(lines[1], "@X1F           @X17\xba@X15           Top  5 Cities - Sorted by Calls     "
-                      "      @X17\xba@X1F             \r\n");
+  EXPECT_EQ(lines[0],
+            "@X1F           @X17\xc9" + std::string(53, '\xcd') + "\xbb@X1F             \r\n");
+  EXPECT_EQ(lines[1],
+            "@X1F           @X17\xba@X15           Top  5 Cities - Sorted by Calls     "
+            "      @X17\xba@X1F             \r\n");
   EXPECT_EQ(lines[2], "@X1F           @X17\xc7" + std::string(25, '\xc4') + "\xc2" +
                           std::string(9, '\xc4') + "\xc2" + std::string(9, '\xc4') + "\xc2" +
                           std::string(7, '\xc4') + "\xb6@X1F             \r\n");
@@ -151,8 +153,11 @@ TEST(Tables, ValueConversions) {
               std::string::npos)
         << line;
   }
-  const std::pair<float, const char*> shares[] = {
-      {7.125f, "  7.12 "}, {7.135f, "  7.14 "}, {0.125f, "  0.12 "}, {100.0f, " 100.00 "}, {0.0f, "  0.00 "}};
+  const std::pair<float, const char*> shares[] = {{7.125f, "  7.12 "},
+                                                  {7.135f, "  7.14 "},
+                                                  {0.125f, "  0.12 "},
+                                                  {100.0f, " 100.00 "},
+                                                  {0.0f, "  0.00 "}};
   for (auto [share, cell] : shares) {
     Written w;
     Write_City_Row(w.file, c, Full_City(), share);

@@ -19,7 +19,7 @@ void Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Conte
   // never reaches a bulletin.
   int32_t rows = std::clamp<int32_t>(TopCitiesSize, 0, NumberOfCities);
   Lazy_Sort by_calls = Start_Lazy_Sort(NumberOfCities);
-  Sort_Prefix(TopCities2.data(), by_calls, rows, Calls_Before);
+  Sort_Prefix(TopCities2.data(), by_calls, rows, Calls_Before{});
 
   int64_t TotCalls = 0;
   for (const HomeTown& city : TopCities2) TotCalls += city.Calls;

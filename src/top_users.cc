@@ -1,12 +1,18 @@
 #include "top_users.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <thread>
 
 #include "tables.h"
+#include "usable_cores.h"
 
 namespace {
 
-unsigned char Upper_Ascii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+unsigned char Upper_Ascii(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
 
 bool Same_Start(const char* name, const char* entry) {
   for (int k = 0; k < 20; ++k) {
@@ -38,22 +44,50 @@ int Check_for_Exclusion(const char* Name, const char (&Exclude_Names)[5][25]) {
   return -1;
 }
 
-void Top_Users(Users_Table table, const std::vector<int16_t>& counts, int32_t NumberOfUsers,
-               std::vector<IntArray>& Number, std::vector<SysRecord>& User, Report_Context& run,
-               Bulletin_File& outfile) {
+Ranking Start_Ranking(Record_Array<IntArray> entries) {
+  Ranking r;
+  r.sort = Start_Lazy_Sort(static_cast<int32_t>(entries.size));
+  r.Number = std::move(entries);
+  return r;
+}
+
+void Sort_Rankings(Ranking* const (&rankings)[3], int32_t count) {
+  std::atomic<bool> out_of_memory{false};
+  auto sort = [&](Ranking* r) {
+    try {
+      Sort_Prefix(r->Number.data, r->sort, count, Value_Before{});
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+  };
+  // Each ranking on a core of its own where there are three.
+  std::thread second(sort, rankings[1]);
+  std::thread third;
+  if (Usable_Cores() >= 3)
+    third = std::thread(sort, rankings[2]);
+  else
+    sort(rankings[2]);
+  sort(rankings[0]);
+  second.join();
+  if (third.joinable()) third.join();
+  if (out_of_memory) throw std::bad_alloc();
+}
+
+void Top_Users(Users_Table table, Ranking& ranking, std::vector<SysRecord>& User,
+               Report_Context& run, Bulletin_File& outfile) {
   int TopUsersSize = run.config.TopUsersSize;
+  int32_t NumberOfUsers = static_cast<int32_t>(ranking.Number.size);
+  IntArray* Number = ranking.Number.data;
 
   Console_Write(run.console, "\nReading Users file........................   ");
   Progress_Phase reading = Start_Phase(NumberOfUsers - 1);
-  for (int32_t i = 0; i < NumberOfUsers; ++i) Number[i] = IntArray{counts[i], i};
   Show_Progress_Steps(run.console, reading, 0, NumberOfUsers);
 
   Console_Printf(run.console, Calculating_Lead_In(table), TopUsersSize);
   // Five candidates beyond the table make up for excluded users; a small
   // file has fewer.
   int32_t count = std::clamp<int32_t>(TopUsersSize + 5, 0, NumberOfUsers);
-  Lazy_Sort ranking = Start_Lazy_Sort(NumberOfUsers);
-  Sort_Prefix(Number.data(), ranking, count, Value_Before);
+  Sort_Prefix(Number, ranking.sort, count, Value_Before{});
 
   Progress_Phase fetching = Start_Phase(count - 1);
   for (int32_t k = 0; k < count; ++k) {
@@ -69,7 +103,7 @@ void Top_Users(Users_Table table, const std::vector<int16_t>& counts, int32_t Nu
   for (int32_t k = 0; k < Maximum && k < NumberOfUsers; ++k) {
     SysRecord* candidate = &User[k];
     if (k >= count) {
-      Sort_Prefix(Number.data(), ranking, k + 1, Value_Before);
+      Sort_Prefix(Number, ranking.sort, k + 1, Value_Before{});
       Read_User_Record(run.users, Number[k], table, further);
       candidate = &further;
     }
@@ -81,20 +115,17 @@ void Top_Users(Users_Table table, const std::vector<int16_t>& counts, int32_t Nu
   Write_Users_Bottom(outfile, run.colors, table);
 }
 
-void Top_Uploaders(const std::vector<int16_t>& uploads, int32_t NumberOfUsers,
-                   std::vector<IntArray>& Number, std::vector<SysRecord>& User,
-                   Report_Context& run, Bulletin_File& outfile) {
-  Top_Users(Users_Table::Uploaders, uploads, NumberOfUsers, Number, User, run, outfile);
+void Top_Uploaders(Ranking& uploads, std::vector<SysRecord>& User, Report_Context& run,
+                   Bulletin_File& outfile) {
+  Top_Users(Users_Table::Uploaders, uploads, User, run, outfile);
 }
 
-void Top_Downloaders(const std::vector<int16_t>& downloads, int32_t NumberOfUsers,
-                     std::vector<IntArray>& Number, std::vector<SysRecord>& User,
-                     Report_Context& run, Bulletin_File& outfile) {
-  Top_Users(Users_Table::Downloaders, downloads, NumberOfUsers, Number, User, run, outfile);
+void Top_Downloaders(Ranking& downloads, std::vector<SysRecord>& User, Report_Context& run,
+                     Bulletin_File& outfile) {
+  Top_Users(Users_Table::Downloaders, downloads, User, run, outfile);
 }
 
-void Top_Callers(const std::vector<int16_t>& times_on, int32_t NumberOfUsers,
-                 std::vector<IntArray>& Number, std::vector<SysRecord>& User,
-                 Report_Context& run, Bulletin_File& outfile) {
-  Top_Users(Users_Table::Callers, times_on, NumberOfUsers, Number, User, run, outfile);
+void Top_Callers(Ranking& times_on, std::vector<SysRecord>& User, Report_Context& run,
+                 Bulletin_File& outfile) {
+  Top_Users(Users_Table::Callers, times_on, User, run, outfile);
 }

@@ -11,7 +11,9 @@ namespace {
 TEST(Exclusion, FirstTwentyCharactersAsciiCaseAside) {
   Config c;
   Parse_Config("USERS\nUSER1\nSYS-OP\nABCDEFGHIJKLMNOPQRST\n\xc9mile\n\n20\n10\n", c);
-  auto excluded = [&c](std::string name) { return Check_for_Exclusion(name.c_str(), c.Exclude_Names); };
+  auto excluded = [&c](std::string name) {
+    return Check_for_Exclusion(name.c_str(), c.Exclude_Names);
+  };
   auto filled = [](std::string name) { return name + std::string(25 - name.size(), ' '); };
   EXPECT_EQ(excluded(filled("USER1")), 0);
   EXPECT_EQ(excluded(filled("user1")), 0);

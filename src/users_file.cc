@@ -19,16 +19,6 @@ int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   return offset;
 }
 
-uint8_t Read_Byte(RecordBytes record, int offset) {
-  return offset < record.length ? record.data[offset] : 0;
-}
-
-int16_t Read_Count(RecordBytes record, int offset) {
-  unsigned low = Read_Byte(record, offset);
-  unsigned high = Read_Byte(record, offset + 1);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
-}
-
 void Decode_User_Record(RecordBytes record, const IntArray& e, Users_Table table, SysRecord& d) {
   int after_name = Read_Text(record, NameOffset, NameLimit, d.UserName);
   Read_Text(record, after_name, CityLimit, d.CityState);

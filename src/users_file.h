@@ -52,9 +52,15 @@ struct RecordBytes {
 // byte copied, where a following read continues.
 int Read_Text(RecordBytes record, int offset, int limit, char* dest);
 // A missing byte reads as 0.
-uint8_t Read_Byte(RecordBytes record, int offset);
+inline uint8_t Read_Byte(RecordBytes record, int offset) {
+  return offset < record.length ? record.data[offset] : 0;
+}
 // Two bytes, low byte first, two's complement.
-int16_t Read_Count(RecordBytes record, int offset);
+inline int16_t Read_Count(RecordBytes record, int offset) {
+  unsigned low = Read_Byte(record, offset);
+  unsigned high = Read_Byte(record, offset + 1);
+  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
 
 // Which count a users table shows, and so which field ranks it.
 enum class Users_Table { Uploaders, Downloaders, Callers };

@@ -13,14 +13,14 @@ RecordBytes Bytes(const std::string& s) {
 }
 
 TEST(UsersFile, RecordCountIgnoresAPartRecord) {
-  const std::pair<int64_t, int32_t> cases[] = {
-      {0, 0}, {399, 0}, {400, 1}, {800, 2}, {1000, 2}, {400LL * 40000, 40000}};
+  const std::pair<int64_t, int32_t> cases[] = {{0, 0},   {399, 0},  {400, 1},
+                                               {800, 2}, {1000, 2}, {400LL * 40000, 40000}};
   for (auto [length, count] : cases) EXPECT_EQ(Record_Count(length), count) << length;
 }
 
 TEST(UsersFile, CountsAreSignedLittleEndianWords) {
   const std::pair<std::string, int16_t> cases[] = {
-      {std::string("\xff\xff", 2), -1},  {std::string("\x00\x80", 2), -32768},
+      {std::string("\xff\xff", 2), -1},   {std::string("\x00\x80", 2), -32768},
       {std::string("\x0a\x1a", 2), 6666}, {std::string("\xff\x7f", 2), 32767},
       {std::string("\x01", 1), 1},  // the high byte is past the end
   };

@@ -1,51 +1,110 @@
 #include "users_scan.h"
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
-constexpr int Records_Per_Read = 1024;
+// 320 records make 128,000 bytes: a read that stays in the cache the
+// decoding then reads from.
+constexpr int Records_Per_Read = 320;
+
+// Reads and decodes records [first, end) into the rankings and `tally`.
+void Scan_Part(const Users_File& file, int32_t first, int32_t end, Users_Scan& scan,
+               City_Tally& tally) {
+  auto buffer = std::make_unique<uint8_t[]>(Records_Per_Read * UserRecordSize);
+  for (int32_t from = first; from < end; from += Records_Per_Read) {
+    int count = std::min(end - from, Records_Per_Read);
+    int got = Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer.get(),
+                      count * UserRecordSize);
+    for (int i = 0; i < count; ++i) {
+      int offset = i * UserRecordSize;
+      RecordBytes record{buffer.get() + offset, std::clamp(got - offset, 0, UserRecordSize)};
+      int32_t r = from + i;
+      int16_t times_on = Read_Count(record, TimesOnOffset);
+      scan.TimesOn[r] = IntArray{times_on, r};
+      scan.Uploads[r] = IntArray{Read_Count(record, UploadsOffset), r};
+      scan.Downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
+      Tally_City(tally, City_Text(record), 1, times_on);
+    }
+  }
+}
 
 }  // namespace
 
-int City_Text(RecordBytes record, char text[24]) {
-  int available = record.length - CityOffset;
-  if (available <= 0) return 0;
-  int limit = available < CityLimit ? available : CityLimit;
-  const uint8_t* p = record.data + CityOffset;
-  int n = 0;
-  while (n < limit) {
-    uint8_t c = p[n];
-    if (c == 0) break;
-    text[n++] = static_cast<char>(c);
-    if (c == '\n') break;
+City_Key City_Text(RecordBytes record) {
+  City_Key key{{0, 0, 0}, 0};
+  int available = std::clamp(record.length - CityOffset, 0, CityLimit);
+  std::memcpy(key.words, record.data + CityOffset, static_cast<size_t>(available));
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the first NUL ends the text before it, the
+    // first line feed after it. The lowest flagged byte of each test is exact.
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull,
+                       Line_Feeds = 0x0A0A0A0A0A0A0A0Aull;
+    key.length = CityLimit;
+    for (int w = 0; w < 3; ++w) {
+      uint64_t v = key.words[w];
+      uint64_t nul = (v - Ones) & ~v & Highs;
+      uint64_t x = v ^ Line_Feeds;
+      uint64_t line_feed = (x - Ones) & ~x & Highs;
+      if (nul | line_feed) {
+        uint32_t at_nul = nul ? std::countr_zero(nul) / 8 : 8;
+        uint32_t after_line_feed = line_feed ? std::countr_zero(line_feed) / 8 + 1 : 9;
+        key.length = 8 * w + std::min(at_nul, after_line_feed);
+        break;
+      }
+    }
+    for (int w = 0; w < 3; ++w) {
+      int kept = static_cast<int>(key.length) - 8 * w;
+      if (kept <= 0)
+        key.words[w] = 0;
+      else if (kept < 8)
+        key.words[w] &= (uint64_t{1} << (8 * kept)) - 1;
+    }
+  } else {
+    auto* bytes = reinterpret_cast<uint8_t*>(key.words);
+    uint32_t n = 0;
+    while (n < CityLimit && bytes[n] != 0 && bytes[n++] != '\n') {
+    }
+    std::memset(bytes + n, 0, CityLimit - n);
+    key.length = n;
   }
-  return n;
+  return key;
 }
 
-void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, Users_Scan& scan) {
-  scan.TimesOn.assign(NumberOfUsers, 0);
-  scan.Uploads.assign(NumberOfUsers, 0);
-  scan.Downloads.assign(NumberOfUsers, 0);
-  scan.cities = Start_City_Tally();
-  auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
-  for (int32_t first = 0; first < NumberOfUsers; first += Records_Per_Read) {
-    int count = NumberOfUsers - first < Records_Per_Read ? NumberOfUsers - first : Records_Per_Read;
-    int got = Read_At(file, static_cast<int64_t>(first) * UserRecordSize, buffer.get(),
-                      count * UserRecordSize);
-    for (int k = 0; k < count; ++k) {
-      int offset = k * UserRecordSize;
-      int length = got - offset;
-      RecordBytes record{buffer.get() + offset,
-                         length < 0 ? 0 : (length > UserRecordSize ? UserRecordSize : length)};
-      int32_t r = first + k;
-      scan.TimesOn[r] = Read_Count(record, TimesOnOffset);
-      scan.Uploads[r] = Read_Count(record, UploadsOffset);
-      scan.Downloads[r] = Read_Count(record, DownloadsOffset);
-      char city[24];
-      int length_city = City_Text(record, city);
-      Tally_City(scan.cities, city, length_city, scan.TimesOn[r]);
-    }
+void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads, Users_Scan& scan) {
+  scan.Uploads = Allocate_Records<IntArray>(NumberOfUsers);
+  scan.Downloads = Allocate_Records<IntArray>(NumberOfUsers);
+  scan.TimesOn = Allocate_Records<IntArray>(NumberOfUsers);
+  threads = std::clamp(threads, 1, 8);
+  std::vector<City_Tally> tallies(threads);
+  for (City_Tally& t : tallies) t = Start_City_Tally();
+  std::vector<std::thread> helpers;
+  std::atomic<bool> out_of_memory{false};
+  int32_t per_part = NumberOfUsers / threads + 1;
+  for (int t = 1; t < threads; ++t) {
+    int32_t first = std::min<int64_t>(int64_t{per_part} * t, NumberOfUsers);
+    int32_t end = std::min<int64_t>(int64_t{per_part} * (t + 1), NumberOfUsers);
+    helpers.emplace_back([&, first, end, t] {
+      try {
+        Scan_Part(file, first, end, scan, tallies[t]);
+      } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+      }
+    });
   }
+  try {
+    Scan_Part(file, 0, std::min(per_part, NumberOfUsers), scan, tallies[0]);
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
+  }
+  for (std::thread& h : helpers) h.join();
+  if (out_of_memory) throw std::bad_alloc();
+  for (int t = 1; t < threads; ++t)
+    for (const City_Sums& c : tallies[t].cities) Tally_City(tallies[0], c.key, c.callers, c.calls);
+  scan.cities = std::move(tallies[0]);
 }

@@ -156,10 +156,9 @@ TEST_F(E2E, TogetherModeLeavesTheOtherBulletinsAlone) {
 }
 
 TEST_F(E2E, ModeWords) {
-  const std::pair<const char*, bool> cases[] = {{"SEPARATE", true},  {"separate", true},
-                                                {"SePaRaTe", true},  {"SEPARATELY", true},
-                                                {"SEPARAT", false},  {"TOGETHER", false},
-                                                {"", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"SEPARATE", true}, {"separate", true},  {"SePaRaTe", true}, {"SEPARATELY", true},
+      {"SEPARAT", false}, {"TOGETHER", false}, {"", false}};
   for (auto [word, separate] : cases) {
     std::filesystem::remove(In(dir, "TOP2"));
     Config_File(Config_With("20 10", word));
@@ -222,8 +221,8 @@ TEST_F(E2E, FifteenEqualCountsListInTheSortsOrder) {
   for (int k = 0; k < 15; ++k) users.push_back(Person("R" + std::to_string(k), 4));
   Users(users);
   ASSERT_EQ(Run().status, 0);
-  const std::vector<std::string> expected = {"R10", "R9", "R8", "R11", "R14",
-                                             "R13", "R12", "R7", "R2", "R1"};
+  const std::vector<std::string> expected = {"R10", "R9",  "R8", "R11", "R14",
+                                             "R13", "R12", "R7", "R2",  "R1"};
   for (int table = 1; table <= 3; ++table) EXPECT_EQ(Column(File("TOP1"), table, 0), expected);
 }
 
@@ -238,12 +237,16 @@ TEST_F(E2E, ExcludedUsersGiveTheirRowsToTheNext) {
       {"rank 2", {"A", "B", "USER1", "D", "E", "F"}, "USER1", {"A", "B", "D", "E"}},
       {"lower case", {"user1", "B", "C", "D", "E"}, "USER1", {"B", "C", "D", "E"}},
       {"after the 20th character",
-       {"ABCDEFGHIJKLMNOPQRSTxyz", "B", "C", "D", "E"}, "ABCDEFGHIJKLMNOPQRSTUVW", {"B", "C", "D", "E"}},
+       {"ABCDEFGHIJKLMNOPQRSTxyz", "B", "C", "D", "E"},
+       "ABCDEFGHIJKLMNOPQRSTUVW",
+       {"B", "C", "D", "E"}},
       {"ranks 0 to 4 by the default entries",
-       {"USER1", "USER2", "USER3", "USER4", "USER5", "F", "G", "H", "I", "J"}, "USER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5",
+       {"USER1", "USER2", "USER3", "USER4", "USER5", "F", "G", "H", "I", "J"},
+       "USER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5",
        {"F", "G", "H", "I"}},
       {"more than five excluded: further candidates are fetched",
-       {"Z", "Z", "Z", "Z", "Z", "Z", "Z", "Z", "A", "B", "C", "D", "E"}, "Z",
+       {"Z", "Z", "Z", "Z", "Z", "Z", "Z", "Z", "A", "B", "C", "D", "E"},
+       "Z",
        {"A", "B", "C", "D"}},
       {"fewer users than rows", {"Z", "A"}, "Z", {"A"}},
   };
@@ -320,8 +323,9 @@ TEST_F(E2E, TableSizesOfZeroAndBeyondTheData) {
 
   // Sizes larger than the board: one row per city and per user, no more.
   // Three-digit sizes fill their reads, so the next line starts right after.
-  Config_File("USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n999999TOGETHER\r\n"
-              "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
+  Config_File(
+      "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n999999TOGETHER\r\n"
+      "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
   ASSERT_EQ(Run().status, 0);
   top1 = File("TOP1");
   EXPECT_EQ(Rows(top1, 0).size(), 1u);

@@ -20,8 +20,9 @@ struct Board_Case {
 };
 
 std::string Config_Text(int cities, int users, bool separate, const std::string& excluded) {
-  return "USERS\r\n" + excluded + "\r\nUSER2\r\nbob\r\nUSER4\r\nUSER5\r\n" + std::to_string(cities) +
-         "\r\n" + std::to_string(users) + "\r\n" + (separate ? "separate" : "TOGETHER") +
+  return "USERS\r\n" + excluded + "\r\nUSER2\r\nbob\r\nUSER4\r\nUSER5\r\n" +
+         std::to_string(cities) + "\r\n" + std::to_string(users) + "\r\n" +
+         (separate ? "separate" : "TOGETHER") +
          "\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
 }
 
@@ -76,7 +77,8 @@ TEST(Equivalence, SmallAdversarialBoards) {
   for (int round = 0; round < 60; ++round) {
     Board_Case c;
     int n = sizes[round % 10];
-    for (int k = 0; k < n; ++k) c.records.push_back(Adversarial_Record(random, static_cast<int>(random() % 23)));
+    for (int k = 0; k < n; ++k)
+      c.records.push_back(Adversarial_Record(random, static_cast<int>(random() % 23)));
     if (round % 6 == 5) c.tail = "partial";
     c.config = Config_Text(table_sizes[random() % 10], table_sizes[random() % 10], round % 2,
                            round % 3 ? "USER1" : "USER3");
@@ -97,12 +99,10 @@ TEST(Equivalence, AllCountsEqual) {
 }
 
 TEST(Equivalence, RealisticBoards) {
-  for (auto [records, pattern] : {std::pair{250, Count_Pattern::Realistic},
-                                  std::pair{40000, Count_Pattern::Realistic},
-                                  std::pair{20000, Count_Pattern::Sorted},
-                                  std::pair{20000, Count_Pattern::Reverse},
-                                  std::pair{3000, Count_Pattern::Organ_Pipe},
-                                  std::pair{20000, Count_Pattern::Equal}}) {
+  for (auto [records, pattern] :
+       {std::pair{250, Count_Pattern::Realistic}, std::pair{40000, Count_Pattern::Realistic},
+        std::pair{20000, Count_Pattern::Sorted}, std::pair{20000, Count_Pattern::Reverse},
+        std::pair{3000, Count_Pattern::Organ_Pipe}, std::pair{20000, Count_Pattern::Equal}}) {
     Board_Options o;
     o.records = records;
     o.pattern = pattern;

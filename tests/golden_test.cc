@@ -27,11 +27,14 @@ std::vector<std::string> Fixed_Board() {
 }
 
 std::string With_Date(std::string golden) {
-  for (size_t at; (at = golden.find("@DATE@")) != std::string::npos;) golden.replace(at, 6, Today_Text());
+  for (size_t at; (at = golden.find("@DATE@")) != std::string::npos;)
+    golden.replace(at, 6, Today_Text());
   return golden;
 }
 
-std::string Golden(const std::string& name) { return Read_File(GOLDEN_DIR "/" + name); }
+std::string Golden(const std::string& name) {
+  return Read_File(GOLDEN_DIR "/" + name);
+}
 
 void Check_Board(const std::string& mode, const std::vector<std::string>& bulletins) {
   Test_Dir dir = Make_Test_Dir();
@@ -47,7 +50,11 @@ void Check_Board(const std::string& mode, const std::vector<std::string>& bullet
   Remove_Test_Dir(dir);
 }
 
-TEST(Golden, TogetherMode) { Check_Board("TOGETHER", {"TOP1"}); }
-TEST(Golden, SeparateMode) { Check_Board("SEPARATE", {"TOP1", "TOP2", "TOP3", "TOP4"}); }
+TEST(Golden, TogetherMode) {
+  Check_Board("TOGETHER", {"TOP1"});
+}
+TEST(Golden, SeparateMode) {
+  Check_Board("SEPARATE", {"TOP1", "TOP2", "TOP3", "TOP4"});
+}
 
 }  // namespace

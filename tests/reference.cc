@@ -100,7 +100,7 @@ void Find_TopCities(Ref_Run& run, int32_t NumberOfUsers, Bulletin_File& outfile)
     run.users.Seek(static_cast<int64_t>(x) * 400 + 108);
     TopCities[x].Calls = run.users.Count();
   }
-  Ref_Sort(TopCities.data(), 0, NumberOfUsers - 1, CityState_Before);
+  Ref_Sort(TopCities.data(), 0, NumberOfUsers - 1, CityState_Before{});
   int32_t NumberOfCities = 1;
   for (int32_t k = 1; k < NumberOfUsers; ++k)
     if (std::strcmp(TopCities[k].CityState, TopCities[k - 1].CityState) != 0) ++NumberOfCities;
@@ -124,7 +124,7 @@ void Find_TopCities(Ref_Run& run, int32_t NumberOfUsers, Bulletin_File& outfile)
       }
     }
   }
-  Ref_Sort(TopCities2.data(), 0, NumberOfCities - 1, Calls_Before);
+  Ref_Sort(TopCities2.data(), 0, NumberOfCities - 1, Calls_Before{});
   int64_t TotCalls = 0;
   for (const HomeTown& h : TopCities2) TotCalls += h.Calls;
   Write_Cities_Head(outfile, run.colors, run.config.TopCitiesSize);
@@ -154,8 +154,8 @@ void Ref_Read_User_Record(Ref_Run& run, const IntArray& e, Users_Table table, Sy
 }
 
 void Top_Users(Ref_Run& run, Users_Table table, int offset, const char* lead_in,
-               int32_t NumberOfUsers, std::vector<IntArray>& Number,
-               std::vector<SysRecord>& User, Bulletin_File& outfile) {
+               int32_t NumberOfUsers, std::vector<IntArray>& Number, std::vector<SysRecord>& User,
+               Bulletin_File& outfile) {
   int TopUsersSize = run.config.TopUsersSize;
   run.console.text += "\nReading Users file........................   ";
   for (int32_t i = 0; i < NumberOfUsers; ++i) {
@@ -165,7 +165,7 @@ void Top_Users(Ref_Run& run, Users_Table table, int offset, const char* lead_in,
     Number[i].Place = i;
   }
   run.console.Print(lead_in, TopUsersSize);
-  Ref_Sort(Number.data(), 0, NumberOfUsers - 1, Value_Before);
+  Ref_Sort(Number.data(), 0, NumberOfUsers - 1, Value_Before{});
   int32_t count = std::max(0, std::min(TopUsersSize + 5, NumberOfUsers));
   for (int32_t k = 0; k < count; ++k) {
     run.console.Show_Progress(k, count - 1);
@@ -199,8 +199,8 @@ Reference_Result Reference_Run(const std::string& dir) {
                                                            : dir + "/" + config.inputfilename;
   std::FILE* infile = std::fopen(path.c_str(), "rb");
   if (!infile) {
-    console.text += "Cannot open " + config.inputfilename + " or " + config.inputfilename +
-                    " not found!\n";
+    console.text +=
+        "Cannot open " + config.inputfilename + " or " + config.inputfilename + " not found!\n";
     result.console = console.text;
     return result;
   }
@@ -215,7 +215,8 @@ Reference_Result Reference_Run(const std::string& dir) {
   }
   std::vector<SysRecord> User(user_entries);
   console.Print("\n%d users found.\n", NumberOfUsers);
-  bool separate = config.format.size() >= 8 && strncasecmp(config.format.c_str(), "SEPARATE", 8) == 0;
+  bool separate =
+      config.format.size() >= 8 && strncasecmp(config.format.c_str(), "SEPARATE", 8) == 0;
   Bulletin_Date today = Read_Today();
   std::vector<Bulletin_File> files(separate ? 4 : 1);
   for (size_t k = 0; k < files.size(); ++k) {

@@ -24,7 +24,9 @@ void Remove_Test_Dir(const Test_Dir& dir) {
   std::filesystem::remove_all(dir.path, ignored);
 }
 
-std::string In(const Test_Dir& dir, const std::string& name) { return dir.path + "/" + name; }
+std::string In(const Test_Dir& dir, const std::string& name) {
+  return dir.path + "/" + name;
+}
 
 void Write_File(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
