@@ -1,0 +1,108 @@
+// Faults a board's machine really has, each with its message and exit
+// status, and bulletins that keep their shape whatever the users file holds.
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "board.h"
+#include "bulletin_shape.h"
+#include "config.h"
+#include "test_dir.h"
+#include "users_writer.h"
+
+namespace {
+
+const std::string Tail = "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
+
+struct Fault : ::testing::Test {
+  Test_Dir dir = Make_Test_Dir();
+  ~Fault() override { Remove_Test_Dir(dir); }
+
+  // Runs and checks what always holds: status 0 with the closing message and
+  // bulletins of the right shape, or status 1 without it.
+  Program_Result Run_And_Check() {
+    Program_Result r = Run_Program(dir);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    bool closed = r.output.ends_with("Writing Reports to disk....   \n\n");
+    EXPECT_EQ(closed, r.status == 0);
+    if (r.status == 0) {
+      Config config;
+      Parse_Config(Read_File(In(dir, "QUINTARO.CFG")), config);
+      bool separate =
+          config.format.size() >= 8 && strncasecmp(config.format.c_str(), "SEPARATE", 8) == 0;
+      for (auto& [name, tables] : Expected_Bulletins(separate))
+        EXPECT_EQ(Bulletin_Shape_Problem(Read_File(In(dir, name)), config, tables), "") << name;
+    }
+    return r;
+  }
+};
+
+TEST_F(Fault, RecordsOfOneByteThroughout) {
+  for (char byte : {'\x00', '\xff', '\x0a', '\x1a'}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(byte)));
+    Write_File(In(dir, "QUINTARO.CFG"),
+               "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n20\r\n10\r\nSEPARATE\r\n" + Tail);
+    Write_File(In(dir, "USERS"), std::string(400 * 30, byte));
+    EXPECT_EQ(Run_And_Check().status, 0);
+  }
+}
+
+TEST_F(Fault, HugeTablesOverOneRecord) {
+  Write_File(In(dir, "QUINTARO.CFG"),
+             "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n999999TOGETHER\r\n" + Tail);
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), {User_Record(Fixture_User{"ONLY", "Town"})}));
+  Program_Result r = Run_And_Check();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("Cities............    100%\n"), std::string::npos);
+}
+
+TEST_F(Fault, ConfigurationsOfEveryKindOfJunk) {
+  std::mt19937 random(5);
+  std::string noise(4096, ' ');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string cases[] = {
+      "USERS " + std::string(1 << 20, 'x') + "\r\n",  // a megabyte on one line
+      noise,
+      std::string("USERS\r\n\0\0\0\r\nUS\0ER1\r\n\0\r\n\0\r\n\0\r\n2\0\r\n1\0\r\n\0SEPARATE\r\n",
+                  48) +
+          Tail,
+  };
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), {User_Record(Fixture_User{"A", "B"})}));
+  for (const std::string& text : cases) {
+    Write_File(In(dir, "QUINTARO.CFG"), text);
+    Run_And_Check();
+  }
+}
+
+// The board writes the users file while the run reads it: the run must end
+// cleanly with what it read, whatever length the file had at each moment.
+TEST_F(Fault, UsersFileShrinkingAndGrowingDuringTheRun) {
+  Write_File(In(dir, "QUINTARO.CFG"),
+             "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n20\r\n10\r\nSEPARATE\r\n" + Tail);
+  Board_Options board;
+  board.records = 60000;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  std::string whole = Read_File(In(dir, "USERS"));
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    std::mt19937 random(9);
+    while (!done) {
+      size_t length = random() % (whole.size() + 1);
+      if (truncate(In(dir, "USERS").c_str(), static_cast<off_t>(length)) != 0) break;
+      std::ofstream out(In(dir, "USERS"), std::ios::binary | std::ios::app);
+      out.write(whole.data() + length,
+                static_cast<std::streamsize>(random() % (whole.size() - length + 1)));
+    }
+  });
+  for (int run = 0; run < 15; ++run) Run_And_Check();
+  done = true;
+  writer.join();
+}
+
+}  // namespace
