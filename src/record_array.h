@@ -40,10 +40,12 @@ template <typename T>
 Record_Array<T> Allocate_Records(size_t count) {
   constexpr size_t Huge_Page = size_t{2} << 20;
   if (count == 0 || count > (size_t{1} << 40) / sizeof(T)) throw std::bad_alloc();
-  size_t bytes = (count * sizeof(T) + Huge_Page - 1) / Huge_Page * Huge_Page;
+  // A small board's arrays are not worth a huge page each.
+  size_t unit = count * sizeof(T) >= 4 * Huge_Page ? Huge_Page : 4096;
+  size_t bytes = (count * sizeof(T) + unit - 1) / unit * unit;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  madvise(p, bytes, MADV_HUGEPAGE);
+  if (unit == Huge_Page) madvise(p, bytes, MADV_HUGEPAGE);
   Record_Array<T> a;
   a.data = static_cast<T*>(p);
   a.size = count;

@@ -10,8 +10,8 @@
 #include "config.h"
 #include "top_cities.h"
 #include "top_users.h"
-#include "usable_cores.h"
 #include "users_scan.h"
+#include "worker_threads.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   try {
     // No records means no city array: the cities report's allocation fails.
     if (NumberOfUsers == 0) throw std::bad_alloc();
-    Scan_Users_File(users, NumberOfUsers, std::min(Usable_Cores(), 4), scan);
+    Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan);
     Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0));
     scan.cities = City_Tally{};
     uploads = Start_Ranking(std::move(scan.Uploads));

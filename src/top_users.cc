@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "tables.h"
-#include "usable_cores.h"
+#include "worker_threads.h"
 
 namespace {
 
@@ -60,16 +60,18 @@ void Sort_Rankings(Ranking* const (&rankings)[3], int32_t count) {
       out_of_memory = true;
     }
   };
-  // Each ranking on a core of its own where there are three.
-  std::thread second(sort, rankings[1]);
-  std::thread third;
-  if (Usable_Cores() >= 3)
-    third = std::thread(sort, rankings[2]);
-  else
-    sort(rankings[2]);
+  // Each ranking on a thread of its own where there are cores for them.
+  int threads = Worker_Threads(static_cast<int64_t>(rankings[0]->Number.size));
+  std::thread helpers[2];
+  for (int k = 1; k < 3; ++k) {
+    if (k < threads)
+      helpers[k - 1] = std::thread(sort, rankings[k]);
+    else
+      sort(rankings[k]);
+  }
   sort(rankings[0]);
-  second.join();
-  if (third.joinable()) third.join();
+  for (std::thread& h : helpers)
+    if (h.joinable()) h.join();
   if (out_of_memory) throw std::bad_alloc();
 }
 
