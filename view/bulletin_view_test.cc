@@ -1,0 +1,66 @@
+#include "bulletin_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cp437.h"
+
+namespace {
+
+// Code page 437 as IBM published it, written out here independently of the
+// program's table: the control range's glyphs, ASCII, then 0x7F to 0xFF.
+const char* const Published =
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmnopqrstuvwxyz{|}~⌂"
+    "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»"
+    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
+
+TEST(View, EveryByteShowsItsCodePage437Character) {
+  std::string ours;
+  for (int b = 0; b < 256; ++b) Append_Utf8(ours, Cp437_To_Unicode[b]);
+  EXPECT_EQ(ours, Published);
+}
+
+TEST(View, ColourDigitsInBothPositions) {
+  // PC digit -> ANSI colour: 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
+  // 6 brown (ANSI yellow), 7 grey; 8-F the bright ones.
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
+  for (int digit = 0; digit < 16; ++digit) {
+    int bright = digit >= 8;
+    EXPECT_EQ(Ansi_Colors(static_cast<uint8_t>(digit)),
+              std::to_string((bright ? 90 : 30) + ansi[digit]) + ";40")
+        << digit;
+    EXPECT_EQ(Ansi_Colors(static_cast<uint8_t>(digit << 4 | 7)),
+              "37;" + std::to_string((bright ? 100 : 40) + ansi[digit]))
+        << digit;
+  }
+}
+
+TEST(View, CodesColourTheTextAfterThem) {
+  std::vector<View_Line> lines = Parse_Bulletin("@X1FA@x2eB\r\n@X4cC\r\n\r\nD");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].size(), 6u);  // "@x" is plain text: a code has a capital X
+  EXPECT_EQ(lines[0][0].attribute, 0x1F);
+  EXPECT_FALSE(lines[0][1].invalid);
+  EXPECT_EQ(Render_Terminal(lines),
+            "\x1b[0;97;44mA@x2eB\x1b[0m\n"
+            "\x1b[0;91;41mC\x1b[0m\n\x1b[0m\n\x1b[0;91;41mD\x1b[0m\n\x1b[0m");
+}
+
+TEST(View, BrokenCodesAreShownAsTheyStand) {
+  // A misspelt colour name puts the byte 0xFF where its digit belongs.
+  std::vector<View_Line> lines = Parse_Bulletin("@X1\xff\xc9@X\r\n");
+  ASSERT_EQ(lines.size(), 1u);
+  std::u32string shown;
+  for (const View_Cell& c : lines[0]) shown += c.ch;
+  EXPECT_EQ(shown, U"@X1?╔@X");
+  EXPECT_TRUE(lines[0][0].invalid && lines[0][3].invalid && !lines[0][4].invalid);
+  std::string html = Render_Html({{"TOP1", lines}});
+  EXPECT_NE(html.find("<i class=\"bad\">@</i>"), std::string::npos);
+  EXPECT_NE(html.find("<i class=\"f7 b0\">╔</i>"), std::string::npos);
+}
+
+}  // namespace
