@@ -1,0 +1,92 @@
+"""quintaro-view's HTML page in headless Chromium and its PNG picture: the
+colours at known cells of a bulletin's frame, title and data rows must be
+the PC palette's colours of the codes there, in both pictures."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_pixels import read_png  # noqa: E402
+
+quintaro, board, view = sys.argv[1:4]
+PALETTE = {0x4: (0xAA, 0x00, 0x00), 0x2: (0x00, 0xAA, 0x00), 0x3: (0x00, 0xAA, 0xAA),
+           0x6: (0xAA, 0x55, 0x00), 0xF: (0xFF, 0xFF, 0xFF), 0x5: (0xAA, 0x00, 0xAA),
+           0xC: (0xFF, 0x55, 0x55)}
+# Screen RED, border GREEN on BWHITE, text CYAN and YELLOW (digit 5, which a
+# PC shows as magenta), data MAGENTA (digit 6: brown) and BRED.
+CONFIG = ("USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETHER\r\n"
+          "RED\r\nGREEN BWHITE\r\nCYAN YELLOW\r\nMAGENTA BRED\r\n")
+# (what, row, column, background digit, foreground digit or None)
+CELLS = [("margin of the date line", 0, 2, 0x4, None),
+         ("top border corner", 3, 11, 0x2, 0xF),
+         ("top border line", 3, 30, 0x2, 0xF),
+         ("title text", 4, 27, 0x3, 0x5),
+         ("left edge of a data row", 8, 11, 0x2, 0xF),
+         ("first letter of a city", 8, 12, 0x6, 0xC),
+         ("right margin of a data row", 8, 70, 0x4, None)]
+
+
+def near(a, b, slack):
+    return sum(abs(x - y) for x, y in zip(a, b)) <= slack
+
+
+def check(picture, cell_origin, cell_w, cell_h, what_picture):
+    _, _, pixel = read_png(picture)
+    failures = []
+    for what, row, col, bg, fg in CELLS:
+        x0, y0 = cell_origin(row, col)
+        if not near(pixel(x0 + 1, y0 + 1), PALETTE[bg], 12):
+            failures.append("%s: %s background %s, wanted %s" % (what_picture, what, pixel(x0 + 1, y0 + 1), PALETTE[bg]))
+        if fg is not None:
+            seen = [pixel(x, y) for x in range(x0, x0 + cell_w) for y in range(y0, y0 + cell_h)]
+            if not any(near(p, PALETTE[fg], 90) for p in seen):
+                failures.append("%s: %s shows no %s" % (what_picture, what, PALETTE[fg]))
+    return failures
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quintaro-view-")
+    try:
+        subprocess.run([board, os.path.join(work, "USERS"), "40"], check=True)
+        open(os.path.join(work, "QUINTARO.CFG"), "w", newline="").write(CONFIG)
+        subprocess.run([quintaro], cwd=work, check=True, stdout=subprocess.DEVNULL)
+        top1 = os.path.join(work, "TOP1")
+        page = os.path.join(work, "top1.html")
+        with open(page, "wb") as out:
+            subprocess.run([view, "--html", top1], check=True, stdout=out)
+        shot = os.path.join(work, "shot.png")
+        chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+        if not chromium:
+            print("chromium is not installed")
+            return 1
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + os.path.join(work, "profile"),
+                 "--window-size=816,1400", "--screenshot=" + shot]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        subprocess.run([chromium] + flags + ["file://" + page], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        # The page: 8 pixels of padding, a caption line, then 10 x 20 cells.
+        failures = check(shot, lambda r, c: (8 + 10 * c, 8 + 20 + 20 * r), 10, 20, "page")
+
+        picture = os.path.join(work, "top1.png")
+        subprocess.run([view, "--png", picture, top1], check=True)
+        # The PC screen wraps after the 80th column, so an 80-column date
+        # line takes an empty row with it.
+        first = open(top1, "rb").read().split(b"\r\n")[0]
+        shown = len(first) - 4
+        shift = 1 if shown >= 80 else 0
+        failures += check(picture, lambda r, c: (8 * c, 16 * (r + (shift if r > 0 else 0))), 8, 16, "png")
+        for f in failures:
+            print(f)
+        if not failures:
+            print("page and picture show the codes' colours")
+        return 1 if failures else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+sys.exit(main())
