@@ -1,8 +1,16 @@
 #include "city_tally.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
+
+uint64_t Big_Endian(uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(w);
+  return w;
+}
 
 uint64_t Hash(const City_Key& k) {
   uint64_t h = (k.words[0] * 0x9E3779B97F4A7C15ull) ^ (k.words[1] * 0xC2B2AE3D27D4EB4Full) ^
@@ -34,6 +42,7 @@ void Grow(City_Tally& tally) {
 City_Tally Start_City_Tally() {
   City_Tally tally;
   tally.slots.assign(8192, 0);
+  tally.cities.reserve(4096);
   return tally;
 }
 
@@ -57,16 +66,24 @@ void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t
 }
 
 std::vector<HomeTown> Distinct_Cities(const City_Tally& tally) {
-  std::vector<HomeTown> cities(tally.cities.size());
+  // Distinct texts have one order only, whatever sort puts them in it; the
+  // NUL-padded words compare in byte order once read most significant byte
+  // first.
+  std::vector<City_Sums> sorted = tally.cities;
+  auto byte_order = [](const City_Key& k) {
+    return std::array<uint64_t, 3>{Big_Endian(k.words[0]), Big_Endian(k.words[1]),
+                                   Big_Endian(k.words[2])};
+  };
+  std::sort(sorted.begin(), sorted.end(), [&](const City_Sums& a, const City_Sums& b) {
+    return byte_order(a.key) < byte_order(b.key);
+  });
+  std::vector<HomeTown> cities(sorted.size());
   for (size_t k = 0; k < cities.size(); ++k) {
-    const City_Sums& s = tally.cities[k];
+    const City_Sums& s = sorted[k];
     std::memcpy(cities[k].CityState, s.key.words, s.key.length);
     cities[k].CityState[s.key.length] = '\0';
     cities[k].Callers = s.callers;
     cities[k].Calls = s.calls;
   }
-  // Distinct texts have one order only, whatever sort puts them in it.
-  if (!cities.empty())
-    QuikSort_CityState(cities.data(), 0, static_cast<int32_t>(cities.size()) - 1);
   return cities;
 }

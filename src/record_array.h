@@ -40,12 +40,15 @@ template <typename T>
 Record_Array<T> Allocate_Records(size_t count) {
   constexpr size_t Huge_Page = size_t{2} << 20;
   if (count == 0 || count > (size_t{1} << 40) / sizeof(T)) throw std::bad_alloc();
-  // A small board's arrays are not worth a huge page each.
-  size_t unit = count * sizeof(T) >= 4 * Huge_Page ? Huge_Page : 4096;
+  // A small board's arrays are not worth a huge page each: their pages are
+  // mapped at once instead, which is cheaper than faulting them in one by one.
+  bool huge = count * sizeof(T) >= 4 * Huge_Page;
+  size_t unit = huge ? Huge_Page : 4096;
   size_t bytes = (count * sizeof(T) + unit - 1) / unit * unit;
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  if (unit == Huge_Page) madvise(p, bytes, MADV_HUGEPAGE);
+  if (huge) madvise(p, bytes, MADV_HUGEPAGE);
   Record_Array<T> a;
   a.data = static_cast<T*>(p);
   a.size = count;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "users_scan.h"
 #include "users_writer.h"
 
 namespace {
@@ -63,6 +64,31 @@ TEST(UsersFile, UserRecordFieldsAndTheShiftedCity) {
   Decode_User_Record(Bytes(record), IntArray{0, 0}, Users_Table::Callers, d);
   EXPECT_EQ(std::string(d.UserName), record.substr(0, 11));
   EXPECT_EQ(std::string(d.CityState), record.substr(11, 24));
+}
+
+TEST(UsersFile, CityTextAsTheCitiesReportComparesIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Austin, TX              ", "Austin, TX              "},
+      {std::string("Aus\0tin", 8), "Aus"},  // a NUL ends it
+      {"Aus\ntin", "Aus\n"},                // a line feed ends it and stays
+      {std::string("\0Junk", 5), ""},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWX"},  // 24 at most
+      {"ABCDEFG\nIJ", "ABCDEFG\n"},  // the line feed at a word's last byte
+  };
+  for (auto& [field, text] : cases) {
+    std::string record = User_Record(Fixture_User{"N", ""});
+    Put_Bytes(record, 25, std::string(24, '\0'));
+    Put_Bytes(record, 25, field.substr(0, 24));
+    City_Key key = City_Text(Bytes(record));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.words), key.length), text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.words), 24)
+                  .find_first_not_of('\0', key.length),
+              std::string::npos);
+  }
+  // Only what is there: a record cut off inside the city.
+  std::string record = User_Record(Fixture_User{"N", "Springfield"});
+  City_Key key = City_Text(Bytes(record.substr(0, 30)));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.words), key.length), "Sprin");
 }
 
 TEST(UsersFile, ARecordCutShortReadsOnlyWhatIsThere) {

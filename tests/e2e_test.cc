@@ -111,6 +111,13 @@ TEST_F(E2E, UsersFileThatIsNotARegularFileCannotBeOpened) {
   }
 }
 
+TEST_F(E2E, EmptyConfigurationNamesNoUsersFile) {
+  Config_File("");
+  Program_Result r = Run();
+  EXPECT_EQ(r.output, Banner + Opening + "Cannot open  or  not found!\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST_F(E2E, ConfigurationThatCannotBeCreatedOrReopened) {
   mkdir(In(dir, "QUINTARO.CFG").c_str(), 0700);
   Program_Result r = Run();
@@ -281,12 +288,22 @@ TEST_F(E2E, CitiesAreGroupedByTheirExactBytes) {
   std::string nul2 = city("", 3);
   Put_Bytes(nul2, 25, std::string("\0Other", 6));
   records.push_back(nul2);
+  // Texts that differ only in a trailing blank, ended early by a NUL.
+  std::string town = city("", 1), town_blank = city("", 1);
+  Put_Bytes(town, 25, std::string("Town\0", 5));
+  Put_Bytes(town_blank, 25, std::string("Town \0", 6));
+  records.push_back(town);
+  records.push_back(town_blank);
   ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
   ASSERT_EQ(Run().status, 0);
   std::string top1 = File("TOP1");
-  EXPECT_EQ(Column(top1, 0, 0), (std::vector<std::string>{"Austin, TX", "AUSTIN, TX", ""}));
-  EXPECT_EQ(Column(top1, 0, 1), (std::vector<std::string>{"2", "1", "2"}));
-  EXPECT_EQ(Column(top1, 0, 3), (std::vector<std::string>{"44.21", "31.58", "24.21"}));
+  EXPECT_EQ(Column(top1, 0, 0),
+            (std::vector<std::string>{"Austin, TX", "AUSTIN, TX", "", "Town", "Town"}));
+  EXPECT_EQ(Column(top1, 0, 1), (std::vector<std::string>{"2", "1", "2", "1", "1"}));
+  EXPECT_EQ(Column(top1, 0, 3),
+            (std::vector<std::string>{"43.30", "30.93", "23.71", "1.03", "1.03"}));
+  EXPECT_NE(top1.find("@X1CTown @X17"), std::string::npos);
+  EXPECT_NE(top1.find("@X1CTown  @X17"), std::string::npos);
 }
 
 TEST_F(E2E, CityPercentages) {
