@@ -2,6 +2,7 @@
 // status, and bulletins that keep their shape whatever the users file holds.
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,6 +52,33 @@ TEST_F(Fault, RecordsOfOneByteThroughout) {
     Write_File(In(dir, "USERS"), std::string(400 * 30, byte));
     EXPECT_EQ(Run_And_Check().status, 0);
   }
+}
+
+TEST_F(Fault, ConsoleThatGoesAwayDoesNotStopTheRun) {
+  Write_File(In(dir, "QUINTARO.CFG"),
+             "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n20\r\n10\r\nSEPARATE\r\n" + Tail);
+  Board_Options board;
+  board.records = 5000;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);  // nobody reads the console
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path.c_str()) != 0) _exit(126);
+    dup2(pipe_ends[1], 1);
+    execl(QUINTARO_BINARY, QUINTARO_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+  Config config;
+  Parse_Config(Read_File(In(dir, "QUINTARO.CFG")), config);
+  for (auto& [name, tables] : Expected_Bulletins(true))
+    EXPECT_EQ(Bulletin_Shape_Problem(Read_File(In(dir, name)), config, tables), "") << name;
 }
 
 TEST_F(Fault, HugeTablesOverOneRecord) {
