@@ -30,6 +30,7 @@ median_ms() { # command... -> median wall time in ms
   python3 -c 'import json; print("%.1f" % (json.load(open("/tmp/quintaro-bench.json"))["results"][0]["median"] * 1000))'
 }
 
+"$build/quintaro-progress-bench"
 printf '%-10s %-9s %11s %9s %7s %10s %9s\n' pattern records quintaro_ms cat_ms ratio peak_MiB bytes/rec
 one() { # pattern records
   "$build/quintaro-board" USERS "$2" "$1" 7

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::strlen(entry) != 24) std::abort();
     for (int k = 0; k < 24; ++k) {
       unsigned char c = static_cast<unsigned char>(entry[k]);
-      bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      bool letter_or_digit =
+          (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
       if (!letter_or_digit && c != ' ') std::abort();
     }
   }

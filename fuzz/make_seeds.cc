@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   const std::string tail = "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
   const std::vector<std::string> configs = {
       Default_Config_Text,
-      "USERS\r\nSYS-OP\r\nCo.Sysop\r\n\r\nABCDEFGHIJKLMNOPQRSTUVWX\r\nE\r\n5\r\n3\r\nSEPARATE\r\n" + tail,
+      "USERS\r\nSYS-OP\r\nCo.Sysop\r\n\r\nABCDEFGHIJKLMNOPQRSTUVWX\r\nE\r\n5\r\n3\r\nSEPARATE\r\n" +
+          tail,
       "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n100\r\n 20\r\nSEPARATELY\r\nRED GREEN CYAN\r\n",
       "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n0\r\n-4\r\ntogether\r\nblue BMAGENTA x\r\n",
   };

@@ -21,7 +21,8 @@ namespace {
 bool Is_Separate(const std::string& format) {
   if (format.size() < 8) return false;
   for (int k = 0; k < 8; ++k)
-    if ((format[k] & ~0x20) != "SEPARATE"[k] || !std::isalpha(static_cast<unsigned char>(format[k])))
+    if ((format[k] & ~0x20) != "SEPARATE"[k] ||
+        !std::isalpha(static_cast<unsigned char>(format[k])))
       return false;
   return true;
 }

@@ -65,6 +65,33 @@ void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t
   }
 }
 
+void Tally_Cities(City_Tally& tally, const City_Key* keys, const int16_t* calls, int count) {
+  constexpr int Ahead = 8;
+  uint64_t hashes[Ahead];
+  for (int k = 0; k < count + Ahead; ++k) {
+    if (k < count) {
+      hashes[k % Ahead] = Hash(keys[k]);
+      __builtin_prefetch(&tally.slots[hashes[k % Ahead] & (tally.slots.size() - 1)]);
+    }
+    int now = k - Ahead;
+    if (now < 0) continue;
+    size_t mask = tally.slots.size() - 1;
+    for (size_t at = hashes[now % Ahead] & mask;; at = (at + 1) & mask) {
+      uint32_t slot = tally.slots[at];
+      if (slot == 0) {
+        Tally_City(tally, keys[now], 1, calls[now]);  // a new city, or a grown table
+        break;
+      }
+      City_Sums& city = tally.cities[slot - 1];
+      if (Same(city.key, keys[now])) {
+        ++city.callers;
+        city.calls += calls[now];
+        break;
+      }
+    }
+  }
+}
+
 std::vector<HomeTown> Distinct_Cities(const City_Tally& tally) {
   // Distinct texts have one order only, whatever sort puts them in it; the
   // NUL-padded words compare in byte order once read most significant byte
