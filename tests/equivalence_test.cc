@@ -102,7 +102,9 @@ TEST(Equivalence, RealisticBoards) {
   for (auto [records, pattern] :
        {std::pair{250, Count_Pattern::Realistic}, std::pair{40000, Count_Pattern::Realistic},
         std::pair{20000, Count_Pattern::Sorted}, std::pair{20000, Count_Pattern::Reverse},
-        std::pair{3000, Count_Pattern::Organ_Pipe}, std::pair{20000, Count_Pattern::Equal}}) {
+        std::pair{3000, Count_Pattern::Organ_Pipe}, std::pair{20000, Count_Pattern::Equal},
+        // Large enough to be read and ranked on several threads.
+        std::pair{300000, Count_Pattern::Realistic}, std::pair{200001, Count_Pattern::Equal}}) {
     Board_Options o;
     o.records = records;
     o.pattern = pattern;

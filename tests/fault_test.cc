@@ -114,7 +114,7 @@ TEST_F(Fault, UsersFileShrinkingAndGrowingDuringTheRun) {
   Write_File(In(dir, "QUINTARO.CFG"),
              "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n20\r\n10\r\nSEPARATE\r\n" + Tail);
   Board_Options board;
-  board.records = 60000;
+  board.records = 200000;  // read on several threads
   ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
   std::string whole = Read_File(In(dir, "USERS"));
   std::atomic<bool> done{false};
@@ -128,7 +128,7 @@ TEST_F(Fault, UsersFileShrinkingAndGrowingDuringTheRun) {
                 static_cast<std::streamsize>(random() % (whole.size() - length + 1)));
     }
   });
-  for (int run = 0; run < 15; ++run) Run_And_Check();
+  for (int run = 0; run < 8; ++run) Run_And_Check();
   done = true;
   writer.join();
 }
