@@ -34,6 +34,7 @@ median_ms() { # command... -> median wall time in ms
 printf '%-10s %-9s %11s %9s %7s %10s %9s\n' pattern records quintaro_ms cat_ms ratio peak_MiB bytes/rec
 one() { # pattern records
   "$build/quintaro-board" USERS "$2" "$1" 7
+  sync  # no write-back of the new file while it is timed
   cat USERS >/dev/null
   local q c kb
   q=$(median_ms "${pin[@]}" "$build/quintaro")
