@@ -46,9 +46,12 @@ City_Tally Start_City_Tally() {
   return tally;
 }
 
-void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
+namespace {
+
+void Tally_Hashed(City_Tally& tally, const City_Key& key, uint64_t hash, int64_t callers,
+                  int64_t calls) {
   size_t mask = tally.slots.size() - 1;
-  for (size_t k = Hash(key) & mask;; k = (k + 1) & mask) {
+  for (size_t k = hash & mask;; k = (k + 1) & mask) {
     uint32_t slot = tally.slots[k];
     if (slot == 0) {
       tally.cities.push_back(City_Sums{key, callers, calls});
@@ -65,30 +68,24 @@ void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t
   }
 }
 
+}  // namespace
+
+void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
+  Tally_Hashed(tally, key, Hash(key), callers, calls);
+}
+
 void Tally_Cities(City_Tally& tally, const City_Key* keys, const int16_t* calls, int count) {
-  constexpr int Ahead = 8;
-  uint64_t hashes[Ahead];
+  // Hashes wait in a ring twice the distance ahead, so none is overwritten
+  // before its turn.
+  constexpr int Ahead = 8, Ring = 2 * Ahead;
+  uint64_t hashes[Ring];
   for (int k = 0; k < count + Ahead; ++k) {
     if (k < count) {
-      hashes[k % Ahead] = Hash(keys[k]);
-      __builtin_prefetch(&tally.slots[hashes[k % Ahead] & (tally.slots.size() - 1)]);
+      hashes[k % Ring] = Hash(keys[k]);
+      __builtin_prefetch(&tally.slots[hashes[k % Ring] & (tally.slots.size() - 1)]);
     }
     int now = k - Ahead;
-    if (now < 0) continue;
-    size_t mask = tally.slots.size() - 1;
-    for (size_t at = hashes[now % Ahead] & mask;; at = (at + 1) & mask) {
-      uint32_t slot = tally.slots[at];
-      if (slot == 0) {
-        Tally_City(tally, keys[now], 1, calls[now]);  // a new city, or a grown table
-        break;
-      }
-      City_Sums& city = tally.cities[slot - 1];
-      if (Same(city.key, keys[now])) {
-        ++city.callers;
-        city.calls += calls[now];
-        break;
-      }
-    }
+    if (now >= 0) Tally_Hashed(tally, keys[now], hashes[now % Ring], 1, calls[now]);
   }
 }
 

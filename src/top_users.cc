@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "tables.h"
@@ -64,10 +65,15 @@ void Sort_Rankings(Ranking* const (&rankings)[3], int32_t count) {
   int threads = Worker_Threads(static_cast<int64_t>(rankings[0]->Number.size));
   std::thread helpers[2];
   for (int k = 1; k < 3; ++k) {
-    if (k < threads)
-      helpers[k - 1] = std::thread(sort, rankings[k]);
-    else
-      sort(rankings[k]);
+    if (k < threads) {
+      try {
+        helpers[k - 1] = std::thread(sort, rankings[k]);
+        continue;
+      } catch (const std::system_error&) {
+        // No thread to be had: this one sorts it.
+      }
+    }
+    sort(rankings[k]);
   }
   sort(rankings[0]);
   for (std::thread& h : helpers)

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -88,24 +89,28 @@ void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
   std::vector<City_Tally> tallies(threads);
   for (City_Tally& t : tallies) t = Start_City_Tally();
   std::vector<std::thread> helpers;
+  std::vector<int> left_over;  // parts whose thread could not be started
   std::atomic<bool> out_of_memory{false};
   int32_t per_part = NumberOfUsers / threads + 1;
+  auto scan_part = [&](int t) {
+    int32_t first = static_cast<int32_t>(std::min<int64_t>(int64_t{per_part} * t, NumberOfUsers));
+    int32_t end =
+        static_cast<int32_t>(std::min<int64_t>(int64_t{per_part} * (t + 1), NumberOfUsers));
+    try {
+      Scan_Part(file, first, end, scan, tallies[t]);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+  };
   for (int t = 1; t < threads; ++t) {
-    int32_t first = std::min<int64_t>(int64_t{per_part} * t, NumberOfUsers);
-    int32_t end = std::min<int64_t>(int64_t{per_part} * (t + 1), NumberOfUsers);
-    helpers.emplace_back([&, first, end, t] {
-      try {
-        Scan_Part(file, first, end, scan, tallies[t]);
-      } catch (const std::bad_alloc&) {
-        out_of_memory = true;
-      }
-    });
+    try {
+      helpers.emplace_back(scan_part, t);
+    } catch (const std::system_error&) {
+      left_over.push_back(t);
+    }
   }
-  try {
-    Scan_Part(file, 0, std::min(per_part, NumberOfUsers), scan, tallies[0]);
-  } catch (const std::bad_alloc&) {
-    out_of_memory = true;
-  }
+  scan_part(0);
+  for (int t : left_over) scan_part(t);
   for (std::thread& h : helpers) h.join();
   if (out_of_memory) throw std::bad_alloc();
   for (int t = 1; t < threads; ++t)
