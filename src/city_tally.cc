@@ -46,12 +46,9 @@ City_Tally Start_City_Tally() {
   return tally;
 }
 
-namespace {
-
-void Tally_Hashed(City_Tally& tally, const City_Key& key, uint64_t hash, int64_t callers,
-                  int64_t calls) {
+void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
   size_t mask = tally.slots.size() - 1;
-  for (size_t k = hash & mask;; k = (k + 1) & mask) {
+  for (size_t k = Hash(key) & mask;; k = (k + 1) & mask) {
     uint32_t slot = tally.slots[k];
     if (slot == 0) {
       tally.cities.push_back(City_Sums{key, callers, calls});
@@ -65,27 +62,6 @@ void Tally_Hashed(City_Tally& tally, const City_Key& key, uint64_t hash, int64_t
       city.calls += calls;
       return;
     }
-  }
-}
-
-}  // namespace
-
-void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
-  Tally_Hashed(tally, key, Hash(key), callers, calls);
-}
-
-void Tally_Cities(City_Tally& tally, const City_Key* keys, const int16_t* calls, int count) {
-  // Hashes wait in a ring twice the distance ahead, so none is overwritten
-  // before its turn.
-  constexpr int Ahead = 8, Ring = 2 * Ahead;
-  uint64_t hashes[Ring];
-  for (int k = 0; k < count + Ahead; ++k) {
-    if (k < count) {
-      hashes[k % Ring] = Hash(keys[k]);
-      __builtin_prefetch(&tally.slots[hashes[k % Ring] & (tally.slots.size() - 1)]);
-    }
-    int now = k - Ahead;
-    if (now >= 0) Tally_Hashed(tally, keys[now], hashes[now % Ring], 1, calls[now]);
   }
 }
 

@@ -30,8 +30,5 @@ struct City_Tally {
 City_Tally Start_City_Tally();
 // Counts `callers` more callers with `calls` more calls for the city.
 void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls);
-// Tallies `count` records' cities at once: their slots are looked up ahead
-// of use, so that waiting on memory overlaps.
-void Tally_Cities(City_Tally& tally, const City_Key* keys, const int16_t* calls, int count);
 // The distinct cities in ascending byte order of their texts.
 std::vector<HomeTown> Distinct_Cities(const City_Tally& tally);

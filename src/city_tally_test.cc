@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 
@@ -13,31 +14,33 @@ City_Key Key(const std::string& text) {
   return k;
 }
 
-// Batches of cities, many repeated, many new, enough to grow the table more
-// than once: the batched tally must sum exactly what one city at a time does.
-TEST(CityTally, BatchesSumLikeOneAtATime) {
+// Enough cities to grow the table more than once, many repeated, and sums
+// merged from a second tally as the threads' tallies are: every city keeps
+// its callers and calls, and they come out in byte order.
+TEST(CityTally, SumsSurviveGrowthAndMerging) {
   std::mt19937 random(3);
-  City_Tally one = Start_City_Tally(), batched = Start_City_Tally();
-  std::vector<City_Key> keys;
-  std::vector<int16_t> calls;
+  City_Tally whole = Start_City_Tally(), first = Start_City_Tally(), second = Start_City_Tally();
+  std::map<std::string, std::pair<int64_t, int64_t>> expected;
   for (int k = 0; k < 60000; ++k) {
-    int city = static_cast<int>(random() % (k < 30000 ? 50 : 20000));
-    keys.push_back(Key("City " + std::to_string(city)));
-    calls.push_back(static_cast<int16_t>(random()));
-    Tally_City(one, keys.back(), 1, calls.back());
+    std::string city = "City " + std::to_string(random() % (k < 30000 ? 50 : 20000));
+    auto calls = static_cast<int16_t>(random());
+    Tally_City(whole, Key(city), 1, calls);
+    Tally_City(k % 2 ? first : second, Key(city), 1, calls);
+    expected[city].first += 1;
+    expected[city].second += calls;
   }
-  for (size_t at = 0; at < keys.size(); at += 320)
-    Tally_Cities(batched, keys.data() + at, calls.data() + at,
-                 static_cast<int>(std::min<size_t>(320, keys.size() - at)));
-  std::vector<HomeTown> a = Distinct_Cities(one), b = Distinct_Cities(batched);
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t k = 0; k < a.size(); ++k) {
-    EXPECT_STREQ(a[k].CityState, b[k].CityState);
-    EXPECT_EQ(a[k].Callers, b[k].Callers);
-    EXPECT_EQ(a[k].Calls, b[k].Calls);
+  for (const City_Sums& c : second.cities) Tally_City(first, c.key, c.callers, c.calls);
+  for (const City_Tally* t : {&whole, &first}) {
+    std::vector<HomeTown> cities = Distinct_Cities(*t);
+    ASSERT_EQ(cities.size(), expected.size());
+    size_t k = 0;
+    for (const auto& [text, sums] : expected) {  // std::map orders by bytes too
+      EXPECT_EQ(cities[k].CityState, text);
+      EXPECT_EQ(cities[k].Callers, sums.first);
+      EXPECT_EQ(cities[k].Calls, sums.second);
+      ++k;
+    }
   }
-  EXPECT_STREQ(a[0].CityState, "City 0");  // byte order: "City 0" < "City 1" < "City 10"
-  EXPECT_STREQ(a[2].CityState, "City 10");
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ constexpr int Records_Per_Read = 320;
 void Scan_Part(const Users_File& file, int32_t first, int32_t end, Users_Scan& scan,
                City_Tally& tally) {
   auto buffer = std::make_unique<uint8_t[]>(Records_Per_Read * UserRecordSize);
-  City_Key keys[Records_Per_Read];
-  int16_t calls[Records_Per_Read];
   for (int32_t from = first; from < end; from += Records_Per_Read) {
     int count = std::min(end - from, Records_Per_Read);
     int got = Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer.get(),
@@ -32,10 +30,8 @@ void Scan_Part(const Users_File& file, int32_t first, int32_t end, Users_Scan& s
       scan.TimesOn[r] = IntArray{times_on, r};
       scan.Uploads[r] = IntArray{Read_Count(record, UploadsOffset), r};
       scan.Downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
-      keys[i] = City_Text(record);
-      calls[i] = times_on;
+      Tally_City(tally, City_Text(record), 1, times_on);
     }
-    Tally_Cities(tally, keys, calls, count);
   }
 }
 
