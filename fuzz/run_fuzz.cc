@@ -16,19 +16,6 @@
 #include "run.h"
 #include "test_dir.h"
 
-namespace {
-
-bool Is_Separate(const std::string& format) {
-  if (format.size() < 8) return false;
-  for (int k = 0; k < 8; ++k)
-    if ((format[k] & ~0x20) != "SEPARATE"[k] ||
-        !std::isalpha(static_cast<unsigned char>(format[k])))
-      return false;
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   size_t config_size = std::min<size_t>(data[0] | data[1] << 8, size - 2);
@@ -60,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == 0) {
     Config config;
     Parse_Config(Read_File(In(dir, "QUINTARO.CFG")), config);
-    for (auto& [name, tables] : Expected_Bulletins(Is_Separate(config.format))) {
+    for (auto& [name, tables] : Expected_Bulletins(Is_Separate_Mode(config.format))) {
       std::string problem = Bulletin_Shape_Problem(Read_File(In(dir, name)), config, tables);
       if (!problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());

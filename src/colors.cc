@@ -1,5 +1,7 @@
 #include "colors.h"
 
+#include "ascii.h"
+
 namespace {
 
 // In the order names are compared. YELLOW is 5 and MAGENTA 6, which a PC
@@ -16,14 +18,11 @@ constexpr Color_Name Color_Table[] = {
     {"BRED", 'C'},   {"BYELLOW", 'D'}, {"BMAGENTA", 'E'}, {"BWHITE", 'F'},
 };
 
-char Upper_Ascii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool Same_Name(std::string_view text, std::string_view name) {
   if (text.size() != name.size()) return false;
   for (size_t k = 0; k < text.size(); ++k)
-    if (Upper_Ascii(text[k]) != name[k]) return false;
+    if (Upper_Ascii(static_cast<unsigned char>(text[k])) != static_cast<unsigned char>(name[k]))
+      return false;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "ascii.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +154,14 @@ bool Write_Default_Config() {
   bool ok = write(fd, Default_Config_Text, length) == static_cast<ssize_t>(length);
   ok = close(fd) == 0 && ok;
   return ok;
+}
+
+bool Is_Separate_Mode(const std::string& format) {
+  static const char Word[] = "SEPARATE";
+  if (format.size() < 8) return false;
+  for (int k = 0; k < 8; ++k)
+    if (Upper_Ascii(static_cast<unsigned char>(format[k])) != Word[k]) return false;
+  return true;
 }
 
 Config_Result Read_Config(Console& console, Config& config) {

@@ -35,6 +35,10 @@ void Normalize_Exclusion(char entry[25]);
 // Leading blanks, an optional sign, decimal digits; no digits give 0.
 int16_t Convert_Size(const char* text);
 
+// Separate mode needs the first eight characters of the mode word to spell
+// SEPARATE, ASCII case aside; a shorter word never does.
+bool Is_Separate_Mode(const std::string& format);
+
 enum class Config_Result { Read, Cannot_Create, Cannot_Reopen };
 
 // Reads QUINTARO.CFG from the current directory, first writing the default

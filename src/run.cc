@@ -15,19 +15,6 @@
 
 namespace {
 
-// Separate mode needs the first eight characters to spell SEPARATE, ASCII
-// case aside; a shorter word never does.
-bool Is_Separate(const std::string& format) {
-  static const char Word[] = "SEPARATE";
-  if (format.size() < 8) return false;
-  for (int k = 0; k < 8; ++k) {
-    char c = format[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != Word[k]) return false;
-  }
-  return true;
-}
-
 // Closes the bulletins in order and names every one that lost output.
 bool Close_Bulletins(Console& console, std::vector<Bulletin_File>& bulletins) {
   std::vector<std::string> failed;
@@ -92,7 +79,7 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   }
   Console_Printf(console, "\n%d users found.\n", NumberOfUsers);
 
-  bool separate = Is_Separate(config.format);
+  bool separate = Is_Separate_Mode(config.format);
   for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) {
     if (!separate && bulletins.size() == 1) break;
     bulletins.emplace_back();

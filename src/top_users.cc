@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ascii.h"
 #include "tables.h"
 #include "worker_threads.h"
 

@@ -1,7 +1,6 @@
 // Faults a board's machine really has, each with its message and exit
 // status, and bulletins that keep their shape whatever the users file holds.
 #include <gtest/gtest.h>
-#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +34,7 @@ struct Fault : ::testing::Test {
     if (r.status == 0) {
       Config config;
       Parse_Config(Read_File(In(dir, "QUINTARO.CFG")), config);
-      bool separate =
-          config.format.size() >= 8 && strncasecmp(config.format.c_str(), "SEPARATE", 8) == 0;
+      bool separate = Is_Separate_Mode(config.format);
       for (auto& [name, tables] : Expected_Bulletins(separate))
         EXPECT_EQ(Bulletin_Shape_Problem(Read_File(In(dir, name)), config, tables), "") << name;
     }
