@@ -40,9 +40,11 @@ template <typename T>
 Record_Array<T> Allocate_Records(size_t count) {
   constexpr size_t Huge_Page = size_t{2} << 20;
   if (count == 0 || count > (size_t{1} << 40) / sizeof(T)) throw std::bad_alloc();
-  // A small board's arrays are not worth a huge page each: their pages are
-  // mapped at once instead, which is cheaper than faulting them in one by one.
-  bool huge = count * sizeof(T) >= 4 * Huge_Page;
+  // An array smaller than a huge page has its pages mapped at once, which is
+  // cheaper than faulting them in one by one; a larger one is left to fault
+  // in huge pages, by whichever thread fills each part (mapping thousands of
+  // small pages up front would hold up the start of the reading).
+  bool huge = count * sizeof(T) >= Huge_Page;
   size_t unit = huge ? Huge_Page : 4096;
   size_t bytes = (count * sizeof(T) + unit - 1) / unit * unit;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,

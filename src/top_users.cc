@@ -62,13 +62,14 @@ void Sort_Rankings(Ranking* const (&rankings)[3], int32_t count) {
       out_of_memory = true;
     }
   };
-  // Each ranking on a thread of its own where there are cores for them.
+  // Each ranking on a thread of its own where there is more than one core;
+  // this thread waits (as the reading's does).
   int threads = Worker_Threads(static_cast<int64_t>(rankings[0]->Number.size));
-  std::thread helpers[2];
-  for (int k = 1; k < 3; ++k) {
-    if (k < threads) {
+  std::thread helpers[3];
+  for (int k = 0; k < 3; ++k) {
+    if (threads > 1) {
       try {
-        helpers[k - 1] = std::thread(sort, rankings[k]);
+        helpers[k] = std::thread(sort, rankings[k]);
         continue;
       } catch (const std::system_error&) {
         // No thread to be had: this one sorts it.
@@ -76,7 +77,6 @@ void Sort_Rankings(Ranking* const (&rankings)[3], int32_t count) {
     }
     sort(rankings[k]);
   }
-  sort(rankings[0]);
   for (std::thread& h : helpers)
     if (h.joinable()) h.join();
   if (out_of_memory) throw std::bad_alloc();

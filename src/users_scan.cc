@@ -13,25 +13,25 @@ namespace {
 // 320 records make 128,000 bytes: a read that stays in the cache the
 // decoding then reads from.
 constexpr int Records_Per_Read = 320;
+// A thread takes 64 reads' worth at a time (8 MB of the file): few enough
+// claims to cost nothing, small enough to even out threads that run slower.
+constexpr int Records_Per_Claim = 64 * Records_Per_Read;
 
-// Reads and decodes records [first, end) into the rankings and `tally`.
-void Scan_Part(const Users_File& file, int32_t first, int32_t end, Users_Scan& scan,
-               City_Tally& tally) {
-  auto buffer = std::make_unique<uint8_t[]>(Records_Per_Read * UserRecordSize);
-  for (int32_t from = first; from < end; from += Records_Per_Read) {
-    int count = std::min(end - from, Records_Per_Read);
-    int got = Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer.get(),
-                      count * UserRecordSize);
-    for (int i = 0; i < count; ++i) {
-      int offset = i * UserRecordSize;
-      RecordBytes record{buffer.get() + offset, std::clamp(got - offset, 0, UserRecordSize)};
-      int32_t r = from + i;
-      int16_t times_on = Read_Count(record, TimesOnOffset);
-      scan.TimesOn[r] = IntArray{times_on, r};
-      scan.Uploads[r] = IntArray{Read_Count(record, UploadsOffset), r};
-      scan.Downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
-      Tally_City(tally, City_Text(record), 1, times_on);
-    }
+// Reads and decodes records [from, from + count) into the rankings and
+// `tally`, with one read into `buffer`.
+void Scan_Records(const Users_File& file, int32_t from, int count, uint8_t* buffer,
+                  Users_Scan& scan, City_Tally& tally) {
+  int got =
+      Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer, count * UserRecordSize);
+  for (int i = 0; i < count; ++i) {
+    int offset = i * UserRecordSize;
+    RecordBytes record{buffer + offset, std::clamp(got - offset, 0, UserRecordSize)};
+    int32_t r = from + i;
+    int16_t times_on = Read_Count(record, TimesOnOffset);
+    scan.TimesOn[r] = IntArray{times_on, r};
+    scan.Uploads[r] = IntArray{Read_Count(record, UploadsOffset), r};
+    scan.Downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
+    Tally_City(tally, City_Text(record), 1, times_on);
   }
 }
 
@@ -84,29 +84,38 @@ void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
   threads = std::clamp(threads, 1, 8);
   std::vector<City_Tally> tallies(threads);
   for (City_Tally& t : tallies) t = Start_City_Tally();
-  std::vector<std::thread> helpers;
-  std::vector<int> left_over;  // parts whose thread could not be started
+  // Each thread claims the next records as it is free, so a thread that gets
+  // less of a core (another program, or the scheduler putting two threads on
+  // one core for a while) takes fewer of them.
+  std::atomic<int64_t> next{0};
   std::atomic<bool> out_of_memory{false};
-  int32_t per_part = NumberOfUsers / threads + 1;
   auto scan_part = [&](int t) {
-    int32_t first = static_cast<int32_t>(std::min<int64_t>(int64_t{per_part} * t, NumberOfUsers));
-    int32_t end =
-        static_cast<int32_t>(std::min<int64_t>(int64_t{per_part} * (t + 1), NumberOfUsers));
     try {
-      Scan_Part(file, first, end, scan, tallies[t]);
+      auto buffer = std::make_unique<uint8_t[]>(Records_Per_Read * UserRecordSize);
+      for (;;) {
+        int64_t first = next.fetch_add(Records_Per_Claim, std::memory_order_relaxed);
+        int64_t end = std::min<int64_t>(first + Records_Per_Claim, NumberOfUsers);
+        for (int64_t from = first; from < end; from += Records_Per_Read)
+          Scan_Records(file, static_cast<int32_t>(from),
+                       static_cast<int>(std::min<int64_t>(end - from, Records_Per_Read)),
+                       buffer.get(), scan, tallies[t]);
+        if (end >= NumberOfUsers) break;
+      }
     } catch (const std::bad_alloc&) {
       out_of_memory = true;
     }
   };
-  for (int t = 1; t < threads; ++t) {
+  // With more than one thread this one only waits: measured on two cores, a
+  // part read here ran at half speed far more often than on a new thread.
+  std::vector<std::thread> helpers;
+  for (int t = 0; t < threads && threads > 1; ++t) {
     try {
       helpers.emplace_back(scan_part, t);
     } catch (const std::system_error&) {
-      left_over.push_back(t);
+      break;  // the threads started take every record between them
     }
   }
-  scan_part(0);
-  for (int t : left_over) scan_part(t);
+  if (helpers.empty()) scan_part(0);
   for (std::thread& h : helpers) h.join();
   if (out_of_memory) throw std::bad_alloc();
   for (int t = 1; t < threads; ++t)
