@@ -12,78 +12,62 @@ uint64_t Big_Endian(uint64_t w) {
   return w;
 }
 
-uint64_t Hash(const City_Key& k) {
-  uint64_t h = (k.words[0] * 0x9E3779B97F4A7C15ull) ^ (k.words[1] * 0xC2B2AE3D27D4EB4Full) ^
-               (k.words[2] * 0x165667B19E3779F9ull) ^ k.length;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 32);
-}
-
-bool Same(const City_Key& a, const City_Key& b) {
-  return a.length == b.length && a.words[0] == b.words[0] && a.words[1] == b.words[1] &&
-         a.words[2] == b.words[2];
-}
-
-void Place(City_Tally& tally, uint32_t city) {
-  size_t mask = tally.slots.size() - 1;
-  size_t k = Hash(tally.cities[city].key) & mask;
-  while (tally.slots[k] != 0) k = (k + 1) & mask;
-  tally.slots[k] = city + 1;
-}
-
-void Grow(City_Tally& tally) {
-  tally.slots.assign(tally.slots.size() * 2, 0);
-  for (uint32_t city = 0; city < tally.cities.size(); ++city) Place(tally, city);
-}
-
 }  // namespace
 
 City_Tally Start_City_Tally() {
   City_Tally tally;
-  tally.slots.assign(8192, 0);
-  tally.cities.reserve(4096);
+  tally.slots.assign(4096, City_Slot{});
   return tally;
 }
 
-void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
+void Grow_City_Tally(City_Tally& tally) {
+  std::vector<City_Slot> old(tally.slots.size() * 2);
+  old.swap(tally.slots);
   size_t mask = tally.slots.size() - 1;
-  for (size_t k = Hash(key) & mask;; k = (k + 1) & mask) {
-    uint32_t slot = tally.slots[k];
-    if (slot == 0) {
-      tally.cities.push_back(City_Sums{key, callers, calls});
-      tally.slots[k] = static_cast<uint32_t>(tally.cities.size());
-      if (tally.cities.size() * 2 > tally.slots.size()) Grow(tally);
-      return;
-    }
-    City_Sums& city = tally.cities[slot - 1];
-    if (Same(city.key, key)) {
-      city.callers += callers;
-      city.calls += calls;
-      return;
-    }
+  for (const City_Slot& s : old) {
+    if (s.words[0] == 0) continue;
+    size_t k = City_Hash(s.words) & mask;
+    while (tally.slots[k].words[0] != 0) k = (k + 1) & mask;
+    tally.slots[k] = s;
   }
+}
+
+void Merge_City_Tally(City_Tally& into, const City_Tally& from) {
+  for (const City_Slot& s : from.slots)
+    if (s.words[0] != 0)
+      Tally_City(into, City_Key{{s.words[0], s.words[1], s.words[2]}, 0}, s.callers, s.calls);
+  into.empty_callers += from.empty_callers;
+  into.empty_calls += from.empty_calls;
 }
 
 std::vector<HomeTown> Distinct_Cities(const City_Tally& tally) {
   // Distinct texts have one order only, whatever sort puts them in it; the
   // NUL-padded words compare in byte order once read most significant byte
   // first.
-  std::vector<City_Sums> sorted = tally.cities;
-  auto byte_order = [](const City_Key& k) {
-    return std::array<uint64_t, 3>{Big_Endian(k.words[0]), Big_Endian(k.words[1]),
-                                   Big_Endian(k.words[2])};
+  struct Entry {
+    std::array<uint64_t, 3> order;
+    const City_Slot* slot;
   };
-  std::sort(sorted.begin(), sorted.end(), [&](const City_Sums& a, const City_Sums& b) {
-    return byte_order(a.key) < byte_order(b.key);
-  });
-  std::vector<HomeTown> cities(sorted.size());
-  for (size_t k = 0; k < cities.size(); ++k) {
-    const City_Sums& s = sorted[k];
-    std::memcpy(cities[k].CityState, s.key.words, s.key.length);
-    cities[k].CityState[s.key.length] = '\0';
-    cities[k].Callers = s.callers;
-    cities[k].Calls = s.calls;
+  std::vector<Entry> entries;
+  entries.reserve(tally.used);
+  for (const City_Slot& s : tally.slots)
+    if (s.words[0] != 0)
+      entries.push_back(
+          Entry{{Big_Endian(s.words[0]), Big_Endian(s.words[1]), Big_Endian(s.words[2])}, &s});
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  std::vector<HomeTown> cities;
+  cities.reserve(entries.size() + 1);
+  // The empty text comes before every other.
+  if (tally.empty_callers != 0)
+    cities.push_back(HomeTown{{}, tally.empty_callers, tally.empty_calls});
+  for (const Entry& e : entries) {
+    HomeTown town{};
+    std::memcpy(town.CityState, e.slot->words, sizeof e.slot->words);
+    town.CityState[sizeof e.slot->words] = '\0';
+    town.Callers = e.slot->callers;
+    town.Calls = e.slot->calls;
+    cities.push_back(town);
   }
   return cities;
 }

@@ -7,28 +7,67 @@
 
 #include "quiksort.h"
 
-// A city text as the report compares it, NUL-padded to 24 bytes.
+// A city text as the report compares it, NUL-padded to 24 bytes. A text
+// holds no NUL, so its words alone tell it apart from every other.
 struct City_Key {
   uint64_t words[3];
   uint32_t length;
 };
 
-struct City_Sums {
-  City_Key key;
+// One slot of the table: a city's text and its sums, side by side so that a
+// record costs one look into the table. A slot whose first word is 0 is
+// free, as only the empty text has that word, and the empty text is summed
+// apart.
+struct City_Slot {
+  uint64_t words[3];
   int64_t callers;
   int64_t calls;
 };
 
 struct City_Tally {
-  // Open addressing over the cities: 0 is an empty slot, k + 1 names
-  // cities[k]. Slots are small so the table stays in cache; the cities sit
-  // densely in the order they first appear.
-  std::vector<uint32_t> slots;
-  std::vector<City_Sums> cities;
+  std::vector<City_Slot> slots;  // open addressing; a power of two
+  size_t used = 0;
+  int64_t empty_callers = 0;
+  int64_t empty_calls = 0;
 };
 
 City_Tally Start_City_Tally();
-// Counts `callers` more callers with `calls` more calls for the city.
-void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls);
+void Grow_City_Tally(City_Tally& tally);
+
+inline uint64_t City_Hash(const uint64_t (&w)[3]) {
+  uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+               (w[2] * 0x165667B19E3779F9ull);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+// Counts `callers` more callers with `calls` more calls for the city. Inline:
+// it runs once for every record.
+inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
+  if (key.words[0] == 0) {
+    tally.empty_callers += callers;
+    tally.empty_calls += calls;
+    return;
+  }
+  City_Slot* slots = tally.slots.data();
+  size_t mask = tally.slots.size() - 1;
+  for (size_t k = City_Hash(key.words) & mask;; k = (k + 1) & mask) {
+    City_Slot& s = slots[k];
+    if (s.words[0] == key.words[0] && s.words[1] == key.words[1] && s.words[2] == key.words[2]) {
+      s.callers += callers;
+      s.calls += calls;
+      return;
+    }
+    if (s.words[0] == 0) {
+      s = City_Slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
+      if (++tally.used * 2 > tally.slots.size()) Grow_City_Tally(tally);
+      return;
+    }
+  }
+}
+
+// Adds every city of `from` to `into`.
+void Merge_City_Tally(City_Tally& into, const City_Tally& from);
 // The distinct cities in ascending byte order of their texts.
 std::vector<HomeTown> Distinct_Cities(const City_Tally& tally);

@@ -14,7 +14,8 @@ City_Key Key(const std::string& text) {
   return k;
 }
 
-// Enough cities to grow the table more than once, many repeated, and sums
+// Enough cities to grow the table more than once, many repeated, the empty
+// text and texts that differ only in their last bytes among them, and sums
 // merged from a second tally as the threads' tallies are: every city keeps
 // its callers and calls, and they come out in byte order.
 TEST(CityTally, SumsSurviveGrowthAndMerging) {
@@ -23,13 +24,16 @@ TEST(CityTally, SumsSurviveGrowthAndMerging) {
   std::map<std::string, std::pair<int64_t, int64_t>> expected;
   for (int k = 0; k < 60000; ++k) {
     std::string city = "City " + std::to_string(random() % (k < 30000 ? 50 : 20000));
+    if (k % 7 == 0) city = "";
+    if (k % 11 == 0) city = std::string(23, 'x') + static_cast<char>(1 + k % 3);
+    if (k % 13 == 0) city = "Wend\n";
     auto calls = static_cast<int16_t>(random());
     Tally_City(whole, Key(city), 1, calls);
     Tally_City(k % 2 ? first : second, Key(city), 1, calls);
     expected[city].first += 1;
     expected[city].second += calls;
   }
-  for (const City_Sums& c : second.cities) Tally_City(first, c.key, c.callers, c.calls);
+  Merge_City_Tally(first, second);
   for (const City_Tally* t : {&whole, &first}) {
     std::vector<HomeTown> cities = Distinct_Cities(*t);
     ASSERT_EQ(cities.size(), expected.size());

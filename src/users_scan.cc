@@ -118,7 +118,6 @@ void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
   if (helpers.empty()) scan_part(0);
   for (std::thread& h : helpers) h.join();
   if (out_of_memory) throw std::bad_alloc();
-  for (int t = 1; t < threads; ++t)
-    for (const City_Sums& c : tallies[t].cities) Tally_City(tallies[0], c.key, c.callers, c.calls);
+  for (int t = 1; t < threads; ++t) Merge_City_Tally(tallies[0], tallies[t]);
   scan.cities = std::move(tallies[0]);
 }
