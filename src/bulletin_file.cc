@@ -1,6 +1,7 @@
 #include "bulletin_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@ void Flush(Bulletin_File& file) {
       break;
     }
     p += n;
+    file.written += n;
     left -= static_cast<size_t>(n);
   }
   file.pending.clear();
@@ -32,13 +34,19 @@ void Flush(Bulletin_File& file) {
 bool Create_Bulletin(const std::string& name, Bulletin_File& file) {
   // Non-blocking only for the open, so that a FIFO of that name cannot hang
   // a nightly run; writes then block as usual.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Not emptied on opening: emptying an existing file costs the file system
+  // more than cutting it at the end, and a bulletin is the same length from
+  // one night to the next.
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  file = Bulletin_File{};
   file.name = name;
   file.fd = fd;
-  file.pending.clear();
-  file.failed = false;
+  file.regular = regular;
+  file.old_size = regular ? st.st_size : 0;
   return true;
 }
 
@@ -64,6 +72,8 @@ void Bulletin_Printf(Bulletin_File& file, const char* format, ...) {
 bool Close_Bulletin(Bulletin_File& file) {
   if (file.fd < 0) return !file.failed;
   Flush(file);
+  if (file.regular && file.old_size > file.written && ftruncate(file.fd, file.written) != 0)
+    file.failed = true;
   if (close(file.fd) != 0) file.failed = true;
   file.fd = -1;
   return !file.failed;

@@ -178,6 +178,9 @@ TEST_F(E2E, ModeWords) {
 TEST_F(E2E, BulletinThatCannotBeCreatedStopsTheRun) {
   Config_File(Config_With("20 10", "SEPARATE"));
   Users({Person("A", 1)});
+  std::string last_night;  // longer than a header block: must not show through
+  for (int k = 0; k < 4500; ++k) last_night += "\r\n";
+  for (const char* name : {"TOP1", "TOP2"}) Write_File(In(dir, name), last_night);
   Write_File(In(dir, "TOP4"), "old");
   mkdir(In(dir, "TOP3").c_str(), 0700);
   Program_Result r = Run();

@@ -36,8 +36,11 @@ std::string Golden(const std::string& name) {
   return Read_File(GOLDEN_DIR "/" + name);
 }
 
-void Check_Board(const std::string& mode, const std::vector<std::string>& bulletins) {
+// `old` holds bulletins from an earlier run, left where the run writes.
+void Check_Board(const std::string& mode, const std::vector<std::string>& bulletins,
+                 const std::vector<std::pair<std::string, std::string>>& old = {}) {
   Test_Dir dir = Make_Test_Dir();
+  for (const auto& [name, bytes] : old) Write_File(In(dir, name), bytes);
   Write_File(In(dir, "QUINTARO.CFG"),
              "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n5\r\n4\r\n" + mode +
                  "\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
@@ -55,6 +58,17 @@ TEST(Golden, TogetherMode) {
 }
 TEST(Golden, SeparateMode) {
   Check_Board("SEPARATE", {"TOP1", "TOP2", "TOP3", "TOP4"});
+}
+// Existing bulletins are written over: longer ones lose their tails, a
+// shorter one and one of the same length leave nothing of theirs.
+TEST(Golden, EarlierBulletinsAreReplaced) {
+  std::string same_length(With_Date(Golden("SEPARATE/TOP3")).size(), 'x');
+  Check_Board("SEPARATE", {"TOP1", "TOP2", "TOP3", "TOP4"},
+              {{"TOP1", std::string(200000, '@')},
+               {"TOP2", "short\r\n"},
+               {"TOP3", same_length},
+               {"TOP4", With_Date(Golden("SEPARATE/TOP4")) + "\r\n"}});
+  Check_Board("TOGETHER", {"TOP1"}, {{"TOP1", std::string(200000, '@')}});
 }
 
 }  // namespace
