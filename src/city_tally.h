@@ -25,7 +25,9 @@ struct City_Slot {
 };
 
 struct City_Tally {
-  std::vector<City_Slot> slots;  // open addressing; a power of two
+  // Open addressing, a power of two, at most three quarters full: a few
+  // thousand cities then fit the first table.
+  std::vector<City_Slot> slots;
   size_t used = 0;
   int64_t empty_callers = 0;
   int64_t empty_calls = 0;
@@ -61,7 +63,7 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
     }
     if (s.words[0] == 0) {
       s = City_Slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
-      if (++tally.used * 2 > tally.slots.size()) Grow_City_Tally(tally);
+      if (++tally.used * 4 > tally.slots.size() * 3) Grow_City_Tally(tally);
       return;
     }
   }
