@@ -5,14 +5,15 @@
 #   bench/run.sh [BUILD_DIR] [WORK_DIR]
 #
 # Prints, per users file: median wall time of quintaro and of cat over
-# RUNS runs (default 7), their ratio, and quintaro's peak resident memory.
+# RUNS runs (default 15), their ratio, and quintaro's peak resident memory.
 # Needs hyperfine and GNU time (Debian packages hyperfine, time).
-# CORES=2 runs quintaro on two cores only (taskset), as on the smallest
-# machines; SIZES and PATTERN_SIZES choose the files.
+# CORES=2 runs the measurements on two cores only (hyperfine and GNU time
+# under taskset, so the pinning adds no exec to the timed commands), as on
+# the smallest machines; SIZES and PATTERN_SIZES choose the files.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 work=${2:-/tmp/quintaro-bench}
-runs=${RUNS:-7}
+runs=${RUNS:-15}
 sizes=${SIZES:-"32767 1000000 5000000"}
 pattern_sizes=${PATTERN_SIZES:-"1000000 5000000"}
 for tool in hyperfine /usr/bin/time; do
@@ -26,7 +27,7 @@ cd "$work"
 printf 'USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nSEPARATE\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n' >QUINTARO.CFG
 
 median_ms() { # command... -> median wall time in ms
-  hyperfine -N -w 2 -r "$runs" --output=null --export-json /tmp/quintaro-bench.json "$*" >/dev/null 2>&1
+  "${pin[@]}" hyperfine -N -w 2 -r "$runs" --output=null --export-json /tmp/quintaro-bench.json "$*" >/dev/null 2>&1
   python3 -c 'import json; print("%.1f" % (json.load(open("/tmp/quintaro-bench.json"))["results"][0]["median"] * 1000))'
 }
 
@@ -37,9 +38,9 @@ one() { # pattern records
   sync  # no write-back of the new file while it is timed
   cat USERS >/dev/null
   local q c kb
-  q=$(median_ms "${pin[@]}" "$build/quintaro")
+  q=$(median_ms "$build/quintaro")
   c=$(median_ms cat USERS)
-  kb=$(/usr/bin/time -f %M "${pin[@]}" "$build/quintaro" 2>&1 >/dev/null | tail -1)
+  kb=$("${pin[@]}" /usr/bin/time -f %M "$build/quintaro" 2>&1 >/dev/null | tail -1)
   python3 -c "import sys; q,c,kb,n=float('$q'),float('$c'),int('$kb'),int('$2'); print('%-10s %-9d %11.1f %9.1f %7.2f %10.1f %9.1f' % ('$1', n, q, c, q/c, kb/1024, (kb*1024-16*2**20)/n))"
 }
 for n in $sizes; do one realistic "$n"; done

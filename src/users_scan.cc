@@ -17,30 +17,16 @@ constexpr int Records_Per_Read = 320;
 // claims to cost nothing, small enough to even out threads that run slower.
 constexpr int Records_Per_Claim = 64 * Records_Per_Read;
 
-// Reads and decodes records [from, from + count) into the rankings and
-// `tally`, with one read into `buffer`.
-void Scan_Records(const Users_File& file, int32_t from, int count, uint8_t* buffer,
-                  Users_Scan& scan, City_Tally& tally) {
-  int got =
-      Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer, count * UserRecordSize);
-  for (int i = 0; i < count; ++i) {
-    int offset = i * UserRecordSize;
-    RecordBytes record{buffer + offset, std::clamp(got - offset, 0, UserRecordSize)};
-    int32_t r = from + i;
-    int16_t times_on = Read_Count(record, TimesOnOffset);
-    scan.TimesOn[r] = IntArray{times_on, r};
-    scan.Uploads[r] = IntArray{Read_Count(record, UploadsOffset), r};
-    scan.Downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
-    Tally_City(tally, City_Text(record), 1, times_on);
-  }
-}
-
-}  // namespace
-
-City_Key City_Text(RecordBytes record) {
+// Inline in the reading loop, which runs it once a record; a whole record's
+// field is copied at a fixed length.
+inline City_Key City_Text_Of(RecordBytes record) {
   City_Key key{{0, 0, 0}, 0};
-  int available = std::clamp(record.length - CityOffset, 0, CityLimit);
-  std::memcpy(key.words, record.data + CityOffset, static_cast<size_t>(available));
+  if (record.length >= CityOffset + CityLimit) {
+    std::memcpy(key.words, record.data + CityOffset, CityLimit);
+  } else {
+    int available = std::clamp(record.length - CityOffset, 0, CityLimit);
+    std::memcpy(key.words, record.data + CityOffset, static_cast<size_t>(available));
+  }
   if constexpr (std::endian::native == std::endian::little) {
     // Eight bytes at a time: the first NUL ends the text before it, the
     // first line feed after it. The lowest flagged byte of each test is exact.
@@ -75,6 +61,33 @@ City_Key City_Text(RecordBytes record) {
     key.length = n;
   }
   return key;
+}
+
+// Reads and decodes records [from, from + count) into the rankings and
+// `tally`, with one read into `buffer`.
+void Scan_Records(const Users_File& file, int32_t from, int count, uint8_t* buffer,
+                  Users_Scan& scan, City_Tally& tally) {
+  int got =
+      Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer, count * UserRecordSize);
+  IntArray* uploads = scan.Uploads.data;
+  IntArray* downloads = scan.Downloads.data;
+  IntArray* times_on = scan.TimesOn.data;
+  for (int i = 0; i < count; ++i) {
+    int offset = i * UserRecordSize;
+    RecordBytes record{buffer + offset, std::clamp(got - offset, 0, UserRecordSize)};
+    int32_t r = from + i;
+    int16_t calls = Read_Count(record, TimesOnOffset);
+    times_on[r] = IntArray{calls, r};
+    uploads[r] = IntArray{Read_Count(record, UploadsOffset), r};
+    downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
+    Tally_City(tally, City_Text_Of(record), 1, calls);
+  }
+}
+
+}  // namespace
+
+City_Key City_Text(RecordBytes record) {
+  return City_Text_Of(record);
 }
 
 void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads, Users_Scan& scan) {
