@@ -5,20 +5,20 @@
 #   bench/run.sh [BUILD_DIR] [WORK_DIR]
 #
 # Prints, per users file: median wall time of quintaro and of cat over
-# RUNS runs (default 15), their ratio, and quintaro's peak resident memory.
-# Needs hyperfine and GNU time (Debian packages hyperfine, time).
-# CORES=2 runs the measurements on two cores only (hyperfine and GNU time
-# under taskset, so the pinning adds no exec to the timed commands), as on
-# the smallest machines; SIZES and PATTERN_SIZES choose the files.
+# RUNS runs each (default 15, after 2 to warm up), their ratio, and
+# quintaro's peak resident memory. The two are timed in turn, round after
+# round (bench/interleave.py), so that the machine's other work falls on both
+# alike. Peak memory comes from GNU time (Debian package time). CORES=2 runs
+# everything on two cores only, as on the smallest machines; SIZES and
+# PATTERN_SIZES choose the files.
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 build=$(realpath "${1:-build}")
 work=${2:-/tmp/quintaro-bench}
 runs=${RUNS:-15}
 sizes=${SIZES:-"32767 1000000 5000000"}
 pattern_sizes=${PATTERN_SIZES:-"1000000 5000000"}
-for tool in hyperfine /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is needed (apt-get install hyperfine time)"; exit 2; }
-done
+command -v /usr/bin/time >/dev/null || { echo "bench: GNU time is needed (apt-get install time)"; exit 2; }
 pin=()
 [ -n "${CORES:-}" ] && pin=(taskset -c "0-$((CORES - 1))")
 
@@ -26,20 +26,17 @@ mkdir -p "$work"
 cd "$work"
 printf 'USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nSEPARATE\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n' >QUINTARO.CFG
 
-median_ms() { # command... -> median wall time in ms
-  "${pin[@]}" hyperfine -N -w 2 -r "$runs" --output=null --export-json /tmp/quintaro-bench.json "$*" >/dev/null 2>&1
-  python3 -c 'import json; print("%.1f" % (json.load(open("/tmp/quintaro-bench.json"))["results"][0]["median"] * 1000))'
-}
-
 "$build/quintaro-progress-bench"
 printf '%-10s %-9s %11s %9s %7s %10s %9s\n' pattern records quintaro_ms cat_ms ratio peak_MiB bytes/rec
 one() { # pattern records
   "$build/quintaro-board" USERS "$2" "$1" 7
   sync  # no write-back of the new file while it is timed
+  # Its pages as reading brings them in, not as the writer left them.
+  dd if=USERS iflag=nocache count=0 status=none
   cat USERS >/dev/null
-  local q c kb
-  q=$(median_ms "$build/quintaro")
-  c=$(median_ms cat USERS)
+  local times q c kb
+  times=$("${pin[@]}" python3 "$here/interleave.py" "$runs" 2 "$build/quintaro" "cat USERS")
+  read -r q c _ <<<"$(echo $times)"
   kb=$("${pin[@]}" /usr/bin/time -f %M "$build/quintaro" 2>&1 >/dev/null | tail -1)
   python3 -c "import sys; q,c,kb,n=float('$q'),float('$c'),int('$kb'),int('$2'); print('%-10s %-9d %11.1f %9.1f %7.2f %10.1f %9.1f' % ('$1', n, q, c, q/c, kb/1024, (kb*1024-16*2**20)/n))"
 }
