@@ -5,9 +5,13 @@
 // always shown ties in that order. Changing any step reorders ties.
 #pragma once
 
+#include <bit>
+#include <concepts>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "stop_index.h"
 
 struct Sort_Range {
   int32_t left;
@@ -34,18 +38,64 @@ void Partition(T* a, int32_t left, int32_t right, Before before, int32_t& i_out,
   j_out = j;
 }
 
+// The same partition, for an order by a key most first (`before(p, q)` is
+// `Before::Key(p) > Before::Key(q)`), with the scans' stops found through
+// `index`, which is kept up to date with every exchange.
+template <typename T, typename Before>
+void Indexed_Partition(T* a, int32_t left, int32_t right, Before, Stop_Index& index, int32_t& i_out,
+                       int32_t& j_out) {
+  auto key = [](const T& e) -> int64_t { return Before::Key(e); };
+  int32_t i = left;
+  int32_t j = right;
+  const T x = a[left + (right - left) / 2];
+  const int64_t x_key = key(x);
+  do {
+    i = static_cast<int32_t>(Next_Stop_Up(index, a, i, x_key, key));
+    j = static_cast<int32_t>(Next_Stop_Down(index, a, j, x_key, key));
+    if (i <= j) {
+      std::swap(a[i], a[j]);
+      Refresh_Block(index, a, i / Stop_Block, key);
+      if (j / Stop_Block != i / Stop_Block) Refresh_Block(index, a, j / Stop_Block, key);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  i_out = i;
+  j_out = j;
+}
+
+template <typename Before, typename T>
+concept Keyed_Order = requires(const T& e) {
+  { Before::Key(e) } -> std::convertible_to<int64_t>;
+};
+
 // A sort that is carried out only as far as it is asked: ranges that lie
 // wholly at or past the first `need` positions are set aside, since a
 // partition never moves an element out of its range. Asking for more later
 // finishes exactly what the full sort would have done there.
+//
+// Some inputs make this scheme quadratic: when every pivot is the least key
+// of its range, each partition steps over the whole range to split off one
+// element. Once the partitions have stepped over far more elements than the
+// sort would normally need, the rest go through a Stop_Index, which finds
+// the same stops in logarithmic time.
 struct Lazy_Sort {
   std::vector<Sort_Range> pending;
   std::vector<Sort_Range> beyond;
+  int32_t count = 0;
+  int64_t stepped = 0;      // elements of the ranges partitioned so far
+  int64_t index_after = 0;  // ... beyond which the index is built
+  bool indexed = false;
+  Stop_Index index;
 };
 
 inline Lazy_Sort Start_Lazy_Sort(int32_t count) {
   Lazy_Sort s;
+  s.count = count;
   if (count > 1) s.pending.push_back({0, count - 1});
+  // An ordinary run steps over a few times the elements per doubling of the
+  // prefix asked for; a whole sort about log2(count) times.
+  s.index_after = 2 * int64_t{count} * (std::bit_width(static_cast<uint32_t>(count)) + 2) + 65536;
   return s;
 }
 
@@ -69,7 +119,23 @@ void Sort_Prefix(T* a, Lazy_Sort& s, int32_t need, Before before) {
       continue;
     }
     int32_t i, j;
-    Partition(a, r.left, r.right, before, i, j);
+    if constexpr (Keyed_Order<Before, T>) {
+      if (!s.indexed && s.stepped > s.index_after) {
+        s.index =
+            Build_Stop_Index(a, s.count, [](const T& e) -> int64_t { return Before::Key(e); });
+        s.indexed = true;
+      }
+    }
+    s.stepped += int64_t{r.right} - r.left + 1;
+    if constexpr (Keyed_Order<Before, T>) {
+      if (s.indexed) {
+        Indexed_Partition(a, r.left, r.right, before, s.index, i, j);
+      } else {
+        Partition(a, r.left, r.right, before, i, j);
+      }
+    } else {
+      Partition(a, r.left, r.right, before, i, j);
+    }
     Sort_Range lower{r.left, j};
     Sort_Range upper{i, r.right};
     bool has_lower = r.left < j;

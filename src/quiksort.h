@@ -19,9 +19,11 @@ using HomeTowns = HomeTown;
 // The keys, as function objects so the sort's scans inline them.
 // Most first.
 struct Value_Before {
+  static int64_t Key(const IntArray& p) { return p.Value; }
   bool operator()(const IntArray& p, const IntArray& q) const { return p.Value > q.Value; }
 };
 struct Calls_Before {
+  static int64_t Key(const HomeTown& p) { return p.Calls; }
   bool operator()(const HomeTown& p, const HomeTown& q) const { return p.Calls > q.Calls; }
 };
 // Byte order, capitals before small letters, a prefix before its extensions.

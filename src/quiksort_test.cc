@@ -1,10 +1,14 @@
 #include "quiksort.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "board.h"
 
 namespace {
 
@@ -91,6 +95,72 @@ TEST(QuikSort, PrefixOnDemandMatchesTheWholeSort) {
       for (int k = 0; k < more; ++k) ASSERT_EQ(lazy[k].Place, whole[k].Place) << n << " " << k;
     }
   }
+}
+
+// Partitions whose scans' stops come from the stop index exchange exactly
+// what stepping exchanges, on the adversary it is there for and on inputs
+// with many ties, by the counts and by the cities' calls, asked for more
+// step by step.
+TEST(QuikSort, IndexedScansStopWhereSteppingStops) {
+  std::mt19937 random(7);
+  // The adversary makes the scan from the left step far; turned upside
+  // down, the scan from the right.
+  std::vector<std::vector<int32_t>> inputs(2);
+  for (int16_t c : Middle_Pivot_Adversary(5000)) {
+    inputs[0].push_back(c);
+    inputs[1].push_back(-c);
+  }
+  for (int spread : {1, 3, 40, 70000}) {
+    std::vector<int32_t> values(1 + random() % 9000);
+    for (int32_t& v : values) v = static_cast<int32_t>(random() % spread) - spread / 3;
+    inputs.push_back(values);
+  }
+  for (const std::vector<int32_t>& values : inputs) {
+    int n = static_cast<int>(values.size());
+    std::vector<IntArray> stepped, indexed;
+    std::vector<HomeTown> stepped_towns, indexed_towns;
+    for (int k = 0; k < n; ++k) {
+      stepped.push_back(IntArray{values[k], k});
+      stepped_towns.push_back(HomeTown{{}, k, values[k]});
+    }
+    indexed = stepped;
+    indexed_towns = stepped_towns;
+    Lazy_Sort a = Start_Lazy_Sort(n), b = a, c = a, d = a;
+    a.index_after = c.index_after = INT64_MAX;
+    b.index_after = d.index_after = -1;
+    for (int need : {1, 25, 26, 300, n}) {
+      Sort_Prefix(stepped.data(), a, need, Value_Before{});
+      Sort_Prefix(indexed.data(), b, need, Value_Before{});
+      Sort_Prefix(stepped_towns.data(), c, need, Calls_Before{});
+      Sort_Prefix(indexed_towns.data(), d, need, Calls_Before{});
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(stepped[k].Place, indexed[k].Place) << n << " " << need << " " << k;
+        ASSERT_EQ(stepped_towns[k].Callers, indexed_towns[k].Callers) << n << " " << need;
+      }
+    }
+    EXPECT_TRUE(b.indexed && d.indexed && !a.indexed && !c.indexed);
+  }
+}
+
+// Left to itself, the sort turns to the index on the adversary (where
+// stepping takes some 200 million steps for 20,000 records) and not on an
+// ordinary board's counts.
+TEST(QuikSort, AdversaryIsRankedThroughTheIndex) {
+  std::vector<int16_t> counts = Middle_Pivot_Adversary(20000);
+  std::vector<IntArray> number;
+  for (int k = 0; k < 20000; ++k) number.push_back(IntArray{counts[k], k});
+  Lazy_Sort s = Start_Lazy_Sort(20000);
+  Sort_Prefix(number.data(), s, 25, Value_Before{});
+  EXPECT_TRUE(s.indexed);
+  EXPECT_EQ(number[0].Value, 32767);  // the one record no pivot was made of
+  for (int k = 1; k < 25; ++k) EXPECT_EQ(number[k].Value, -12770 - (k - 1)) << k;
+
+  Board_Options board;
+  board.records = 20000;
+  for (int k = 0; k < 20000; ++k) number[k] = IntArray{Board_User(board, k).times_on, k};
+  Lazy_Sort ordinary = Start_Lazy_Sort(20000);
+  Sort_Prefix(number.data(), ordinary, 25, Value_Before{});
+  EXPECT_FALSE(ordinary.indexed);
 }
 
 // Patterns that defeat a middle pivot in other schemes: they must finish

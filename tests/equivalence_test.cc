@@ -103,12 +103,15 @@ TEST(Equivalence, RealisticBoards) {
        {std::pair{250, Count_Pattern::Realistic}, std::pair{40000, Count_Pattern::Realistic},
         std::pair{20000, Count_Pattern::Sorted}, std::pair{20000, Count_Pattern::Reverse},
         std::pair{3000, Count_Pattern::Organ_Pipe}, std::pair{20000, Count_Pattern::Equal},
+        // Quadratic for stepping scans: ranked through the stop index.
+        std::pair{12000, Count_Pattern::Adversary},
         // Large enough to be read and ranked on several threads.
         std::pair{300000, Count_Pattern::Realistic}, std::pair{200001, Count_Pattern::Equal}}) {
     Board_Options o;
     o.records = records;
     o.pattern = pattern;
     o.seed = static_cast<uint64_t>(records);
+    Prepare_Counts(o);
     Board_Case c;
     for (int64_t k = 0; k < o.records; ++k) c.records.push_back(User_Record(Board_User(o, k)));
     c.config = Config_Text(20, 10, records % 2 == 0, "USER1");
