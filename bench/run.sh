@@ -6,11 +6,12 @@
 #
 # Prints, per users file: median wall time of quintaro and of cat over
 # RUNS runs each (default 15, after 2 to warm up), their ratio, and
-# quintaro's peak resident memory. The two are timed in turn, round after
-# round (bench/interleave.py), so that the machine's other work falls on both
-# alike. Peak memory comes from GNU time (Debian package time). CORES=2 runs
-# everything on two cores only, as on the smallest machines; SIZES and
-# PATTERN_SIZES choose the files.
+# quintaro's peak resident memory (GNU time, Debian package time). The two
+# are timed in turn, round after round (bench/interleave.py), so that the
+# machine's other work falls on both alike. Besides realistic counts, the
+# patterns: sorted, reverse-sorted, all-equal, organ-pipe, and the
+# middle-pivot adversary. CORES=2 runs everything on two cores only, as on
+# the smallest machines; SIZES and PATTERN_SIZES choose the files.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 build=$(realpath "${1:-build}")
@@ -42,6 +43,6 @@ one() { # pattern records
 }
 for n in $sizes; do one realistic "$n"; done
 for n in $pattern_sizes; do
-  for p in sorted reverse equal organ; do one "$p" "$n"; done
+  for p in sorted reverse equal organ adversary; do one "$p" "$n"; done
 done
 rm -f USERS TOP1 TOP2 TOP3 TOP4
