@@ -38,17 +38,22 @@ void Partition(T* a, int32_t left, int32_t right, Before before, int32_t& i_out,
   j_out = j;
 }
 
+template <typename Before, typename T>
+concept Keyed_Order = requires(const T& e) {
+  { Before::Key(e) } -> std::integral;
+};
+
 // The same partition, for an order by a key most first (`before(p, q)` is
 // `Before::Key(p) > Before::Key(q)`), with the scans' stops found through
 // `index`, which is kept up to date with every exchange.
-template <typename T, typename Before>
-void Indexed_Partition(T* a, int32_t left, int32_t right, Before, Stop_Index& index, int32_t& i_out,
-                       int32_t& j_out) {
-  auto key = [](const T& e) -> int64_t { return Before::Key(e); };
+template <typename T, typename Before, typename K>
+void Indexed_Partition(T* a, int32_t left, int32_t right, Before, Stop_Index<K>& index,
+                       int32_t& i_out, int32_t& j_out) {
+  auto key = [](const T& e) -> K { return Before::Key(e); };
   int32_t i = left;
   int32_t j = right;
   const T x = a[left + (right - left) / 2];
-  const int64_t x_key = key(x);
+  const K x_key = key(x);
   do {
     i = static_cast<int32_t>(Next_Stop_Up(index, a, i, x_key, key));
     j = static_cast<int32_t>(Next_Stop_Down(index, a, j, x_key, key));
@@ -64,11 +69,6 @@ void Indexed_Partition(T* a, int32_t left, int32_t right, Before, Stop_Index& in
   j_out = j;
 }
 
-template <typename Before, typename T>
-concept Keyed_Order = requires(const T& e) {
-  { Before::Key(e) } -> std::convertible_to<int64_t>;
-};
-
 // A sort that is carried out only as far as it is asked: ranges that lie
 // wholly at or past the first `need` positions are set aside, since a
 // partition never moves an element out of its range. Asking for more later
@@ -79,18 +79,22 @@ concept Keyed_Order = requires(const T& e) {
 // element. Once the partitions have stepped over far more elements than the
 // sort would normally need, the rest go through a Stop_Index, which finds
 // the same stops in logarithmic time.
-struct Lazy_Sort {
+template <typename K>
+struct Lazy_Sort_Of {
   std::vector<Sort_Range> pending;
   std::vector<Sort_Range> beyond;
   int32_t count = 0;
   int64_t stepped = 0;      // elements of the ranges partitioned so far
   int64_t index_after = 0;  // ... beyond which the index is built
   bool indexed = false;
-  Stop_Index index;
+  Stop_Index<K> index;
 };
+// The index holds keys of type K: 32 bits for the counts, 64 for the calls.
+using Lazy_Sort = Lazy_Sort_Of<int64_t>;
 
-inline Lazy_Sort Start_Lazy_Sort(int32_t count) {
-  Lazy_Sort s;
+template <typename K = int64_t>
+Lazy_Sort_Of<K> Start_Lazy_Sort(int32_t count) {
+  Lazy_Sort_Of<K> s;
   s.count = count;
   if (count > 1) s.pending.push_back({0, count - 1});
   // An ordinary run steps over a few times the elements per doubling of the
@@ -100,8 +104,8 @@ inline Lazy_Sort Start_Lazy_Sort(int32_t count) {
 }
 
 // Afterwards a[0..need-1] hold what the full sort puts there.
-template <typename T, typename Before>
-void Sort_Prefix(T* a, Lazy_Sort& s, int32_t need, Before before) {
+template <typename T, typename K, typename Before>
+void Sort_Prefix(T* a, Lazy_Sort_Of<K>& s, int32_t need, Before before) {
   for (size_t k = 0; k < s.beyond.size();) {
     if (s.beyond[k].left < need) {
       s.pending.push_back(s.beyond[k]);
@@ -121,8 +125,7 @@ void Sort_Prefix(T* a, Lazy_Sort& s, int32_t need, Before before) {
     int32_t i, j;
     if constexpr (Keyed_Order<Before, T>) {
       if (!s.indexed && s.stepped > s.index_after) {
-        s.index =
-            Build_Stop_Index(a, s.count, [](const T& e) -> int64_t { return Before::Key(e); });
+        s.index = Build_Stop_Index<K>(a, s.count, [](const T& e) -> K { return Before::Key(e); });
         s.indexed = true;
       }
     }

@@ -19,7 +19,7 @@ using HomeTowns = HomeTown;
 // The keys, as function objects so the sort's scans inline them.
 // Most first.
 struct Value_Before {
-  static int64_t Key(const IntArray& p) { return p.Value; }
+  static int32_t Key(const IntArray& p) { return p.Value; }
   bool operator()(const IntArray& p, const IntArray& q) const { return p.Value > q.Value; }
 };
 struct Calls_Before {

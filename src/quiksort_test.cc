@@ -125,7 +125,8 @@ TEST(QuikSort, IndexedScansStopWhereSteppingStops) {
     }
     indexed = stepped;
     indexed_towns = stepped_towns;
-    Lazy_Sort a = Start_Lazy_Sort(n), b = a, c = a, d = a;
+    Lazy_Sort_Of<int32_t> a = Start_Lazy_Sort<int32_t>(n), b = a;
+    Lazy_Sort c = Start_Lazy_Sort(n), d = c;
     a.index_after = c.index_after = INT64_MAX;
     b.index_after = d.index_after = -1;
     for (int need : {1, 25, 26, 300, n}) {
@@ -149,7 +150,7 @@ TEST(QuikSort, AdversaryIsRankedThroughTheIndex) {
   std::vector<int16_t> counts = Middle_Pivot_Adversary(20000);
   std::vector<IntArray> number;
   for (int k = 0; k < 20000; ++k) number.push_back(IntArray{counts[k], k});
-  Lazy_Sort s = Start_Lazy_Sort(20000);
+  Lazy_Sort_Of<int32_t> s = Start_Lazy_Sort<int32_t>(20000);
   Sort_Prefix(number.data(), s, 25, Value_Before{});
   EXPECT_TRUE(s.indexed);
   EXPECT_EQ(number[0].Value, 32767);  // the one record no pivot was made of
@@ -158,7 +159,7 @@ TEST(QuikSort, AdversaryIsRankedThroughTheIndex) {
   Board_Options board;
   board.records = 20000;
   for (int k = 0; k < 20000; ++k) number[k] = IntArray{Board_User(board, k).times_on, k};
-  Lazy_Sort ordinary = Start_Lazy_Sort(20000);
+  Lazy_Sort_Of<int32_t> ordinary = Start_Lazy_Sort<int32_t>(20000);
   Sort_Prefix(number.data(), ordinary, 25, Value_Before{});
   EXPECT_FALSE(ordinary.indexed);
 }

@@ -1,7 +1,7 @@
 // Where a partition's scans stop, found without stepping over every element
 // in between. A scan for the pivot x stops at the first element whose key is
 // at most x's (from the left) or at least x's (from the right); the index
-// keeps the least and greatest key of every block of 16 elements in a tree,
+// keeps the least and greatest key of every block of 64 elements in a tree,
 // so the next stop is found in logarithmic time, and an exchange updates the
 // two blocks it touches. The stops, and so every exchange, are the same as
 // stepping gives; only the steps over elements that cannot stop a scan are
@@ -14,18 +14,19 @@
 #include <limits>
 #include <vector>
 
+template <typename K>
 struct Stop_Index {
-  int64_t count = 0;           // elements indexed, from the array's start
-  int64_t leaves = 0;          // blocks rounded up to a power of two
-  std::vector<int64_t> least;  // tree nodes: 1 is the root, leaves from `leaves`
-  std::vector<int64_t> greatest;
+  int64_t count = 0;     // elements indexed, from the array's start
+  int64_t leaves = 0;    // blocks rounded up to a power of two
+  std::vector<K> least;  // tree nodes: 1 is the root, leaves from `leaves`
+  std::vector<K> greatest;
 };
 
-constexpr int Stop_Block = 16;
+constexpr int Stop_Block = 64;
 
-template <typename T, typename Key>
-void Refresh_Block(Stop_Index& index, const T* a, int64_t block, Key key) {
-  int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
+template <typename K, typename T, typename Key>
+void Refresh_Block(Stop_Index<K>& index, const T* a, int64_t block, Key key) {
+  K lo = std::numeric_limits<K>::max(), hi = std::numeric_limits<K>::min();
   int64_t end = std::min(index.count, (block + 1) * Stop_Block);
   for (int64_t p = block * Stop_Block; p < end; ++p) {
     lo = std::min(lo, key(a[p]));
@@ -40,15 +41,15 @@ void Refresh_Block(Stop_Index& index, const T* a, int64_t block, Key key) {
   }
 }
 
-template <typename T, typename Key>
-Stop_Index Build_Stop_Index(const T* a, int64_t count, Key key) {
-  Stop_Index index;
+template <typename K, typename T, typename Key>
+Stop_Index<K> Build_Stop_Index(const T* a, int64_t count, Key key) {
+  Stop_Index<K> index;
   index.count = count;
   int64_t blocks = (count + Stop_Block - 1) / Stop_Block;
   index.leaves =
       static_cast<int64_t>(std::bit_ceil(static_cast<uint64_t>(std::max<int64_t>(blocks, 1))));
-  index.least.assign(2 * index.leaves, std::numeric_limits<int64_t>::max());
-  index.greatest.assign(2 * index.leaves, std::numeric_limits<int64_t>::min());
+  index.least.assign(2 * index.leaves, std::numeric_limits<K>::max());
+  index.greatest.assign(2 * index.leaves, std::numeric_limits<K>::min());
   for (int64_t b = 0; b < blocks; ++b) {
     int64_t end = std::min(count, (b + 1) * Stop_Block);
     for (int64_t p = b * Stop_Block; p < end; ++p) {
@@ -64,8 +65,8 @@ Stop_Index Build_Stop_Index(const T* a, int64_t count, Key key) {
 }
 
 // The first element at or after `from` whose key is at most `x`.
-template <typename T, typename Key>
-int64_t Next_Stop_Up(const Stop_Index& index, const T* a, int64_t from, int64_t x, Key key) {
+template <typename K, typename T, typename Key>
+int64_t Next_Stop_Up(const Stop_Index<K>& index, const T* a, int64_t from, K x, Key key) {
   int64_t block_end = std::min(index.count, (from / Stop_Block + 1) * Stop_Block);
   for (int64_t p = from; p < block_end; ++p)
     if (key(a[p]) <= x) return p;
@@ -87,8 +88,8 @@ int64_t Next_Stop_Up(const Stop_Index& index, const T* a, int64_t from, int64_t 
 }
 
 // The last element at or before `from` whose key is at least `x`.
-template <typename T, typename Key>
-int64_t Next_Stop_Down(const Stop_Index& index, const T* a, int64_t from, int64_t x, Key key) {
+template <typename K, typename T, typename Key>
+int64_t Next_Stop_Down(const Stop_Index<K>& index, const T* a, int64_t from, K x, Key key) {
   int64_t block_start = from / Stop_Block * Stop_Block;
   for (int64_t p = from; p >= block_start; --p)
     if (key(a[p]) >= x) return p;

@@ -48,7 +48,7 @@ int Check_for_Exclusion(const char* Name, const char (&Exclude_Names)[5][25]) {
 
 Ranking Start_Ranking(Record_Array<IntArray> entries) {
   Ranking r;
-  r.sort = Start_Lazy_Sort(static_cast<int32_t>(entries.size));
+  r.sort = Start_Lazy_Sort<int32_t>(static_cast<int32_t>(entries.size));
   r.Number = std::move(entries);
   return r;
 }

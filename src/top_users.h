@@ -17,7 +17,7 @@ int Check_for_Exclusion(const char* Name, const char (&Exclude_Names)[5][25]);
 // the sort is carried out as far as the report needs.
 struct Ranking {
   Record_Array<IntArray> Number;
-  Lazy_Sort sort;
+  Lazy_Sort_Of<int32_t> sort;
 };
 
 Ranking Start_Ranking(Record_Array<IntArray> entries);
