@@ -59,8 +59,11 @@ void Indexed_Partition(T* a, int32_t left, int32_t right, Before, Stop_Index<K>&
     j = static_cast<int32_t>(Next_Stop_Down(index, a, j, x_key, key));
     if (i <= j) {
       std::swap(a[i], a[j]);
-      Refresh_Block(index, a, i / Stop_Block, key);
-      if (j / Stop_Block != i / Stop_Block) Refresh_Block(index, a, j / Stop_Block, key);
+      // Equal keys (every exchange among ties) leave the blocks as they were.
+      if (key(a[i]) != key(a[j])) {
+        Refresh_Block(index, a, i / Stop_Block, key);
+        if (j / Stop_Block != i / Stop_Block) Refresh_Block(index, a, j / Stop_Block, key);
+      }
       ++i;
       --j;
     }
@@ -99,7 +102,7 @@ Lazy_Sort_Of<K> Start_Lazy_Sort(int32_t count) {
   if (count > 1) s.pending.push_back({0, count - 1});
   // An ordinary run steps over a few times the elements per doubling of the
   // prefix asked for; a whole sort about log2(count) times.
-  s.index_after = 2 * int64_t{count} * (std::bit_width(static_cast<uint32_t>(count)) + 2) + 65536;
+  s.index_after = int64_t{count} * (std::bit_width(static_cast<uint32_t>(count)) + 2) + 65536;
   return s;
 }
 
