@@ -228,7 +228,7 @@ TEST_F(E2E, MoreThan32767Records) {
 TEST_F(E2E, FifteenEqualCountsListInTheSortsOrder) {
   Config_File(Config_With("20 10", "TOGETHER", "N1\r\nN2\r\nN3\r\nN4\r\nN5"));
   std::vector<Fixture_User> users;
-  for (int k = 0; k < 15; ++k) users.push_back(Person("R" + std::to_string(k), 4));
+  for (int k = 0; k < 15; ++k) users.push_back(Person(std::string("R") + std::to_string(k), 4));
   Users(users);
   ASSERT_EQ(Run().status, 0);
   const std::vector<std::string> expected = {"R10", "R9",  "R8", "R11", "R14",
