@@ -43,8 +43,11 @@ TEST(Console, RedirectedIndicatorWritesEveryText) {
   EXPECT_EQ(Redirected_Phase(24), "000%020%050%070%100%");
   EXPECT_EQ(Redirected_Phase(0), "100%");  // a phase of one step
   std::string thousand;
-  for (int t = 0; t < 10; ++t)
-    thousand += Repeat(t == 0 ? "000%" : "0" + std::to_string(10 * t) + "%", 10);
+  for (int t = 0; t < 10; ++t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d%%", 10 * t);
+    thousand += Repeat(text, 10);
+  }
   EXPECT_EQ(Redirected_Phase(999), thousand + "100%");
 }
 

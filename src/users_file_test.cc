@@ -76,7 +76,7 @@ TEST(UsersFile, CityTextAsTheCitiesReportComparesIt) {
       {"ABCDEFG\nIJ", "ABCDEFG\n"},  // the line feed at a word's last byte
   };
   for (auto& [field, text] : cases) {
-    std::string record = User_Record(Fixture_User{"N", "", ""});
+    std::string record = User_Record(Fixture_User{"N", ""});
     Put_Bytes(record, 25, std::string(24, '\0'));
     Put_Bytes(record, 25, field.substr(0, 24));
     City_Key key = City_Text(Bytes(record));
@@ -86,7 +86,7 @@ TEST(UsersFile, CityTextAsTheCitiesReportComparesIt) {
               std::string::npos);
   }
   // Only what is there: a record cut off inside the city.
-  std::string record = User_Record(Fixture_User{"N", "Springfield", ""});
+  std::string record = User_Record(Fixture_User{"N", "Springfield"});
   City_Key key = City_Text(Bytes(record.substr(0, 30)));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.words), key.length), "Sprin");
 }
