@@ -131,17 +131,14 @@ void Sort_Prefix(T* a, Lazy_Sort_Of<K>& s, int32_t need, Before before) {
         s.index = Build_Stop_Index<K>(a, s.count, [](const T& e) -> K { return Before::Key(e); });
         s.indexed = true;
       }
-    }
-    s.stepped += int64_t{r.right} - r.left + 1;
-    if constexpr (Keyed_Order<Before, T>) {
-      if (s.indexed) {
+      if (s.indexed)
         Indexed_Partition(a, r.left, r.right, before, s.index, i, j);
-      } else {
+      else
         Partition(a, r.left, r.right, before, i, j);
-      }
     } else {
       Partition(a, r.left, r.right, before, i, j);
     }
+    s.stepped += int64_t{r.right} - r.left + 1;
     Sort_Range lower{r.left, j};
     Sort_Range upper{i, r.right};
     bool has_lower = r.left < j;

@@ -121,11 +121,13 @@ void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
   // With more than one thread this one only waits: measured on two cores, a
   // part read here ran at half speed far more often than on a new thread.
   std::vector<std::thread> helpers;
-  for (int t = 0; t < threads && threads > 1; ++t) {
-    try {
-      helpers.emplace_back(scan_part, t);
-    } catch (const std::system_error&) {
-      break;  // the threads started take every record between them
+  if (threads > 1) {
+    for (int t = 0; t < threads; ++t) {
+      try {
+        helpers.emplace_back(scan_part, t);
+      } catch (const std::system_error&) {
+        break;  // the threads started take every record between them
+      }
     }
   }
   if (helpers.empty()) scan_part(0);
