@@ -47,7 +47,14 @@ bool Create_Bulletin(const std::string& name, Bulletin_File& file) {
   file.fd = fd;
   file.regular = regular;
   file.old_size = regular ? st.st_size : 0;
+  file.device = st.st_dev;
+  file.inode = st.st_ino;
   return true;
+}
+
+void Empty_Bulletin(Bulletin_File& file) {
+  if (file.regular && ftruncate(file.fd, 0) != 0) file.failed = true;
+  file.old_size = 0;
 }
 
 void Bulletin_Printf(Bulletin_File& file, const char* format, ...) {

@@ -88,7 +88,11 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
       Console_Printf(console, "Cannot create %s!\n", name);
       return Stop(console, users, bulletins);
     }
-    Write_Bulletin_Header(bulletins.back(), colors, today);
+    // A bulletin that is the users file itself is emptied now, as opening
+    // it has always done, so that the reading finds it as it always has.
+    Bulletin_File& file = bulletins.back();
+    if (file.device == users.device && file.inode == users.inode) Empty_Bulletin(file);
+    Write_Bulletin_Header(file, colors, today);
   }
   auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };
 

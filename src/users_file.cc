@@ -55,6 +55,8 @@ bool Open_Users_File(const std::string& path, Users_File& file) {
   file.fd = fd;
   file.TotRecordSize = st.st_size;
   file.NumberOfUsers = Record_Count(st.st_size);
+  file.device = st.st_dev;
+  file.inode = st.st_ino;
   return true;
 }
 

@@ -74,6 +74,9 @@ struct Users_File {
   int fd = -1;
   int64_t TotRecordSize = 0;
   int32_t NumberOfUsers = 0;
+  // Which file it is, whatever name or link reached it.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // Record count of a file of `length` bytes: a trailing part record is ignored.

@@ -17,6 +17,7 @@ struct Board_Case {
   std::string config;
   std::vector<std::string> records;
   std::string tail;  // bytes after the last whole record
+  std::string users_name = "USERS";
 };
 
 std::string Config_Text(int cities, int users, bool separate, const std::string& excluded) {
@@ -31,8 +32,8 @@ void Expect_Same(const Board_Case& c, const std::string& what) {
   Test_Dir fast = Make_Test_Dir(), reference = Make_Test_Dir();
   for (const Test_Dir* d : {&fast, &reference}) {
     Write_File(In(*d, "QUINTARO.CFG"), c.config);
-    ASSERT_TRUE(Write_Users_File(In(*d, "USERS"), c.records));
-    if (!c.tail.empty()) Write_File(In(*d, "USERS"), Read_File(In(*d, "USERS")) + c.tail);
+    ASSERT_TRUE(Write_Users_File(In(*d, c.users_name), c.records));
+    if (!c.tail.empty()) Write_File(In(*d, c.users_name), Read_File(In(*d, c.users_name)) + c.tail);
   }
   Program_Result r = Run_Program(fast);
   Reference_Result ref = Reference_Run(reference.path);
@@ -83,6 +84,21 @@ TEST(Equivalence, SmallAdversarialBoards) {
     c.config = Config_Text(table_sizes[random() % 10], table_sizes[random() % 10], round % 2,
                            round % 3 ? "USER1" : "USER3");
     Expect_Same(c, "round " + std::to_string(round));
+  }
+}
+
+// A users file named as one of the bulletins is emptied when that bulletin
+// is opened, before a record is read.
+TEST(Equivalence, UsersFileThatIsABulletin) {
+  for (const auto& [name, separate] : {std::pair{"TOP1", false}, std::pair{"TOP3", true}}) {
+    Board_Case c;
+    c.users_name = name;
+    for (int k = 0; k < 40; ++k)
+      c.records.push_back(
+          User_Record(Fixture_User{"USER" + std::to_string(k), "Town", "010199", 10, 3, 2, 1}));
+    c.config = Config_Text(5, 5, separate, "USER1");
+    c.config.replace(0, 5, name);
+    Expect_Same(c, name);
   }
 }
 

@@ -220,7 +220,10 @@ Reference_Result Reference_Run(const std::string& dir) {
   Bulletin_Date today = Read_Today();
   std::vector<Bulletin_File> files(separate ? 4 : 1);
   for (size_t k = 0; k < files.size(); ++k) {
-    Create_Bulletin(dir + "/TOP" + std::to_string(k + 1), files[k]);
+    // Opened for writing, emptied there and then.
+    std::string name = dir + "/TOP" + std::to_string(k + 1);
+    if (std::FILE* emptied = std::fopen(name.c_str(), "wb")) std::fclose(emptied);
+    Create_Bulletin(name, files[k]);
     Write_Bulletin_Header(files[k], colors, today);
   }
   auto outfile = [&](int k) -> Bulletin_File& { return files[separate ? k : 0]; };
