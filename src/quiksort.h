@@ -17,14 +17,14 @@ struct HomeTown {
 using HomeTowns = HomeTown;
 
 // The keys, as function objects so the sort's scans inline them.
-// Most first.
+// Most first; an order with a Key is that key's, as the stop index needs.
 struct Value_Before {
   static int32_t Key(const IntArray& p) { return p.Value; }
-  bool operator()(const IntArray& p, const IntArray& q) const { return p.Value > q.Value; }
+  bool operator()(const IntArray& p, const IntArray& q) const { return Key(p) > Key(q); }
 };
 struct Calls_Before {
   static int64_t Key(const HomeTown& p) { return p.Calls; }
-  bool operator()(const HomeTown& p, const HomeTown& q) const { return p.Calls > q.Calls; }
+  bool operator()(const HomeTown& p, const HomeTown& q) const { return Key(p) > Key(q); }
 };
 // Byte order, capitals before small letters, a prefix before its extensions.
 struct CityState_Before {
