@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -44,6 +46,25 @@ TEST(Config, DefaultFileReadsBackAsTheDefaults) {
   EXPECT_EQ(c.textfg_str, "YELLOW");
   EXPECT_EQ(c.databg_str, "BLUE");
   EXPECT_EQ(c.datafg_str, "BRED");
+}
+
+// The installed sample carries notes after its thirteen lines; they must
+// change nothing that is read.
+TEST(Config, CommentedSampleReadsAsTheDefaults) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/doc/QUINTARO.CFG", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  ASSERT_TRUE(in);
+  Config sample = Parsed(bytes.str()), defaults = Parsed(Default_Config_Text);
+  EXPECT_EQ(sample.inputfilename, defaults.inputfilename);
+  for (int k = 0; k < 5; ++k) EXPECT_STREQ(sample.Exclude_Names[k], defaults.Exclude_Names[k]);
+  EXPECT_EQ(sample.TopCitiesSize, defaults.TopCitiesSize);
+  EXPECT_EQ(sample.TopUsersSize, defaults.TopUsersSize);
+  EXPECT_EQ(sample.format, defaults.format);
+  for (auto field : {&Config::screen_str, &Config::borderbg_str, &Config::borderfg_str,
+                     &Config::textbg_str, &Config::textfg_str, &Config::databg_str,
+                     &Config::datafg_str})
+    EXPECT_EQ(sample.*field, defaults.*field);
 }
 
 TEST(Config, CrLfReadsLikeLfAndCtrlZEndsTheFile) {

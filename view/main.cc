@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> files(args.begin() + static_cast<long>(k), args.end());
   if (files.empty()) return Usage();
+  if (!png.empty() && !Png_Support()) {
+    std::fputs("quintaro-view: this build has no PNG support (it was built without libansilove)\n",
+               stderr);
+    return 2;
+  }
   if (!png.empty() && files.size() != 1) {
     std::fputs("quintaro-view: --png draws one bulletin at a time\n", stderr);
     return 2;

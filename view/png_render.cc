@@ -2,6 +2,10 @@
 
 #include <ansilove.h>
 
+bool Png_Support() {
+  return true;
+}
+
 bool Render_Png(const std::string& bulletin_path, const std::string& out, std::string& error) {
   ansilove_ctx ctx;
   ansilove_options options;

@@ -3,5 +3,8 @@
 
 #include <string>
 
+// False in a build made without libansilove, which cannot draw.
+bool Png_Support();
+
 // Writes `out`; on failure returns false with the reason in `error`.
 bool Render_Png(const std::string& bulletin_path, const std::string& out, std::string& error);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Debian package and the .tar.gz as a sysop gets them: built by CPack from
+# the build directory, the .deb unpacked into a scratch root, its quintaro
+# run on an invented board with the sample QUINTARO.CFG it ships.
+set -euo pipefail
+build=$(realpath "$1")
+board=$2
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "package: $*"; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$dir/pkg" >"$dir/cpack.log" 2>&1 ||
+  { cat "$dir/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$dir"/pkg/quintaro_1.4*.deb)
+tgz=$(ls "$dir"/pkg/quintaro-1.4*.tar.gz)
+
+[ "$(dpkg-deb -f "$deb" Package)" = quintaro ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.4 ] || fail "version $(dpkg-deb -f "$deb" Version)"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+# Found by dpkg-shlibdeps in the programs, so the C library at least.
+dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"
+
+dpkg-deb -x "$deb" "$dir/root"
+for f in usr/bin/quintaro usr/bin/quintaro-view usr/share/man/man1/quintaro.1 \
+    usr/share/man/man1/quintaro-view.1 usr/share/doc/quintaro/QUINTARO.CFG; do
+  [ -f "$dir/root/$f" ] || fail "$f is not in the package"
+done
+for p in quintaro quintaro-view; do
+  if readelf -S "$dir/root/usr/bin/$p" | grep -q '\.symtab'; then fail "$p is not stripped"; fi
+done
+tar -tzf "$tgz" | grep -q '/bin/quintaro$' || fail "the .tar.gz has no bin/quintaro"
+
+mkdir "$dir/board"
+cp "$dir/root/usr/share/doc/quintaro/QUINTARO.CFG" "$dir/board/"
+"$board" "$dir/board/USERS" 250
+(cd "$dir/board" && "$dir/root/usr/bin/quintaro" >"$dir/out.txt") || fail "installed quintaro failed"
+grep -q 'Writing Reports to disk' "$dir/out.txt" || fail "no closing message"
+[ -s "$dir/board/TOP1" ] || fail "no TOP1"
+echo "package installs and its quintaro runs"
