@@ -61,9 +61,9 @@ TEST(Config, CommentedSampleReadsAsTheDefaults) {
   EXPECT_EQ(sample.TopCitiesSize, defaults.TopCitiesSize);
   EXPECT_EQ(sample.TopUsersSize, defaults.TopUsersSize);
   EXPECT_EQ(sample.format, defaults.format);
-  for (auto field : {&Config::screen_str, &Config::borderbg_str, &Config::borderfg_str,
-                     &Config::textbg_str, &Config::textfg_str, &Config::databg_str,
-                     &Config::datafg_str})
+  for (auto field :
+       {&Config::screen_str, &Config::borderbg_str, &Config::borderfg_str, &Config::textbg_str,
+        &Config::textfg_str, &Config::databg_str, &Config::datafg_str})
     EXPECT_EQ(sample.*field, defaults.*field);
 }
 
