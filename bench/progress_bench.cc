@@ -13,7 +13,7 @@ int main() {
   const int64_t steps = 5000000;
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
-    Console console = Open_Console(fd, false);
+    Console console = Open_Console(File_Handle{fd}, false);
     auto start = std::chrono::steady_clock::now();
     Progress_Phase phase = Start_Phase(steps - 1);
     Show_Progress_Steps(console, phase, 0, steps);

@@ -5,13 +5,29 @@
 #include <cstdint>
 #include <vector>
 
-#include "quiksort.h"
+#include <cstring>
 
-// A city text as the report compares it, NUL-padded to 24 bytes. A text
-// holds no NUL, so its words alone tell it apart from every other.
-struct City_Key {
-  uint64_t words[3];
-  uint32_t length;
+#include "users_file.h"
+
+// One distinct city: its text, how many records name it and their calls.
+// Sums are 64-bit: a large board's calls overflow 16 and 32 bits.
+struct HomeTown {
+  char CityState[25];
+  int64_t Callers;
+  int64_t Calls;
+};
+
+// The cities' orders, as function objects so the sort's scans inline them.
+// Most calls first; with a Key, as the stop index needs.
+struct Calls_Before {
+  static int64_t Key(const HomeTown& p) { return p.Calls; }
+  bool operator()(const HomeTown& p, const HomeTown& q) const { return Key(p) > Key(q); }
+};
+// Byte order, capitals before small letters, a prefix before its extensions.
+struct CityState_Before {
+  bool operator()(const HomeTown& p, const HomeTown& q) const {
+    return std::strncmp(p.CityState, q.CityState, 24) < 0;
+  }
 };
 
 // One slot of the table: a city's text and its sums, side by side so that a

@@ -1,13 +1,9 @@
 #include "config.h"
 
-#include "ascii.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "ascii.h"
+#include "platform.h"
 
 const char Default_Config_Text[] =
     "USERS\r\n"
@@ -80,26 +76,28 @@ bool Is_Letter_Or_Digit(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int Open_Regular(const char* name) {
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool Read_All(int fd, std::string& bytes) {
+bool Read_All(const File_Handle& file, std::string& bytes) {
   char buffer[65536];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = Read_File_At(file, static_cast<int64_t>(bytes.size()), buffer, sizeof buffer);
     if (n < 0) return false;
     if (n == 0) return true;
     bytes.append(buffer, static_cast<size_t>(n));
   }
+}
+
+bool Write_Default_Config() {
+  Output_File out;
+  if (!Open_Output_File(Config_File_Name, out)) return false;
+  bool ok = (!out.regular || Truncate_File(out.file, 0)) &&
+            Write_File(out.file, Default_Config_Text, sizeof Default_Config_Text - 1);
+  return Close_Output_File(out.file) && ok;
+}
+
+bool Open_Config(File_Handle& file) {
+  int64_t length;
+  File_Identity identity;
+  return Open_Regular_File(Config_File_Name, file, length, identity);
 }
 
 }  // namespace
@@ -146,16 +144,6 @@ void Parse_Config(std::string_view bytes, Config& config) {
   Read_Word(r, config.datafg_str);
 }
 
-bool Write_Default_Config() {
-  // Non-blocking so that a FIFO of that name fails instead of hanging the run.
-  int fd = open(Config_File_Name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t length = sizeof Default_Config_Text - 1;
-  bool ok = write(fd, Default_Config_Text, length) == static_cast<ssize_t>(length);
-  ok = close(fd) == 0 && ok;
-  return ok;
-}
-
 bool Is_Separate_Mode(const std::string& format) {
   static const char Word[] = "SEPARATE";
   if (format.size() < 8) return false;
@@ -165,18 +153,17 @@ bool Is_Separate_Mode(const std::string& format) {
 }
 
 Config_Result Read_Config(Console& console, Config& config) {
-  int fd = Open_Regular(Config_File_Name);
-  if (fd < 0) {
+  File_Handle file;
+  if (!Open_Config(file)) {
     Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
                    Config_File_Name);
     Console_Write(console, "Using default settings.\n\n");
     if (!Write_Default_Config()) return Config_Result::Cannot_Create;
-    fd = Open_Regular(Config_File_Name);
-    if (fd < 0) return Config_Result::Cannot_Reopen;
+    if (!Open_Config(file)) return Config_Result::Cannot_Reopen;
   }
   std::string bytes;
-  bool ok = Read_All(fd, bytes);
-  close(fd);
+  bool ok = Read_All(file, bytes);
+  Close_File(file);
   if (!ok) return Config_Result::Cannot_Reopen;
   Parse_Config(bytes, config);
   return Config_Result::Read;

@@ -44,4 +44,3 @@ enum class Config_Result { Read, Cannot_Create, Cannot_Reopen };
 // Reads QUINTARO.CFG from the current directory, first writing the default
 // file (after the two notices) when it cannot be opened.
 Config_Result Read_Config(Console& console, Config& config);
-bool Write_Default_Config();

@@ -1,9 +1,6 @@
 #include "console.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -13,13 +10,9 @@ namespace {
 
 constexpr size_t Console_Buffer_Limit = 1 << 16;
 
+// A console that cannot take output loses it; the run goes on.
 void Send(Console& console, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(console.fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a console that cannot take output loses it; the run goes on
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  Write_File(console.out, bytes.data(), bytes.size());
 }
 
 void Emit(Console& console, std::string_view bytes) {
@@ -61,9 +54,9 @@ void Indicator(Console& console, int percent, int64_t times) {
 
 }  // namespace
 
-Console Open_Console(int fd, bool terminal) {
+Console Open_Console(File_Handle out, bool terminal) {
   Console console;
-  console.fd = fd;
+  console.out = out;
   console.terminal = terminal;
   return console;
 }
@@ -105,7 +98,6 @@ void Flush_Console(Console& console) {
 
 Progress_Phase Start_Phase(int64_t divisor) {
   Progress_Phase phase;
-  phase.divisor = divisor;
   // The percentage never falls as the step rises, so each multiple of ten
   // holds on one run of steps, found by bisection with the exact formula.
   auto first_reaching = [divisor](int64_t percent) {

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 struct Console {
-  int fd = 1;
+  File_Handle out;
   bool terminal = false;
   std::string pending;  // buffered output when not a terminal
   int column = 1;       // where the next character goes, from 1
@@ -22,7 +24,7 @@ struct Console {
   int indicator_percent = -1;
 };
 
-Console Open_Console(int fd, bool terminal);
+Console Open_Console(File_Handle out, bool terminal);
 void Console_Write(Console& console, std::string_view text);
 // Formats with one of the program's own templates; never outside text.
 void Console_Printf(Console& console, const char* format, ...)
@@ -34,7 +36,6 @@ void Flush_Console(Console& console);
 // The percentage only takes a multiple of ten on a few runs of steps, so
 // those runs are found once and a step costs nothing outside them.
 struct Progress_Phase {
-  int64_t divisor;
   int64_t first[11];  // the first step whose percentage is 10 * t
   int64_t end[11];    // one past the last
 };

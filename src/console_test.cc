@@ -12,7 +12,7 @@ namespace {
 struct Captured {
   std::FILE* file = std::tmpfile();
   Console console;
-  explicit Captured(bool terminal) : console(Open_Console(fileno(file), terminal)) {}
+  explicit Captured(bool terminal) : console(Open_Console(File_Handle{fileno(file)}, terminal)) {}
   ~Captured() { std::fclose(file); }
   std::string Text() {
     Flush_Console(console);

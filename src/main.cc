@@ -1,17 +1,16 @@
 // quintaro: writes the board's TOP1 to TOP4 bulletins from its users file.
-#include <unistd.h>
-
-#include <csignal>
-
 #include "console.h"
+#include "platform.h"
 #include "run.h"
 
 int main() {
-  // A console that goes away (a closed pipe) loses its text, but must not
-  // kill the run halfway through writing the bulletins.
-  std::signal(SIGPIPE, SIG_IGN);
-  Console console = Open_Console(STDOUT_FILENO, isatty(STDOUT_FILENO));
-  int status = Run_Quintaro(console, Read_Today());
+  // A console that goes away loses its text, but must not end the run
+  // halfway through writing the bulletins.
+  Ignore_Closed_Console();
+  File_Handle out = Standard_Output();
+  Console console = Open_Console(out, Is_Terminal(out));
+  Local_Date today = Today();
+  int status = Run_Quintaro(console, Bulletin_Date{today.month, today.day, today.year});
   Flush_Console(console);
   return status;
 }

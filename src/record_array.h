@@ -1,15 +1,15 @@
 // Arrays with one entry per record: millions of entries on a large board.
-// They come from the kernel zero-filled, in 2 MiB pages where it offers
+// They come from the system zero-filled, in large pages where it offers
 // them, so that filling them costs a few page faults instead of thousands;
 // each thread that fills a part takes that part's faults itself.
 #pragma once
-
-#include <sys/mman.h>
 
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "platform.h"
 
 template <typename T>
 struct Record_Array {
@@ -29,7 +29,7 @@ struct Record_Array {
     return *this;
   }
   ~Record_Array() {
-    if (data) munmap(data, bytes);
+    if (data) Release_Large(data, bytes);
   }
   T& operator[](size_t k) { return data[k]; }
   const T& operator[](size_t k) const { return data[k]; }
@@ -40,17 +40,10 @@ template <typename T>
 Record_Array<T> Allocate_Records(size_t count) {
   constexpr size_t Huge_Page = size_t{2} << 20;
   if (count == 0 || count > (size_t{1} << 40) / sizeof(T)) throw std::bad_alloc();
-  // An array smaller than a huge page has its pages mapped at once, which is
-  // cheaper than faulting them in one by one; a larger one is left to fault
-  // in huge pages, by whichever thread fills each part (mapping thousands of
-  // small pages up front would hold up the start of the reading).
-  bool huge = count * sizeof(T) >= Huge_Page;
-  size_t unit = huge ? Huge_Page : 4096;
+  size_t unit = count * sizeof(T) >= Huge_Page ? Huge_Page : 4096;
   size_t bytes = (count * sizeof(T) + unit - 1) / unit * unit;
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  if (huge) madvise(p, bytes, MADV_HUGEPAGE);
+  void* p = Allocate_Large(bytes);
+  if (!p) throw std::bad_alloc();
   Record_Array<T> a;
   a.data = static_cast<T*>(p);
   a.size = count;

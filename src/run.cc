@@ -1,13 +1,13 @@
 #include "run.h"
 
 #include <algorithm>
-#include <ctime>
 #include <new>
 #include <vector>
 
 #include "bulletin_file.h"
 #include "colors.h"
 #include "config.h"
+#include "ranking.h"
 #include "top_cities.h"
 #include "top_users.h"
 #include "users_scan.h"
@@ -25,20 +25,31 @@ bool Close_Bulletins(Console& console, std::vector<Bulletin_File>& bulletins) {
   return failed.empty();
 }
 
-int Stop(Console& console, Users_File& users, std::vector<Bulletin_File>& bulletins) {
+// Every stop after the users file is open: its message, then the files
+// closed as at the end of a run.
+int Stop(Console& console, const char* message, Users_File& users,
+         std::vector<Bulletin_File>& bulletins) {
+  Console_Write(console, message);
   Close_Users_File(users);
   Close_Bulletins(console, bulletins);
   return Run_Stopped;
 }
 
-}  // namespace
-
-Bulletin_Date Read_Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Bulletin_Date{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
+  // An array of no entries counts as one that could not be had.
+  if (entries <= 0) return false;
+  try {
+    User.assign(static_cast<size_t>(entries), SysRecord{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
+
+constexpr const char* No_User_Memory = "Insufficient main memory!";
+constexpr const char* No_Memory = "Insufficient Main Memory!";
+
+}  // namespace
 
 int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   Clear_Screen(console);
@@ -68,15 +79,9 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   int32_t NumberOfUsers = users.NumberOfUsers;
   std::vector<Bulletin_File> bulletins;
 
-  int32_t user_entries = std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5;
   std::vector<SysRecord> User;
-  try {
-    if (user_entries <= 0) throw std::bad_alloc();
-    User.assign(user_entries, SysRecord{});
-  } catch (const std::bad_alloc&) {
-    Console_Write(console, "Insufficient main memory!");
-    return Stop(console, users, bulletins);
-  }
+  if (!Allocate_User(User, std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5))
+    return Stop(console, No_User_Memory, users, bulletins);
   Console_Printf(console, "\n%d users found.\n", NumberOfUsers);
 
   bool separate = Is_Separate_Mode(config.format);
@@ -86,39 +91,36 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
     if (!Create_Bulletin(name, bulletins.back())) {
       bulletins.pop_back();
       Console_Printf(console, "Cannot create %s!\n", name);
-      return Stop(console, users, bulletins);
+      return Stop(console, "", users, bulletins);
     }
     // A bulletin that is the users file itself is emptied now, as opening
     // it has always done, so that the reading finds it as it always has.
     Bulletin_File& file = bulletins.back();
-    if (file.device == users.device && file.inode == users.inode) Empty_Bulletin(file);
+    if (file.out.identity == users.identity) Empty_Bulletin(file);
     Write_Bulletin_Header(file, colors, today);
   }
   auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };
 
+  // No records means no city array: the cities report's allocation fails.
+  if (NumberOfUsers == 0) return Stop(console, No_Memory, users, bulletins);
   Report_Context run{users, config, colors, console};
   // One read of the file serves all four reports; the rankings' entries
   // (the array each user report ranks) are read with the cities.
   Users_Scan scan;
-  Ranking uploads, downloads, times_on;
-  try {
-    // No records means no city array: the cities report's allocation fails.
-    if (NumberOfUsers == 0) throw std::bad_alloc();
-    Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan);
-    Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0));
-    scan.cities = City_Tally{};
-    uploads = Start_Ranking(std::move(scan.Uploads));
-    downloads = Start_Ranking(std::move(scan.Downloads));
-    times_on = Start_Ranking(std::move(scan.TimesOn));
-    int32_t candidates = std::clamp<int32_t>(config.TopUsersSize + 5, 0, NumberOfUsers);
-    Sort_Rankings({&uploads, &downloads, &times_on}, candidates);
-  } catch (const std::bad_alloc&) {
-    Console_Write(console, "Insufficient Main Memory!");
-    return Stop(console, users, bulletins);
-  }
-  Top_Uploaders(uploads, User, run, outfile(1));
-  Top_Downloaders(downloads, User, run, outfile(2));
-  Top_Callers(times_on, User, run, outfile(3));
+  if (!Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan) ||
+      !Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0)))
+    return Stop(console, No_Memory, users, bulletins);
+  scan.cities = City_Tally{};
+
+  Ranking uploads = Start_Ranking(std::move(scan.Uploads));
+  Ranking downloads = Start_Ranking(std::move(scan.Downloads));
+  Ranking times_on = Start_Ranking(std::move(scan.TimesOn));
+  int32_t candidates = Candidate_Count(config.TopUsersSize, NumberOfUsers);
+  if (!Sort_Rankings({&uploads, &downloads, &times_on}, candidates) ||
+      !Top_Uploaders(uploads, candidates, User, run, outfile(1)) ||
+      !Top_Downloaders(downloads, candidates, User, run, outfile(2)) ||
+      !Top_Callers(times_on, candidates, User, run, outfile(3)))
+    return Stop(console, No_Memory, users, bulletins);
 
   Close_Users_File(users);
   if (!Close_Bulletins(console, bulletins)) return Run_Stopped;

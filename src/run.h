@@ -8,6 +8,4 @@
 constexpr int Run_Complete = 0;
 constexpr int Run_Stopped = 1;
 
-Bulletin_Date Read_Today();
-
 int Run_Quintaro(Console& console, const Bulletin_Date& today);

@@ -3,7 +3,7 @@
 
 #include "bulletin_file.h"
 #include "colors.h"
-#include "quiksort.h"
+#include "city_tally.h"
 #include "users_file.h"
 
 constexpr const char* Version_Text = "1.4";

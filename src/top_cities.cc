@@ -1,13 +1,22 @@
 #include "top_cities.h"
 
 #include <algorithm>
+#include <new>
 
+#include "partition_sort.h"
 #include "percent.h"
 #include "tables.h"
 
-void Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Context& run,
+bool Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Context& run,
                     Bulletin_File& outfile) {
-  std::vector<HomeTown> TopCities2 = Distinct_Cities(tally);
+  std::vector<HomeTown> TopCities2;
+  Lazy_Sort by_calls;
+  try {
+    TopCities2 = Distinct_Cities(tally);
+    by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size()));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   int32_t NumberOfCities = static_cast<int32_t>(TopCities2.size());
   int TopCitiesSize = run.config.TopCitiesSize;
 
@@ -18,8 +27,11 @@ void Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Conte
   // Only the rows shown need their final places; the rest of the order
   // never reaches a bulletin.
   int32_t rows = std::clamp<int32_t>(TopCitiesSize, 0, NumberOfCities);
-  Lazy_Sort by_calls = Start_Lazy_Sort(NumberOfCities);
-  Sort_Prefix(TopCities2.data(), by_calls, rows, Calls_Before{});
+  try {
+    Sort_Prefix(TopCities2.data(), by_calls, rows, Calls_Before{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 
   int64_t TotCalls = 0;
   for (const HomeTown& city : TopCities2) TotCalls += city.Calls;
@@ -30,4 +42,5 @@ void Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Conte
     Write_City_Row(outfile, run.colors, e, Share_Percent(e.Calls, TotCalls));
   }
   Write_Cities_Bottom(outfile, run.colors);
+  return true;
 }

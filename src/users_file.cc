@@ -1,12 +1,6 @@
 #include "users_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstring>
 
 int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   int n = 0;
@@ -19,20 +13,20 @@ int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   return offset;
 }
 
-void Decode_User_Record(RecordBytes record, const IntArray& e, Users_Table table, SysRecord& d) {
+void Decode_User_Record(RecordBytes record, int32_t Value, Users_Table table, SysRecord& d) {
   int after_name = Read_Text(record, NameOffset, NameLimit, d.UserName);
   Read_Text(record, after_name, CityLimit, d.CityState);
   Read_Text(record, LastOnOffset, LastOnLimit, d.LastOnDate);
   d.SecLevel = Read_Byte(record, SecLevelOffset);
   switch (table) {
     case Users_Table::Uploaders:
-      d.NumUploads = static_cast<int16_t>(e.Value);
+      d.NumUploads = static_cast<int16_t>(Value);
       break;
     case Users_Table::Downloaders:
       d.NumDownloads = Read_Count(record, DownloadsOffset);
       break;
     case Users_Table::Callers:
-      d.NumTimesOn = static_cast<int16_t>(e.Value);
+      d.NumTimesOn = static_cast<int16_t>(Value);
       break;
   }
 }
@@ -44,41 +38,25 @@ int32_t Record_Count(int64_t length) {
 }
 
 bool Open_Users_File(const std::string& path, Users_File& file) {
-  // Non-blocking so that a FIFO named as the users file cannot hang the run.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  file.fd = fd;
-  file.TotRecordSize = st.st_size;
-  file.NumberOfUsers = Record_Count(st.st_size);
-  file.device = st.st_dev;
-  file.inode = st.st_ino;
+  int64_t length = 0;
+  if (!Open_Regular_File(path, file.file, length, file.identity)) return false;
+  file.NumberOfUsers = Record_Count(length);
   return true;
 }
 
 void Close_Users_File(Users_File& file) {
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
+  Close_File(file.file);
 }
 
 int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size) {
-  int got = 0;
-  while (got < size) {
-    ssize_t n = pread(file.fd, buffer + got, size - got, position + got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of file, or an error: the rest is absent
-    got += static_cast<int>(n);
-  }
-  return got;
+  int64_t got = Read_File_At(file.file, position, buffer, static_cast<size_t>(size));
+  return got < 0 ? 0 : static_cast<int>(got);
 }
 
-void Read_User_Record(const Users_File& file, const IntArray& e, Users_Table table, SysRecord& d) {
+void Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
+                      SysRecord& d) {
   uint8_t bytes[DisplayedBytes];
-  int64_t position = static_cast<int64_t>(e.Place) * UserRecordSize;
+  int64_t position = static_cast<int64_t>(Place) * UserRecordSize;
   int length = Read_At(file, position, bytes, DisplayedBytes);
-  Decode_User_Record(RecordBytes{bytes, length}, e, table, d);
+  Decode_User_Record(RecordBytes{bytes, length}, Value, table, d);
 }

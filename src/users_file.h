@@ -1,8 +1,12 @@
 // The board's users file: fixed 400-byte records, one per user, read only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "platform.h"
 
 constexpr int UserRecordSize = 400;
 
@@ -30,14 +34,6 @@ struct SysRecord {
   int16_t NumUploads;
   int16_t NumDownloads;
 };
-using UsersSysRecord = SysRecord;
-
-// One ranking entry: a count and the record it came from.
-struct IntArray {
-  int32_t Value;
-  int32_t Place;
-};
-using IntegerArray = IntArray;
 
 // The bytes of one record that are there to read. A record past the end of a
 // file that shrank while we read it has fewer (or none); absent bytes read as
@@ -67,28 +63,54 @@ enum class Users_Table { Uploaders, Downloaders, Callers };
 
 // Fills `d` from record bytes as a users table shows it. The city continues
 // where the name stopped, so a line feed inside the name shifts the city.
-// Uploads and times-on come from the ranking entry; downloads are read again.
-void Decode_User_Record(RecordBytes record, const IntArray& e, Users_Table table, SysRecord& d);
+// Uploads and times-on are the ranked `Value`; downloads are read again.
+void Decode_User_Record(RecordBytes record, int32_t Value, Users_Table table, SysRecord& d);
+
+// A city text as the cities report compares it, NUL-padded to 24 bytes. A
+// text holds no NUL, so its words alone tell it apart from every other.
+struct City_Key {
+  uint64_t words[3];
+  uint32_t length;
+};
+
+// The city text of a record as the cities report compares it: at most 24
+// bytes from offset 25, through a line feed, up to a NUL or the end of what
+// is there. Inline: the reading runs it once a record.
+inline City_Key City_Text(RecordBytes record) {
+  City_Key key{{0, 0, 0}, 0};
+  auto* bytes = reinterpret_cast<uint8_t*>(key.words);
+  // A whole record's field is copied at a fixed length.
+  if (record.length >= CityOffset + CityLimit)
+    std::memcpy(bytes, record.data + CityOffset, CityLimit);
+  else
+    std::memcpy(bytes, record.data + CityOffset,
+                static_cast<size_t>(std::clamp(record.length - CityOffset, 0, CityLimit)));
+  uint32_t n = 0;
+  while (n < CityLimit && bytes[n] != 0 && bytes[n++] != '\n') {
+  }
+  std::memset(bytes + n, 0, CityLimit - n);
+  key.length = n;
+  return key;
+}
 
 struct Users_File {
-  int fd = -1;
-  int64_t TotRecordSize = 0;
+  File_Handle file;
   int32_t NumberOfUsers = 0;
-  // Which file it is, whatever name or link reached it.
-  uint64_t device = 0;
-  uint64_t inode = 0;
+  File_Identity identity;
 };
 
 // Record count of a file of `length` bytes: a trailing part record is ignored.
 int32_t Record_Count(int64_t length);
 
-// Opens a regular file read-only; anything else (a directory, a device, a
-// FIFO) counts as a users file that cannot be opened.
+// Opens a regular file read-only, shared with the board that writes it;
+// anything else (a directory, a device, a FIFO) counts as a users file that
+// cannot be opened.
 bool Open_Users_File(const std::string& path, Users_File& file);
 void Close_Users_File(Users_File& file);
 
 // Reads up to `size` bytes at `position`; returns how many there were.
 int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size);
 
-// Reads the displayed fields of record e.Place from the file as it is now.
-void Read_User_Record(const Users_File& file, const IntArray& e, Users_Table table, SysRecord& d);
+// Reads the displayed fields of record `Place` from the file as it is now.
+void Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
+                      SysRecord& d);

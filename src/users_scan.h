@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "city_tally.h"
+#include "ranking.h"
 #include "record_array.h"
 #include "users_file.h"
 
@@ -17,12 +17,7 @@ struct Users_Scan {
   City_Tally cities;
 };
 
-// Reads with up to `threads` threads, each over its own run of records.
+// Reads with up to `threads` threads, each over its own runs of records.
 // Records that a writer cut off meanwhile are read as far as they are there.
-// Throws std::bad_alloc when the arrays cannot be had.
-void Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads, Users_Scan& scan);
-
-// The city text of a record as the cities report compares it: at most 24
-// bytes from offset 25, through a line feed, up to a NUL or the end of what
-// is there.
-City_Key City_Text(RecordBytes record);
+// False when the memory for the arrays cannot be had.
+bool Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads, Users_Scan& scan);

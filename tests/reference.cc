@@ -10,7 +10,10 @@
 #include "bulletin_file.h"
 #include "colors.h"
 #include "config.h"
+#include "partition_sort.h"
 #include "percent.h"
+#include "platform.h"
+#include "ranking.h"
 #include "run.h"
 #include "tables.h"
 #include "test_dir.h"
@@ -217,7 +220,8 @@ Reference_Result Reference_Run(const std::string& dir) {
   console.Print("\n%d users found.\n", NumberOfUsers);
   bool separate =
       config.format.size() >= 8 && strncasecmp(config.format.c_str(), "SEPARATE", 8) == 0;
-  Bulletin_Date today = Read_Today();
+  Local_Date date = Today();
+  Bulletin_Date today{date.month, date.day, date.year};
   std::vector<Bulletin_File> files(separate ? 4 : 1);
   for (size_t k = 0; k < files.size(); ++k) {
     // Opened for writing, emptied there and then.

@@ -1,4 +1,4 @@
-#include "quiksort.h"
+#include "partition_sort.h"
 
 #include <cstdint>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "board.h"
+#include "city_tally.h"
+#include "ranking.h"
 
 namespace {
 
@@ -16,13 +18,13 @@ std::vector<int32_t> Places_After_Sort(const std::vector<int32_t>& values) {
   std::vector<IntArray> number;
   for (size_t k = 0; k < values.size(); ++k)
     number.push_back(IntArray{values[k], static_cast<int32_t>(k)});
-  QuikSort_Int(number.data(), 0, static_cast<int32_t>(number.size()) - 1);
+  Sort_All(number.data(), static_cast<int32_t>(number.size()), Value_Before{});
   std::vector<int32_t> places;
   for (const IntArray& e : number) places.push_back(e.Place);
   return places;
 }
 
-TEST(QuikSort, EqualKeysEndInTheSchemesOrder) {
+TEST(PartitionSort, EqualKeysEndInTheSchemesOrder) {
   struct Case {
     std::vector<int32_t> values, places;
   };
@@ -46,20 +48,20 @@ HomeTown Town(const char* city, int64_t calls) {
 }
 
 std::string Cities_Order(std::vector<HomeTown> towns) {
-  QuikSort_Calls(towns.data(), 0, static_cast<int32_t>(towns.size()) - 1);
+  Sort_All(towns.data(), static_cast<int32_t>(towns.size()), Calls_Before{});
   std::string order;
   for (const HomeTown& t : towns) order += std::string(t.CityState) + " ";
   return order;
 }
 
-TEST(QuikSort, CallsSortsLikeTheCounts) {
+TEST(PartitionSort, CallsSortsLikeTheCounts) {
   std::vector<HomeTown> towns;
   for (int k = 0; k < 5; ++k) towns.push_back(Town(std::to_string(k).c_str(), 7));
   EXPECT_EQ(Cities_Order(towns), "3 4 2 0 1 ");
   EXPECT_EQ(Cities_Order({Town("neg", -1), Town("zero", 0), Town("big", 70000)}), "big zero neg ");
 }
 
-TEST(QuikSort, CityTextsSortByByteValue) {
+TEST(PartitionSort, CityTextsSortByByteValue) {
   for (bool filled : {false, true}) {
     auto text = [filled](std::string s) {
       return filled ? s + std::string(24 - s.size(), ' ') : s;
@@ -67,7 +69,7 @@ TEST(QuikSort, CityTextsSortByByteValue) {
     std::vector<HomeTown> towns = {
         Town(text("Austin, TX").c_str(), 0), Town(text("AUSTIN, TX").c_str(), 0),
         Town(text("Austin").c_str(), 0), Town("", 0), Town("\xe9vora", 0)};
-    QuikSort_CityState(towns.data(), 0, 4);
+    Sort_All(towns.data(), 5, CityState_Before{});
     EXPECT_STREQ(towns[0].CityState, "");
     EXPECT_EQ(towns[1].CityState, text("AUSTIN, TX"));
     EXPECT_EQ(towns[2].CityState, text("Austin"));
@@ -78,7 +80,7 @@ TEST(QuikSort, CityTextsSortByByteValue) {
 
 // A prefix sorted on demand, extended step by step, must hold exactly what
 // the whole sort puts there, ties included.
-TEST(QuikSort, PrefixOnDemandMatchesTheWholeSort) {
+TEST(PartitionSort, PrefixOnDemandMatchesTheWholeSort) {
   std::mt19937 random(42);
   for (int round = 0; round < 200; ++round) {
     int n = 1 + static_cast<int>(random() % 400);
@@ -86,7 +88,7 @@ TEST(QuikSort, PrefixOnDemandMatchesTheWholeSort) {
     std::vector<IntArray> whole(n);
     for (int k = 0; k < n; ++k) whole[k] = IntArray{static_cast<int32_t>(random() % spread), k};
     std::vector<IntArray> lazy = whole;
-    QuikSort_Int(whole.data(), 0, n - 1);
+    Sort_All(whole.data(), n, Value_Before{});
     Lazy_Sort s = Start_Lazy_Sort(n);
     int need = static_cast<int>(random() % (n + 1));
     Sort_Prefix(lazy.data(), s, need, Value_Before{});
@@ -101,7 +103,7 @@ TEST(QuikSort, PrefixOnDemandMatchesTheWholeSort) {
 // what stepping exchanges, on the adversary it is there for and on inputs
 // with many ties, by the counts and by the cities' calls, asked for more
 // step by step.
-TEST(QuikSort, IndexedScansStopWhereSteppingStops) {
+TEST(PartitionSort, IndexedScansStopWhereSteppingStops) {
   std::mt19937 random(7);
   // The adversary makes the scan from the left step far; turned upside
   // down, the scan from the right.
@@ -146,7 +148,7 @@ TEST(QuikSort, IndexedScansStopWhereSteppingStops) {
 // Left to itself, the sort turns to the index on the adversary (where
 // stepping takes some 200 million steps for 20,000 records) and not on an
 // ordinary board's counts.
-TEST(QuikSort, AdversaryIsRankedThroughTheIndex) {
+TEST(PartitionSort, AdversaryIsRankedThroughTheIndex) {
   std::vector<int16_t> counts = Middle_Pivot_Adversary(20000);
   std::vector<IntArray> number;
   for (int k = 0; k < 20000; ++k) number.push_back(IntArray{counts[k], k});
@@ -166,7 +168,7 @@ TEST(QuikSort, AdversaryIsRankedThroughTheIndex) {
 
 // Patterns that defeat a middle pivot in other schemes: they must finish
 // without exhausting the stack (the sort itself is not timed here).
-TEST(QuikSort, LargePatternsFinish) {
+TEST(PartitionSort, LargePatternsFinish) {
   const int n = 1 << 20;
   std::vector<std::vector<int32_t>> patterns(4, std::vector<int32_t>(n));
   for (int k = 0; k < n; ++k) {

@@ -1,0 +1,40 @@
+#include "ranking.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "worker_threads.h"
+
+Ranking Start_Ranking(Record_Array<IntArray> entries) {
+  Ranking r;
+  r.sort = Start_Lazy_Sort<int32_t>(static_cast<int32_t>(entries.size));
+  r.Number = std::move(entries);
+  return r;
+}
+
+int32_t Candidate_Count(int TopUsersSize, int32_t NumberOfUsers) {
+  return std::clamp<int32_t>(TopUsersSize + 5, 0, NumberOfUsers);
+}
+
+bool Sort_Rankings(Ranking* const (&rankings)[3], int32_t count) {
+  std::atomic<bool> out_of_memory{false};
+  int threads = Worker_Threads(static_cast<int64_t>(rankings[0]->Number.size));
+  auto sort = [&](int k) {
+    try {
+      Rank_Through(*rankings[k], count);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+  };
+  if (threads > 1) {
+    Run_Workers(3, sort);
+  } else {
+    for (int k = 0; k < 3; ++k) sort(k);
+  }
+  return !out_of_memory;
+}
+
+void Rank_Through(Ranking& ranking, int32_t need) {
+  Sort_Prefix(ranking.Number.data, ranking.sort, need, Value_Before{});
+}
