@@ -72,17 +72,10 @@ std::string Utf8_To_Cp437(std::string_view utf8) {
     } else {
       std::abort();
     }
-    // Frame lines repeat one character many times over.
-    static thread_local char32_t last_character = 0;
-    static thread_local int last_byte = 0;
-    if (c != last_character) {
-      int byte = 0x80;
-      while (byte < 256 && Cp437_To_Unicode[byte] != c) ++byte;
-      if (byte == 256) std::abort();
-      last_character = c;
-      last_byte = byte;
-    }
-    out.push_back(static_cast<char>(last_byte));
+    int byte = 0x80;
+    while (byte < 256 && Cp437_To_Unicode[byte] != c) ++byte;
+    if (byte == 256) std::abort();
+    out.push_back(static_cast<char>(byte));
   }
   return out;
 }

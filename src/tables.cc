@@ -9,6 +9,17 @@
 // are printed with a precision and no width: they line up only when full.
 namespace {
 
+// One table's seven kinds of line.
+struct Table_Templates {
+  const char* top_border;
+  const char* title;
+  const char* upper_rule;
+  const char* heading;
+  const char* lower_rule;
+  const char* row;
+  const char* bottom_border;
+};
+
 // clang-format off
 struct Header_Templates {
   const char* date_line;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "bulletin_file.h"
-#include "colors.h"
 #include "city_tally.h"
+#include "colors.h"
 #include "users_file.h"
 
 constexpr const char* Version_Text = "1.4";
@@ -12,16 +12,6 @@ struct Bulletin_Date {
   int da_mon;   // 1 to 12
   int da_day;   // 1 to 31
   int da_year;  // four digits
-};
-
-struct Table_Templates {
-  const char* top_border;
-  const char* title;
-  const char* upper_rule;
-  const char* heading;
-  const char* lower_rule;
-  const char* row;
-  const char* bottom_border;
 };
 
 void Write_Bulletin_Header(Bulletin_File& file, const Color_Codes& c, const Bulletin_Date& today);

@@ -1,13 +1,13 @@
 #include "tables.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "test_dir.h"
+#include "test_text.h"
 
 namespace {
 
@@ -23,32 +23,21 @@ Color_Codes Default_Codes() {
 // Writes through a real bulletin file and splits what reached the disk into
 // lines, each with its CR LF.
 struct Written {
-  std::string path;
+  Test_Dir dir = Make_Test_Dir();
   Bulletin_File file;
   Written() {
-    char name[] = "/tmp/quintaro-table-XXXXXX";
-    int fd = mkstemp(name);
-    close(fd);
-    path = name;
-    if (!Create_Bulletin(path, file)) std::abort();
+    if (!Create_Bulletin(In(dir, "TOP1"), file)) std::abort();
   }
-  ~Written() { unlink(path.c_str()); }
+  ~Written() { Remove_Test_Dir(dir); }
   std::string Bytes() {
     EXPECT_TRUE(Close_Bulletin(file));
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return Read_File(In(dir, "TOP1"));
   }
   std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
     std::string bytes = Bytes();
-    for (size_t at = 0; at < bytes.size();) {
-      size_t end = bytes.find("\r\n", at);
-      if (end == std::string::npos) end = bytes.size() - 2;
-      lines.push_back(bytes.substr(at, end + 2 - at));
-      at = end + 2;
-    }
+    EXPECT_TRUE(bytes.ends_with("\r\n"));
+    std::vector<std::string> lines = Crlf_Lines(bytes);
+    for (std::string& line : lines) line += "\r\n";
     return lines;
   }
 };

@@ -6,6 +6,7 @@
 
 #include "tables.h"
 #include "test_dir.h"
+#include "test_text.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ std::vector<std::string> Skeleton(const Config& config, const std::vector<Shape_
   Close_Bulletin(file);
   std::string bytes = Read_File(path);
   unlink(path);
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-    if (end > at) lines.push_back(bytes.substr(at, end - at));
+  std::vector<std::string> lines = Crlf_Lines(bytes);
+  std::erase(lines, "");
   return lines;
 }
 
@@ -50,9 +50,7 @@ std::string Bulletin_Shape_Problem(const std::string& bytes, const Config& confi
     if (bytes[k] == '\n' && (k == 0 || bytes[k - 1] != '\r'))
       return "a line feed without CR at byte " + std::to_string(k);
   if (!bytes.ends_with("\r\n")) return "no CR LF at the end";
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(bytes.substr(at, end - at));
+  std::vector<std::string> lines = Crlf_Lines(bytes);
   if (lines.size() < 3 || lines[0].find("Bulletins for ") == std::string::npos)
     return "no header block";
   size_t at = 3;

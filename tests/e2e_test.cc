@@ -9,6 +9,7 @@
 
 #include "config.h"
 #include "test_dir.h"
+#include "test_text.h"
 #include "users_writer.h"
 
 namespace {
@@ -16,12 +17,17 @@ namespace {
 const std::string Banner = "Bulletin Generator: SORVENTA.EXE v1.4 \n";
 const std::string Opening = "Opening User file....\n";
 
+// The default configuration with the two sizes ("cities users"), the mode
+// and, when given, the five excluded names.
 std::string Config_With(const std::string& sizes, const std::string& mode = "TOGETHER",
-                        const std::string& excluded = "USER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5") {
-  std::string lines = sizes;
-  for (size_t at; (at = lines.find(' ')) != std::string::npos;) lines.replace(at, 1, "\r\n");
-  return "USERS\r\n" + excluded + "\r\n" + lines + "\r\n" + mode +
-         "\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
+                        const std::vector<std::string>& excluded = {}) {
+  std::vector<std::string> lines = Default_Config_Lines();
+  size_t blank = sizes.find(' ');
+  lines[Cities_Line] = sizes.substr(0, blank);
+  lines[Users_Line] = sizes.substr(blank + 1);
+  lines[Mode_Line] = mode;
+  for (size_t k = 0; k < excluded.size(); ++k) lines[Excluded_Line + k] = excluded[k];
+  return Config_Text(lines);
 }
 
 Fixture_User Person(const std::string& name, int16_t count, const std::string& city = "Here") {
@@ -42,19 +48,12 @@ struct E2E : ::testing::Test {
   Program_Result Run() { return Run_Program(dir); }
 };
 
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(bytes.substr(at, end - at));
-  return lines;
-}
-
 // The data rows of the `table`-th table of a bulletin, in order.
 std::vector<std::string> Rows(const std::string& bulletin, int table) {
   std::vector<std::string> rows;
   int seen = -1;
   bool in_rows = false;
-  for (const std::string& line : Lines(bulletin)) {
+  for (const std::string& line : Crlf_Lines(bulletin)) {
     if (line.find("\xc7") != std::string::npos && line.find("\xc5") != std::string::npos) {
       in_rows = ++seen == table;
     } else if (line.find("\xc8") != std::string::npos) {
@@ -103,7 +102,7 @@ TEST_F(E2E, NoConfigurationWritesTheDefaultAndReadsIt) {
 
 TEST_F(E2E, UsersFileThatIsNotARegularFileCannotBeOpened) {
   for (const char* path : {"missing", "adir", "/dev/null"}) {
-    Config_File("  " + std::string(path) + "  \r\nA\r\n");
+    Config_File(Config_Text({"  " + std::string(path) + "  ", "A"}));
     mkdir(In(dir, "adir").c_str(), 0700);
     Program_Result r = Run();
     EXPECT_EQ(r.output, Banner + Opening + "Cannot open " + path + " or " + path + " not found!\n");
@@ -140,7 +139,8 @@ TEST_F(E2E, EmptyUsersFileLeavesHeaderBlocksOnly) {
   Program_Result r = Run();
   EXPECT_EQ(r.output, Banner + Opening + "\n0 users found.\nInsufficient Main Memory!");
   EXPECT_EQ(r.status, 1);
-  for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) EXPECT_EQ(Lines(File(name)).size(), 3u);
+  for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"})
+    EXPECT_EQ(Crlf_Lines(File(name)).size(), 3u);
 }
 
 TEST_F(E2E, BothSizesBelowMinusFourLeaveNoUserArray) {
@@ -186,8 +186,8 @@ TEST_F(E2E, BulletinThatCannotBeCreatedStopsTheRun) {
   Program_Result r = Run();
   EXPECT_EQ(r.output, Banner + Opening + "\n1 users found.\nCannot create TOP3!\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Lines(File("TOP1")).size(), 3u);
-  EXPECT_EQ(Lines(File("TOP2")).size(), 3u);
+  EXPECT_EQ(Crlf_Lines(File("TOP1")).size(), 3u);
+  EXPECT_EQ(Crlf_Lines(File("TOP2")).size(), 3u);
   EXPECT_EQ(File("TOP4"), "old");
 
   Config_File(Config_With("20 10"));
@@ -226,7 +226,7 @@ TEST_F(E2E, MoreThan32767Records) {
 // --- What the tables hold ---------------------------------------------------
 
 TEST_F(E2E, FifteenEqualCountsListInTheSortsOrder) {
-  Config_File(Config_With("20 10", "TOGETHER", "N1\r\nN2\r\nN3\r\nN4\r\nN5"));
+  Config_File(Config_With("20 10", "TOGETHER", {"N1", "N2", "N3", "N4", "N5"}));
   std::vector<Fixture_User> users;
   for (int k = 0; k < 15; ++k) users.push_back(Person(std::string("R") + std::to_string(k), 4));
   Users(users);
@@ -240,30 +240,30 @@ TEST_F(E2E, ExcludedUsersGiveTheirRowsToTheNext) {
   struct Case {
     const char* what;
     std::vector<std::string> names;  // by rank: counts fall from the first
-    std::string excluded;
+    std::vector<std::string> excluded;
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"rank 2", {"A", "B", "USER1", "D", "E", "F"}, "USER1", {"A", "B", "D", "E"}},
-      {"lower case", {"user1", "B", "C", "D", "E"}, "USER1", {"B", "C", "D", "E"}},
+      {"rank 2", {"A", "B", "USER1", "D", "E", "F"}, {"USER1"}, {"A", "B", "D", "E"}},
+      {"lower case", {"user1", "B", "C", "D", "E"}, {"USER1"}, {"B", "C", "D", "E"}},
       {"after the 20th character",
        {"ABCDEFGHIJKLMNOPQRSTxyz", "B", "C", "D", "E"},
-       "ABCDEFGHIJKLMNOPQRSTUVW",
+       {"ABCDEFGHIJKLMNOPQRSTUVW"},
        {"B", "C", "D", "E"}},
       {"ranks 0 to 4 by the default entries",
        {"USER1", "USER2", "USER3", "USER4", "USER5", "F", "G", "H", "I", "J"},
-       "USER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5",
+       {"USER1", "USER2", "USER3", "USER4", "USER5"},
        {"F", "G", "H", "I"}},
       {"more than five excluded: further candidates are fetched",
        {"Z", "Z", "Z", "Z", "Z", "Z", "Z", "Z", "A", "B", "C", "D", "E"},
-       "Z",
+       {"Z"},
        {"A", "B", "C", "D"}},
-      {"fewer users than rows", {"Z", "A"}, "Z", {"A"}},
+      {"fewer users than rows", {"Z", "A"}, {"Z"}, {"A"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string excluded = c.excluded;
-    while (std::count(excluded.begin(), excluded.end(), '\n') < 4) excluded += "\r\n";
+    std::vector<std::string> excluded = c.excluded;
+    excluded.resize(5);
     Config_File(Config_With("20 4", "TOGETHER", excluded));
     std::vector<Fixture_User> users;
     for (size_t k = 0; k < c.names.size(); ++k)
@@ -339,18 +339,19 @@ TEST_F(E2E, TableSizesOfZeroAndBeyondTheData) {
   ASSERT_EQ(Run().status, 0);
   std::string top1 = File("TOP1");
   for (int table = 0; table < 4; ++table) EXPECT_TRUE(Rows(top1, table).empty());
-  EXPECT_EQ(Lines(top1).size(), 3u + 4 * 6 + 3);
+  EXPECT_EQ(Crlf_Lines(top1).size(), 3u + 4 * 6 + 3);
 
   // Sizes larger than the board: one row per city and per user, no more.
   // Three-digit sizes fill their reads, so the next line starts right after.
-  Config_File(
-      "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n999999TOGETHER\r\n"
-      "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
+  std::vector<std::string> lines = Default_Config_Lines();
+  lines[Cities_Line] = "999999TOGETHER";
+  lines.erase(lines.begin() + Users_Line, lines.begin() + Mode_Line + 1);
+  Config_File(Config_Text(lines));
   ASSERT_EQ(Run().status, 0);
   top1 = File("TOP1");
   EXPECT_EQ(Rows(top1, 0).size(), 1u);
   EXPECT_EQ(Rows(top1, 3).size(), 2u);
-  EXPECT_EQ(Lines(top1)[4].size(), 100u);  // the three-digit title is one column wider
+  EXPECT_EQ(Crlf_Lines(top1)[4].size(), 100u);  // the three-digit title is one column wider
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "board.h"
 #include "reference.h"
 #include "test_dir.h"
+#include "test_text.h"
 #include "users_writer.h"
 
 namespace {
@@ -20,23 +21,33 @@ struct Board_Case {
   std::string users_name = "USERS";
 };
 
-std::string Config_Text(int cities, int users, bool separate, const std::string& excluded) {
-  return "USERS\r\n" + excluded + "\r\nUSER2\r\nbob\r\nUSER4\r\nUSER5\r\n" +
-         std::to_string(cities) + "\r\n" + std::to_string(users) + "\r\n" +
-         (separate ? "separate" : "TOGETHER") +
-         "\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
+std::string Board_Config(int cities, int users, bool separate, const std::string& excluded) {
+  std::vector<std::string> lines = Default_Config_Lines();
+  lines[Excluded_Line] = excluded;
+  lines[Excluded_Line + 2] = "bob";
+  lines[Cities_Line] = std::to_string(cities);
+  lines[Users_Line] = std::to_string(users);
+  lines[Mode_Line] = separate ? "separate" : "TOGETHER";
+  return Config_Text(lines);
 }
 
 void Expect_Same(const Board_Case& c, const std::string& what) {
   SCOPED_TRACE(what);
   Test_Dir fast = Make_Test_Dir(), reference = Make_Test_Dir();
-  for (const Test_Dir* d : {&fast, &reference}) {
-    Write_File(In(*d, "QUINTARO.CFG"), c.config);
-    ASSERT_TRUE(Write_Users_File(In(*d, c.users_name), c.records));
-    if (!c.tail.empty()) Write_File(In(*d, c.users_name), Read_File(In(*d, c.users_name)) + c.tail);
+  Program_Result r;
+  Reference_Result ref;
+  // Both runs on one date: run again when it changed meanwhile.
+  for (std::string date; date != Today_Text();) {
+    date = Today_Text();
+    for (const Test_Dir* d : {&fast, &reference}) {
+      Write_File(In(*d, "QUINTARO.CFG"), c.config);
+      ASSERT_TRUE(Write_Users_File(In(*d, c.users_name), c.records));
+      if (!c.tail.empty())
+        Write_File(In(*d, c.users_name), Read_File(In(*d, c.users_name)) + c.tail);
+    }
+    r = Run_Program(fast);
+    ref = Reference_Run(reference.path);
   }
-  Program_Result r = Run_Program(fast);
-  Reference_Result ref = Reference_Run(reference.path);
   EXPECT_EQ(r.status, ref.status);
   EXPECT_EQ(r.output, ref.console);
   for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"})
@@ -81,8 +92,8 @@ TEST(Equivalence, SmallAdversarialBoards) {
     for (int k = 0; k < n; ++k)
       c.records.push_back(Adversarial_Record(random, static_cast<int>(random() % 23)));
     if (round % 6 == 5) c.tail = "partial";
-    c.config = Config_Text(table_sizes[random() % 10], table_sizes[random() % 10], round % 2,
-                           round % 3 ? "USER1" : "USER3");
+    c.config = Board_Config(table_sizes[random() % 10], table_sizes[random() % 10], round % 2,
+                            round % 3 ? "USER1" : "USER3");
     Expect_Same(c, "round " + std::to_string(round));
   }
 }
@@ -96,7 +107,7 @@ TEST(Equivalence, UsersFileThatIsABulletin) {
     for (int k = 0; k < 40; ++k)
       c.records.push_back(
           User_Record(Fixture_User{"USER" + std::to_string(k), "Town", "010199", 10, 3, 2, 1}));
-    c.config = Config_Text(5, 5, separate, "USER1");
+    c.config = Board_Config(5, 5, separate, "USER1");
     c.config.replace(0, 5, name);
     Expect_Same(c, name);
   }
@@ -109,7 +120,7 @@ TEST(Equivalence, AllCountsEqual) {
       Fixture_User u{"USER" + std::to_string(k), k % 2 ? "Same" : "Other", "120101", 10, 5, 5, 5};
       c.records.push_back(User_Record(u));
     }
-    c.config = Config_Text(20, 10, true, "USER1");
+    c.config = Board_Config(20, 10, true, "USER1");
     Expect_Same(c, "equal counts, " + std::to_string(n) + " records");
   }
 }
@@ -130,7 +141,7 @@ TEST(Equivalence, RealisticBoards) {
     Prepare_Counts(o);
     Board_Case c;
     for (int64_t k = 0; k < o.records; ++k) c.records.push_back(User_Record(Board_User(o, k)));
-    c.config = Config_Text(20, 10, records % 2 == 0, "USER1");
+    c.config = Board_Config(20, 10, records % 2 == 0, "USER1");
     Expect_Same(c, std::to_string(records) + " records");
   }
 }

@@ -14,11 +14,18 @@
 #include "bulletin_shape.h"
 #include "config.h"
 #include "test_dir.h"
+#include "test_text.h"
 #include "users_writer.h"
 
 namespace {
 
-const std::string Tail = "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n";
+// The defaults with other excluded names, in separate mode.
+std::string Separate_Config() {
+  std::vector<std::string> lines = Default_Config_Lines();
+  for (int k = 0; k < 5; ++k) lines[Excluded_Line + k] = std::string(1, static_cast<char>('A' + k));
+  lines[Mode_Line] = "SEPARATE";
+  return Config_Text(lines);
+}
 
 struct Fault : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
@@ -45,16 +52,14 @@ struct Fault : ::testing::Test {
 TEST_F(Fault, RecordsOfOneByteThroughout) {
   for (char byte : {'\x00', '\xff', '\x0a', '\x1a'}) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(byte)));
-    Write_File(In(dir, "QUINTARO.CFG"),
-               "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n20\r\n10\r\nSEPARATE\r\n" + Tail);
+    Write_File(In(dir, "QUINTARO.CFG"), Separate_Config());
     Write_File(In(dir, "USERS"), std::string(400 * 30, byte));
     EXPECT_EQ(Run_And_Check().status, 0);
   }
 }
 
 TEST_F(Fault, ConsoleThatGoesAwayDoesNotStopTheRun) {
-  Write_File(In(dir, "QUINTARO.CFG"),
-             "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n20\r\n10\r\nSEPARATE\r\n" + Tail);
+  Write_File(In(dir, "QUINTARO.CFG"), Separate_Config());
   Board_Options board;
   board.records = 5000;
   ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
@@ -80,8 +85,10 @@ TEST_F(Fault, ConsoleThatGoesAwayDoesNotStopTheRun) {
 }
 
 TEST_F(Fault, HugeTablesOverOneRecord) {
-  Write_File(In(dir, "QUINTARO.CFG"),
-             "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n999999TOGETHER\r\n" + Tail);
+  std::vector<std::string> lines = Default_Config_Lines();
+  lines[Cities_Line] = "999999TOGETHER";
+  lines.erase(lines.begin() + Users_Line, lines.begin() + Mode_Line + 1);
+  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
   ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), {User_Record(Fixture_User{"ONLY", "Town"})}));
   Program_Result r = Run_And_Check();
   EXPECT_EQ(r.status, 0);
@@ -93,11 +100,12 @@ TEST_F(Fault, ConfigurationsOfEveryKindOfJunk) {
   std::string noise(4096, ' ');
   for (char& c : noise) c = static_cast<char>(random());
   const std::string cases[] = {
-      "USERS " + std::string(1 << 20, 'x') + "\r\n",  // a megabyte on one line
+      Config_Text({"USERS " + std::string(1 << 20, 'x')}),  // a megabyte on one line
       noise,
-      std::string("USERS\r\n\0\0\0\r\nUS\0ER1\r\n\0\r\n\0\r\n\0\r\n2\0\r\n1\0\r\n\0SEPARATE\r\n",
-                  48) +
-          Tail,
+      Config_Text({"USERS", std::string("\0\0\0", 3), std::string("US\0ER1", 6),
+                   std::string(1, '\0'), std::string(1, '\0'), std::string(1, '\0'),
+                   std::string("2\0", 2), std::string("1\0", 2), std::string("\0SEPARATE", 9),
+                   "BLUE", "BLUE WHITE", "BLUE YELLOW", "BLUE BRED"}),
   };
   ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), {User_Record(Fixture_User{"A", "B"})}));
   for (const std::string& text : cases) {
@@ -109,8 +117,7 @@ TEST_F(Fault, ConfigurationsOfEveryKindOfJunk) {
 // The board writes the users file while the run reads it: the run must end
 // cleanly with what it read, whatever length the file had at each moment.
 TEST_F(Fault, UsersFileShrinkingAndGrowingDuringTheRun) {
-  Write_File(In(dir, "QUINTARO.CFG"),
-             "USERS\r\nA\r\nB\r\nC\r\nD\r\nE\r\n20\r\n10\r\nSEPARATE\r\n" + Tail);
+  Write_File(In(dir, "QUINTARO.CFG"), Separate_Config());
   Board_Options board;
   board.records = 200000;  // read on several threads
   ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));

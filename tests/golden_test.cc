@@ -1,12 +1,14 @@
 // Whole bulletins and console output of a fixed board, compared byte for byte
 // with files checked by hand against the table layouts. The header's date is
-// today's, so the golden files hold @DATE@ in its place.
+// today's, so the golden files hold @DATE@ in its place; a run during which
+// the date changed is run again.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "test_dir.h"
+#include "test_text.h"
 #include "users_writer.h"
 
 namespace {
@@ -26,9 +28,8 @@ std::vector<std::string> Fixed_Board() {
   return records;
 }
 
-std::string With_Date(std::string golden) {
-  for (size_t at; (at = golden.find("@DATE@")) != std::string::npos;)
-    golden.replace(at, 6, Today_Text());
+std::string With_Date(std::string golden, const std::string& date = Today_Text()) {
+  for (size_t at; (at = golden.find("@DATE@")) != std::string::npos;) golden.replace(at, 6, date);
   return golden;
 }
 
@@ -40,16 +41,23 @@ std::string Golden(const std::string& name) {
 void Check_Board(const std::string& mode, const std::vector<std::string>& bulletins,
                  const std::vector<std::pair<std::string, std::string>>& old = {}) {
   Test_Dir dir = Make_Test_Dir();
-  for (const auto& [name, bytes] : old) Write_File(In(dir, name), bytes);
-  Write_File(In(dir, "QUINTARO.CFG"),
-             "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n5\r\n4\r\n" + mode +
-                 "\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), Fixed_Board()));
-  Program_Result r = Run_Program(dir);
+  std::vector<std::string> lines = Default_Config_Lines();
+  lines[Cities_Line] = std::string("5");
+  lines[Users_Line] = std::string("4");
+  lines[Mode_Line] = mode;
+  Program_Result r;
+  std::string date;
+  do {
+    for (const auto& [name, bytes] : old) Write_File(In(dir, name), bytes);
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+    ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), Fixed_Board()));
+    date = Today_Text();
+    r = Run_Program(dir);
+  } while (Today_Text() != date);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, Golden("console.txt"));
   for (const std::string& name : bulletins)
-    EXPECT_EQ(Read_File(In(dir, name)), With_Date(Golden(mode + "/" + name))) << name;
+    EXPECT_EQ(Read_File(In(dir, name)), With_Date(Golden(mode + "/" + name), date)) << name;
   Remove_Test_Dir(dir);
 }
 

@@ -35,11 +35,12 @@ void Append_Escaped(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
-
+// The 16 colours of the PC text palette.
 const char* const Pc_Palette[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+}  // namespace
 
 std::vector<View_Line> Parse_Bulletin(std::string_view bytes) {
   std::vector<View_Line> lines(1);

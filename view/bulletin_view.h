@@ -28,9 +28,6 @@ std::string Ansi_Colors(uint8_t attribute);
 // end; a broken code stands out in reverse video.
 std::string Render_Terminal(const std::vector<View_Line>& lines);
 
-// The 16 colours of the PC text palette, as #rrggbb.
-extern const char* const Pc_Palette[16];
-
 struct Html_Bulletin {
   std::string name;
   std::vector<View_Line> lines;

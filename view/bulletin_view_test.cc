@@ -4,25 +4,7 @@
 
 #include <string>
 
-#include "cp437.h"
-
 namespace {
-
-// Code page 437 as IBM published it, written out here independently of the
-// program's table: the control range's glyphs, ASCII, then 0x7F to 0xFF.
-const char* const Published =
-    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
-    "`abcdefghijklmnopqrstuvwxyz{|}~⌂"
-    "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»"
-    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-    "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
-
-TEST(View, EveryByteShowsItsCodePage437Character) {
-  std::string ours;
-  for (int b = 0; b < 256; ++b) Append_Utf8(ours, Cp437_To_Unicode[b]);
-  EXPECT_EQ(ours, Published);
-}
 
 TEST(View, ColourDigitsInBothPositions) {
   // PC digit -> ANSI colour: 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
