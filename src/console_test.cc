@@ -1,7 +1,6 @@
 #include "console.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -18,9 +17,8 @@ struct Captured {
     Flush_Console(console);
     std::string text;
     char buffer[4096];
-    ssize_t n;
-    for (off_t at = 0; (n = pread(fileno(file), buffer, sizeof buffer, at)) > 0; at += n)
-      text.append(buffer, static_cast<size_t>(n));
+    std::rewind(file);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
     return text;
   }
 };
