@@ -86,12 +86,29 @@ bool Read_All(const File_Handle& file, std::string& bytes) {
   }
 }
 
+// Writes the defaults whole to a new file, then gives it the name only if
+// nothing has taken the name meanwhile (another first run, or the sysop):
+// then that file is the one to read. False when neither is there.
 bool Write_Default_Config() {
-  Output_File out;
-  if (!Open_Output_File(Config_File_Name, out)) return false;
-  bool ok = (!out.regular || Truncate_File(out.file, 0)) &&
-            Write_File(out.file, Default_Config_Text, sizeof Default_Config_Text - 1);
-  return Close_Output_File(out.file) && ok;
+  std::string new_path = std::string(Config_File_Name) + ".quintaro-new." +
+                         std::to_string(Process_Id());
+  File_Handle file;
+  Track_New_File(0, new_path);
+  if (!Create_New_File(new_path, file)) {
+    Untrack_New_File(0);
+    return false;
+  }
+  bool ok = Write_File(file, Default_Config_Text, sizeof Default_Config_Text - 1) &&
+            Sync_File(file);
+  ok = Close_Output_File(file) && ok;
+  if (ok && Move_To_Free_Name(new_path, Config_File_Name)) {
+    Untrack_New_File(0);
+    return true;
+  }
+  Remove_File(new_path);
+  Untrack_New_File(0);
+  Path_Target now;
+  return ok && Resolve_Path(Config_File_Name, now) && now.exists;
 }
 
 bool Open_Config(File_Handle& file) {
@@ -155,16 +172,20 @@ bool Is_Separate_Mode(const std::string& format) {
 Config_Result Read_Config(Console& console, Config& config) {
   File_Handle file;
   if (!Open_Config(file)) {
+    // Only a missing file is replaced by the defaults: one that is there but
+    // cannot be read is the sysop's, and stays as it is.
+    Path_Target there;
+    if (!Resolve_Path(Config_File_Name, there) || there.exists) return Config_Result::Cannot_Open;
     Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
                    Config_File_Name);
     Console_Write(console, "Using default settings.\n\n");
     if (!Write_Default_Config()) return Config_Result::Cannot_Create;
-    if (!Open_Config(file)) return Config_Result::Cannot_Reopen;
+    if (!Open_Config(file)) return Config_Result::Cannot_Open;
   }
   std::string bytes;
   bool ok = Read_All(file, bytes);
   Close_File(file);
-  if (!ok) return Config_Result::Cannot_Reopen;
+  if (!ok) return Config_Result::Cannot_Open;
   Parse_Config(bytes, config);
   return Config_Result::Read;
 }

@@ -39,8 +39,9 @@ int16_t Convert_Size(const char* text);
 // SEPARATE, ASCII case aside; a shorter word never does.
 bool Is_Separate_Mode(const std::string& format);
 
-enum class Config_Result { Read, Cannot_Create, Cannot_Reopen };
+enum class Config_Result { Read, Cannot_Create, Cannot_Open };
 
 // Reads QUINTARO.CFG from the current directory, first writing the default
-// file (after the two notices) when it cannot be opened.
+// file (after the two notices) when there is none. One that is there but
+// cannot be read is left alone: Cannot_Open.
 Config_Result Read_Config(Console& console, Config& config);

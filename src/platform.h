@@ -2,10 +2,12 @@
 // file of this layer per system implements it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // An open file: the system's descriptor or handle, -1 when closed.
 struct File_Handle {
@@ -31,20 +33,64 @@ void Close_File(File_Handle& file);
 // end of the file), or -1 when the reading failed.
 int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size);
 
-// A bulletin opened to be written over in place, created when missing.
-// `regular` tells a plain file (which can be cut to length) from a device.
-struct Output_File {
-  File_Handle file;
+// What a name leads to once every symbolic link is followed: the path of
+// the file itself (which may not exist yet) and, when it exists, what it is.
+struct Path_Target {
+  std::string path;
+  bool exists = false;
+  bool directory = false;
   bool regular = false;
-  int64_t length = 0;
+  int64_t links = 0;
   File_Identity identity;
+  uint32_t mode = 0;  // permission bits
+  int64_t owner = -1, group = -1;
 };
-bool Open_Output_File(const std::string& path, Output_File& out);
+// False when the name cannot be followed (a loop of links, an unreadable
+// directory on the way).
+bool Resolve_Path(const std::string& name, Path_Target& target);
+
+// Creates `path` for writing only if nothing of that name exists.
+bool Create_New_File(const std::string& path, File_Handle& file);
+// Opens an existing file to be written over from its start; the open never
+// waits (a FIFO without a reader fails).
+bool Open_For_Writing(const std::string& path, File_Handle& file);
 // Writes all of `bytes` at the current position; false when any failed.
 bool Write_File(const File_Handle& file, const char* bytes, size_t size);
 bool Truncate_File(const File_Handle& file, int64_t length);
+// Gives a new file the permission bits of the one it replaces, and its
+// owner and group where this process may.
+void Copy_Attributes(const File_Handle& file, const Path_Target& from);
+// Until the data is on the disk.
+bool Sync_File(const File_Handle& file);
 // False when closing reported a failed write.
 bool Close_Output_File(File_Handle& file);
+// Puts `from` in the place of `to` in one step: a reader opening `to` gets
+// the old file or the new one, whole.
+bool Replace_File(const std::string& from, const std::string& to);
+bool Remove_File(const std::string& path);
+// Puts `from` at `to` only if nothing is there; false (and `from` left as
+// it was) when something is, or it cannot be done.
+bool Move_To_Free_Name(const std::string& from, const std::string& to);
+// The names in a directory.
+std::vector<std::string> Directory_Names(const std::string& directory);
+
+// This process, and whether another one is still running.
+int64_t Process_Id();
+bool Process_Running(int64_t id);
+
+// New files of the run, removed if the run is interrupted (Ctrl-C, SIGTERM,
+// SIGHUP): the process then ends at once with 128 plus the signal's number.
+constexpr int Tracked_Files = 4;
+void Stop_On_Interrupt();
+void Track_New_File(int slot, const std::string& path);
+void Untrack_New_File(int slot);
+// From here on the run completes: interrupts are ignored.
+void Ignore_Interrupts();
+// Standard input, output and error that are closed at the start are opened
+// onto the null device, so that no file of the program takes their place.
+void Fill_Standard_Streams();
+// A write past the file size limit then fails like a full disk.
+void Ignore_File_Size_Limit();
 
 // The console is standard output.
 File_Handle Standard_Output();
@@ -67,6 +113,23 @@ int Available_Cores();
 // be started; a part whose thread cannot be started runs on this thread.
 // Returns when every part has returned. A part must not throw.
 void Run_Workers(int count, const std::function<void(int)>& part);
+
+// Faults that tests inject into this layer: each counts down to the call
+// that fails, -1 for none.
+struct Injected_Faults {
+  std::atomic<int64_t> read_failure_in{-1};    // Read_File_At returns -1
+  std::atomic<int64_t> short_read_in{-1};      // Read_File_At gets half
+  std::atomic<int64_t> write_failure_in{-1};   // Write_File fails
+  std::atomic<int64_t> thread_start_fails{-1}; // Run_Workers cannot start one
+};
+extern Injected_Faults Faults;
+// True for the call whose turn it is.
+inline bool Fault_Now(std::atomic<int64_t>& counter) {
+  int64_t left = counter.load(std::memory_order_relaxed);
+  while (left >= 0)
+    if (counter.compare_exchange_weak(left, left - 1)) return left == 0;
+  return false;
+}
 
 // Zero-filled memory for arrays of millions of entries: nullptr when it
 // cannot be had. Release with the size it was taken with.

@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 
 #include "platform.h"
+
+Injected_Faults Faults;
 
 namespace {
 
@@ -45,6 +50,8 @@ void Close_File(File_Handle& file) {
 }
 
 int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
+  if (Fault_Now(Faults.read_failure_in)) return -1;
+  if (Fault_Now(Faults.short_read_in)) size /= 2;
   auto* bytes = static_cast<char*>(buffer);
   size_t got = 0;
   while (got < size) {
@@ -57,23 +64,62 @@ int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, si
   return static_cast<int64_t>(got);
 }
 
-bool Open_Output_File(const std::string& path, Output_File& out) {
+bool Resolve_Path(const std::string& name, Path_Target& target) {
+  target = Path_Target{};
+  std::string path = name;
+  // Each link's text is read relative to the link's own directory.
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      target.path = path;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      target.path = path;
+      target.exists = true;
+      target.directory = S_ISDIR(st.st_mode);
+      target.regular = S_ISREG(st.st_mode);
+      target.links = static_cast<int64_t>(st.st_nlink);
+      target.identity = Identity_Of(st);
+      target.mode = st.st_mode & 07777;
+      target.owner = st.st_uid;
+      target.group = st.st_gid;
+      return true;
+    }
+    if (hops == 40) return false;
+    std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = readlink(path.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<size_t>(n) >= text.size()) return false;
+    text.resize(static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    path = text.starts_with('/') || slash == std::string::npos ? text
+                                                               : path.substr(0, slash + 1) + text;
+  }
+}
+
+bool Create_New_File(const std::string& path, File_Handle& file) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  file.os = fd;
+  return true;
+}
+
+bool Open_For_Writing(const std::string& path, File_Handle& file) {
   // Non-blocking only for the open, so that a FIFO of that name cannot hang
   // a nightly run; writes then block as usual.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  struct stat st;
-  bool known = fstat(fd, &st) == 0;
-  out = Output_File{};
-  out.file.os = fd;
-  out.regular = known && S_ISREG(st.st_mode);
-  out.length = out.regular ? st.st_size : 0;
-  if (known) out.identity = Identity_Of(st);
+  file.os = fd;
   return true;
 }
 
 bool Write_File(const File_Handle& file, const char* bytes, size_t size) {
+  if (Fault_Now(Faults.write_failure_in)) {
+    errno = EIO;
+    return false;
+  }
   while (size > 0) {
     ssize_t n = write(Fd(file), bytes, size);
     if (n < 0 && errno == EINTR) continue;
@@ -88,10 +134,111 @@ bool Truncate_File(const File_Handle& file, int64_t length) {
   return ftruncate(Fd(file), static_cast<off_t>(length)) == 0;
 }
 
+void Copy_Attributes(const File_Handle& file, const Path_Target& from) {
+  if (!from.exists) return;
+  // Owner and group first: changing them can clear the set-id bits.
+  if (fchown(Fd(file), static_cast<uid_t>(from.owner), static_cast<gid_t>(from.group)) != 0) {
+    // Not ours to give away: the new file stays this process's own.
+  }
+  fchmod(Fd(file), static_cast<mode_t>(from.mode));
+}
+
+bool Sync_File(const File_Handle& file) {
+  return fdatasync(Fd(file)) == 0;
+}
+
 bool Close_Output_File(File_Handle& file) {
   bool ok = close(Fd(file)) == 0;
   file.os = -1;
   return ok;
+}
+
+bool Replace_File(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Remove_File(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
+
+bool Move_To_Free_Name(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without hard links (a DOS disk): a rename, if the name
+  // is still free.
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0 || errno != ENOENT) return false;
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::vector<std::string> Directory_Names(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return names;
+  while (struct dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
+int64_t Process_Id() {
+  return getpid();
+}
+
+bool Process_Running(int64_t id) {
+  return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+// The tracked paths, in storage a signal handler may read.
+char Tracked_Paths[Tracked_Files][4096];
+volatile sig_atomic_t Tracked[Tracked_Files];
+
+void On_Interrupt(int signal_number) {
+  for (int k = 0; k < Tracked_Files; ++k)
+    if (Tracked[k]) unlink(Tracked_Paths[k]);
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+void Stop_On_Interrupt() {
+  struct sigaction action {};
+  action.sa_handler = On_Interrupt;
+  sigfillset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+void Track_New_File(int slot, const std::string& path) {
+  Tracked[slot] = 0;
+  // A longer path could not have been created.
+  if (path.size() >= sizeof Tracked_Paths[slot]) return;
+  std::memcpy(Tracked_Paths[slot], path.c_str(), path.size() + 1);
+  Tracked[slot] = 1;
+}
+
+void Untrack_New_File(int slot) {
+  Tracked[slot] = 0;
+}
+
+void Ignore_Interrupts() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_IGN);
+}
+
+void Fill_Standard_Streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one.
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
+
+void Ignore_File_Size_Limit() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 File_Handle Standard_Output() {

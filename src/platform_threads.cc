@@ -1,5 +1,6 @@
 // The workers of the system layer: std::thread serves every system.
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,8 @@ void Run_Workers(int count, const std::function<void(int)>& part) {
   }
   for (int k = 0; k < count; ++k) {
     try {
+      if (Fault_Now(Faults.thread_start_fails))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       started.emplace_back(part, k);
     } catch (const std::exception&) {
       left.push_back(k);  // no thread (or no memory for one): this thread runs it

@@ -15,23 +15,13 @@
 
 namespace {
 
-// Closes the bulletins in order and names every one that lost output.
-bool Close_Bulletins(Console& console, std::vector<Bulletin_File>& bulletins) {
-  std::vector<std::string> failed;
-  for (Bulletin_File& file : bulletins)
-    if (!Close_Bulletin(file)) failed.push_back(file.name);
-  for (const std::string& name : failed)
-    Console_Printf(console, "Cannot write %s!\n", name.c_str());
-  return failed.empty();
-}
-
-// Every stop after the users file is open: its message, then the files
-// closed as at the end of a run.
+// Every stop after the users file is open: its message, and every bulletin
+// left as it was.
 int Stop(Console& console, const char* message, Users_File& users,
          std::vector<Bulletin_File>& bulletins) {
   Console_Write(console, message);
   Close_Users_File(users);
-  Close_Bulletins(console, bulletins);
+  Discard_Bulletins(bulletins);
   return Run_Stopped;
 }
 
@@ -62,7 +52,7 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
     case Config_Result::Cannot_Create:
       Console_Printf(console, "Cannot create %s!\n", Config_File_Name);
       return Run_Stopped;
-    case Config_Result::Cannot_Reopen:
+    case Config_Result::Cannot_Open:
       Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
                      Config_File_Name);
       return Run_Stopped;
@@ -87,17 +77,13 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   bool separate = Is_Separate_Mode(config.format);
   for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) {
     if (!separate && bulletins.size() == 1) break;
-    bulletins.emplace_back();
-    if (!Create_Bulletin(name, bulletins.back())) {
-      bulletins.pop_back();
+    Bulletin_File file;
+    if (!Create_Bulletin(name, users.identity, bulletins, file)) {
       Console_Printf(console, "Cannot create %s!\n", name);
       return Stop(console, "", users, bulletins);
     }
-    // A bulletin that is the users file itself is emptied now, as opening
-    // it has always done, so that the reading finds it as it always has.
-    Bulletin_File& file = bulletins.back();
-    if (file.out.identity == users.identity) Empty_Bulletin(file);
     Write_Bulletin_Header(file, colors, today);
+    bulletins.push_back(std::move(file));
   }
   auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };
 
@@ -123,7 +109,9 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
     return Stop(console, No_Memory, users, bulletins);
 
   Close_Users_File(users);
-  if (!Close_Bulletins(console, bulletins)) return Run_Stopped;
+  std::vector<std::string> failed = Commit_Bulletins(bulletins);
+  for (const std::string& name : failed) Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  if (!failed.empty()) return Run_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   ");
   Console_Write(console, "\n\n");
   return Run_Complete;

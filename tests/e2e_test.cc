@@ -117,30 +117,31 @@ TEST_F(E2E, EmptyConfigurationNamesNoUsersFile) {
   EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(E2E, ConfigurationThatCannotBeCreatedOrReopened) {
+TEST_F(E2E, ConfigurationThatCannotBeReadIsLeftAlone) {
+  // Something of that name that is no file to read: the sysop's, not ours.
   mkdir(In(dir, "QUINTARO.CFG").c_str(), 0700);
   Program_Result r = Run();
-  const std::string notices =
-      "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\nUsing default settings.\n\n";
-  EXPECT_EQ(r.output, Banner + notices + "Cannot create QUINTARO.CFG!\n");
+  const std::string cannot_open = "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\n";
+  EXPECT_EQ(r.output, Banner + cannot_open);
   EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(In(dir, "QUINTARO.CFG")));
 
-  // Written, but what is there afterwards is no regular file to read.
   rmdir(In(dir, "QUINTARO.CFG").c_str());
   ASSERT_EQ(symlink("/dev/null", In(dir, "QUINTARO.CFG").c_str()), 0);
   r = Run();
-  EXPECT_EQ(r.output, Banner + notices + "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\n");
+  EXPECT_EQ(r.output, Banner + cannot_open);
   EXPECT_EQ(r.status, 1);
-}
+  EXPECT_TRUE(std::filesystem::is_symlink(In(dir, "QUINTARO.CFG")));
 
-TEST_F(E2E, EmptyUsersFileLeavesHeaderBlocksOnly) {
-  Config_File(Config_With("20 10", "SEPARATE"));
-  Users({});
-  Program_Result r = Run();
-  EXPECT_EQ(r.output, Banner + Opening + "\n0 users found.\nInsufficient Main Memory!");
+  // Where no file can be made: no configuration is left behind.
+  std::filesystem::remove(In(dir, "QUINTARO.CFG"));
+  std::filesystem::create_directory(In(dir, "sub"));
+  ASSERT_EQ(symlink("sub/missing/QUINTARO.CFG", In(dir, "QUINTARO.CFG").c_str()), 0);
+  r = Run();
+  EXPECT_EQ(r.output,
+            Banner + cannot_open + "Using default settings.\n\nCannot create QUINTARO.CFG!\n");
   EXPECT_EQ(r.status, 1);
-  for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"})
-    EXPECT_EQ(Crlf_Lines(File(name)).size(), 3u);
+  EXPECT_EQ(Directory_Listing(dir), (std::vector<std::string>{"QUINTARO.CFG", "sub"}));
 }
 
 TEST_F(E2E, BothSizesBelowMinusFourLeaveNoUserArray) {
@@ -175,28 +176,6 @@ TEST_F(E2E, ModeWords) {
   }
 }
 
-TEST_F(E2E, BulletinThatCannotBeCreatedStopsTheRun) {
-  Config_File(Config_With("20 10", "SEPARATE"));
-  Users({Person("A", 1)});
-  std::string last_night;  // longer than a header block: must not show through
-  for (int k = 0; k < 4500; ++k) last_night += "\r\n";
-  for (const char* name : {"TOP1", "TOP2"}) Write_File(In(dir, name), last_night);
-  Write_File(In(dir, "TOP4"), "old");
-  mkdir(In(dir, "TOP3").c_str(), 0700);
-  Program_Result r = Run();
-  EXPECT_EQ(r.output, Banner + Opening + "\n1 users found.\nCannot create TOP3!\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Crlf_Lines(File("TOP1")).size(), 3u);
-  EXPECT_EQ(Crlf_Lines(File("TOP2")).size(), 3u);
-  EXPECT_EQ(File("TOP4"), "old");
-
-  Config_File(Config_With("20 10"));
-  rmdir(In(dir, "TOP3").c_str());
-  std::filesystem::remove(In(dir, "TOP1"));
-  mkdir(In(dir, "TOP1").c_str(), 0700);
-  EXPECT_EQ(Run().output, Banner + Opening + "\n1 users found.\nCannot create TOP1!\n");
-}
-
 TEST_F(E2E, BulletinThatCannotBeWrittenIsNamed) {
   Config_File(Config_With("20 10", "SEPARATE"));
   Users({Person("A", 1), Person("B", 2)});
@@ -205,6 +184,7 @@ TEST_F(E2E, BulletinThatCannotBeWrittenIsNamed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.output.ends_with("100%Cannot write TOP2!\n")) << r.output;
   EXPECT_EQ(r.output.find("Writing Reports"), std::string::npos);
+  // Written in place after the others were put in place.
   EXPECT_EQ(Rows(File("TOP4"), 0).size(), 2u);
 }
 

@@ -98,8 +98,8 @@ TEST(Equivalence, SmallAdversarialBoards) {
   }
 }
 
-// A users file named as one of the bulletins is emptied when that bulletin
-// is opened, before a record is read.
+// A users file named as one of the bulletins is never written: that
+// bulletin cannot be made, and the run stops with every file as it was.
 TEST(Equivalence, UsersFileThatIsABulletin) {
   for (const auto& [name, separate] : {std::pair{"TOP1", false}, std::pair{"TOP3", true}}) {
     Board_Case c;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "bulletin_file.h"
@@ -224,9 +225,17 @@ Reference_Result Reference_Run(const std::string& dir) {
   Bulletin_Date today{date.month, date.day, date.year};
   std::vector<Bulletin_File> files(separate ? 4 : 1);
   for (size_t k = 0; k < files.size(); ++k) {
-    // Opened for writing, emptied there and then.
+    // The users file is never written: a bulletin of its name cannot be made.
     std::string name = dir + "/TOP" + std::to_string(k + 1);
-    if (std::FILE* emptied = std::fopen(name.c_str(), "wb")) std::fclose(emptied);
+    std::error_code ignored;
+    if (std::filesystem::equivalent(path, name, ignored)) {
+      console.text += "Cannot create TOP" + std::to_string(k + 1) + "!\n";
+      std::fclose(infile);
+      files.resize(k);
+      Discard_Bulletins(files);
+      result.console = console.text;
+      return result;
+    }
     Create_Bulletin(name, files[k]);
     Write_Bulletin_Header(files[k], colors, today);
   }
@@ -248,7 +257,11 @@ Reference_Result Reference_Run(const std::string& dir) {
     result.status = Run_Complete;
   }
   std::fclose(infile);
-  for (Bulletin_File& f : files) Close_Bulletin(f);
+  // A stopped run leaves every bulletin as it was.
+  if (result.status == Run_Complete)
+    for (Bulletin_File& f : files) Close_Bulletin(f);
+  else
+    Discard_Bulletins(files);
   result.console = console.text;
   return result;
 }

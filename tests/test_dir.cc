@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,7 +43,8 @@ std::string Read_File(const std::string& path) {
   return s.str();
 }
 
-Program_Result Run_Program(const Test_Dir& dir, const std::string& program) {
+int Start_Program(const Test_Dir& dir, const std::string& program,
+                  const std::function<void()>& in_child) {
   std::string out_path = dir.path + "/.stdout";
   pid_t pid = fork();
   if (pid == 0) {
@@ -52,16 +54,43 @@ Program_Result Run_Program(const Test_Dir& dir, const std::string& program) {
     if (out < 0 || in < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    close(in);
+    close(out);
+    if (in_child) in_child();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  return pid;
+}
+
+int Start_Program(const Test_Dir& dir, const std::function<void()>& in_child) {
+  return Start_Program(dir, QUINTARO_BINARY, in_child);
+}
+
+Program_Result Wait_Program(const Test_Dir& dir, int pid) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   Program_Result r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.status = WIFEXITED(wstatus)     ? WEXITSTATUS(wstatus)
+             : WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus)
+                                    : -1;
+  std::string out_path = dir.path + "/.stdout";
   r.output = Read_File(out_path);
   std::remove(out_path.c_str());
   return r;
+}
+
+Program_Result Run_Program(const Test_Dir& dir, const std::string& program,
+                           const std::function<void()>& in_child) {
+  return Wait_Program(dir, Start_Program(dir, program, in_child));
+}
+
+std::vector<std::string> Directory_Listing(const Test_Dir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string Today_Text() {

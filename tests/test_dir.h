@@ -1,7 +1,9 @@
 // A scratch directory per test, and the built program run inside it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 struct Test_Dir {
   std::string path;
@@ -21,8 +23,18 @@ struct Program_Result {
 };
 
 // Runs the program with its standard output in a file, as from a nightly
-// event.
-Program_Result Run_Program(const Test_Dir& dir, const std::string& program = QUINTARO_BINARY);
+// event; `in_child` runs in the new process just before the program starts
+// (to set a limit, or close a descriptor).
+Program_Result Run_Program(const Test_Dir& dir, const std::string& program = QUINTARO_BINARY,
+                           const std::function<void()>& in_child = {});
+
+// The same, started and left running: its process id, to be waited for.
+int Start_Program(const Test_Dir& dir, const std::function<void()>& in_child = {});
+// The exit status, 128 + the signal's number for a process a signal ended.
+Program_Result Wait_Program(const Test_Dir& dir, int pid);
+
+// The names in the directory, sorted.
+std::vector<std::string> Directory_Listing(const Test_Dir& dir);
 
 // The date the header block shows for today, "m/d/yyyy".
 std::string Today_Text();
