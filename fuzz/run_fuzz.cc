@@ -2,7 +2,8 @@
 // input is split: two bytes give the configuration's length, that many bytes
 // are QUINTARO.CFG, the rest is the users file. Checks what always holds:
 // exit status 0 with the closing message and bulletins of the right shape,
-// or 1 without the closing message.
+// or 1 without the closing message; and the users file and QUINTARO.CFG
+// (which the configuration may name as the users file) never written.
 #include <unistd.h>
 
 #include <cstdint>
@@ -41,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) output.append(buffer, n);
   std::fclose(out);
 
+  if (Read_File(In(dir, "USERS")) != users || Read_File(In(dir, "QUINTARO.CFG")) != config_text) {
+    std::fputs("the users file or the configuration was written\n", stderr);
+    std::abort();
+  }
   bool closed = output.ends_with("Writing Reports to disk....   \n\n");
   if (status != 0 && status != 1) std::abort();
   if (closed != (status == 0)) std::abort();
