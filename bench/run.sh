@@ -9,9 +9,11 @@
 # quintaro's peak resident memory (GNU time, Debian package time). The two
 # are timed in turn, round after round (bench/interleave.py), so that the
 # machine's other work falls on both alike. Besides realistic counts, the
-# patterns: sorted, reverse-sorted, all-equal, organ-pipe, and the
-# middle-pivot adversary. CORES=2 runs everything on two cores only, as on
-# the smallest machines; SIZES and PATTERN_SIZES choose the files.
+# patterns: sorted, reverse-sorted, all-equal, organ-pipe, the middle-pivot
+# adversary, a city of its own for every record (distinct), and such cities
+# chosen to collide in a linear hash (colliding). CORES=2 runs everything on
+# two cores only, as on the smallest machines; SIZES and PATTERN_SIZES choose
+# the files, PATTERNS the patterns.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 build=$(realpath "${1:-build}")
@@ -43,6 +45,6 @@ one() { # pattern records
 }
 for n in $sizes; do one realistic "$n"; done
 for n in $pattern_sizes; do
-  for p in sorted reverse equal organ adversary; do one "$p" "$n"; done
+  for p in ${PATTERNS:-sorted reverse equal organ adversary distinct colliding}; do one "$p" "$n"; done
 done
 rm -f USERS TOP1 TOP2 TOP3 TOP4

@@ -2,11 +2,13 @@
 // so the per-record cities need not be kept or sorted.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
 #include <cstring>
 
+#include "record_array.h"
 #include "users_file.h"
 
 // One distinct city: its text, how many records name it and their calls.
@@ -40,24 +42,39 @@ struct City_Slot {
   int64_t calls;
 };
 
+// The hash's key: random for every table, so that no one can choose texts
+// that collide, and so that one table's slot order is no order at all in
+// another (merging a table in slot order into one with the same hash piles
+// the cities up in long runs).
+struct City_Hash_Key {
+  uint64_t k[4];
+};
+
 struct City_Tally {
   // Open addressing, a power of two, at most three quarters full: a few
   // thousand cities then fit the first table.
-  std::vector<City_Slot> slots;
+  // From the system zero-filled: every slot free.
+  Record_Array<City_Slot> slots;
   size_t used = 0;
+  City_Hash_Key key;
   int64_t empty_callers = 0;
   int64_t empty_calls = 0;
 };
 
-City_Tally Start_City_Tally();
+City_Tally Start_City_Tally(const City_Hash_Key& key);
 void Grow_City_Tally(City_Tally& tally);
 
-inline uint64_t City_Hash(const uint64_t (&w)[3]) {
-  uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
-               (w[2] * 0x165667B19E3779F9ull);
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 32);
+inline uint64_t City_Mix(uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// Each word is mixed with its own key on its own, then the three together.
+inline uint64_t City_Hash(const uint64_t (&w)[3], const City_Hash_Key& key) {
+  uint64_t a = City_Mix(w[0] ^ key.k[0]), b = City_Mix(w[1] ^ key.k[1]),
+           c = City_Mix(w[2] ^ key.k[2]);
+  return City_Mix(a ^ std::rotl(b, 21) ^ std::rotl(c, 42) ^ key.k[3]);
 }
 
 // Counts `callers` more callers with `calls` more calls for the city. Inline:
@@ -68,9 +85,9 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
     tally.empty_calls += calls;
     return;
   }
-  City_Slot* slots = tally.slots.data();
-  size_t mask = tally.slots.size() - 1;
-  for (size_t k = City_Hash(key.words) & mask;; k = (k + 1) & mask) {
+  City_Slot* slots = tally.slots.data;
+  size_t mask = tally.slots.size - 1;
+  for (size_t k = City_Hash(key.words, tally.key) & mask;; k = (k + 1) & mask) {
     City_Slot& s = slots[k];
     if (s.words[0] == key.words[0] && s.words[1] == key.words[1] && s.words[2] == key.words[2]) {
       s.callers += callers;
@@ -79,13 +96,12 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
     }
     if (s.words[0] == 0) {
       s = City_Slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
-      if (++tally.used * 4 > tally.slots.size() * 3) Grow_City_Tally(tally);
+      if (++tally.used * 4 > tally.slots.size * 3) Grow_City_Tally(tally);
       return;
     }
   }
 }
 
-// Adds every city of `from` to `into`.
-void Merge_City_Tally(City_Tally& into, const City_Tally& from);
-// The distinct cities in ascending byte order of their texts.
-std::vector<HomeTown> Distinct_Cities(const City_Tally& tally);
+// The distinct cities of all the tables, each with its sums over them all,
+// in ascending byte order of their texts. Sorts each table's slots.
+std::vector<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies);

@@ -16,11 +16,12 @@ City_Key Key(const std::string& text) {
 
 // Enough cities to grow the table more than once, many repeated, the empty
 // text and texts that differ only in their last bytes among them, and sums
-// merged from a second tally as the threads' tallies are: every city keeps
+// over two tallies as the threads' tallies are: every city keeps
 // its callers and calls, and they come out in byte order.
 TEST(CityTally, SumsSurviveGrowthAndMerging) {
   std::mt19937 random(3);
-  City_Tally whole = Start_City_Tally(), first = Start_City_Tally(), second = Start_City_Tally();
+  City_Tally whole = Start_City_Tally({{1, 2, 3, 4}}), first = Start_City_Tally({{5, 6, 7, 8}}),
+             second = Start_City_Tally({{9, 10, 11, 12}});
   std::map<std::string, std::pair<int64_t, int64_t>> expected;
   for (int k = 0; k < 60000; ++k) {
     std::string city = "City " + std::to_string(random() % (k < 30000 ? 50 : 20000));
@@ -33,8 +34,11 @@ TEST(CityTally, SumsSurviveGrowthAndMerging) {
     expected[city].first += 1;
     expected[city].second += calls;
   }
-  Merge_City_Tally(first, second);
-  for (const City_Tally* t : {&whole, &first}) {
+  std::vector<City_Tally> one, two;
+  one.push_back(std::move(whole));
+  two.push_back(std::move(first));
+  two.push_back(std::move(second));
+  for (std::vector<City_Tally>* t : {&one, &two}) {
     std::vector<HomeTown> cities = Distinct_Cities(*t);
     ASSERT_EQ(cities.size(), expected.size());
     size_t k = 0;

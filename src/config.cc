@@ -90,16 +90,16 @@ bool Read_All(const File_Handle& file, std::string& bytes) {
 // nothing has taken the name meanwhile (another first run, or the sysop):
 // then that file is the one to read. False when neither is there.
 bool Write_Default_Config() {
-  std::string new_path = std::string(Config_File_Name) + ".quintaro-new." +
-                         std::to_string(Process_Id());
+  std::string new_path =
+      std::string(Config_File_Name) + ".quintaro-new." + std::to_string(Process_Id());
   File_Handle file;
   Track_New_File(0, new_path);
   if (!Create_New_File(new_path, file)) {
     Untrack_New_File(0);
     return false;
   }
-  bool ok = Write_File(file, Default_Config_Text, sizeof Default_Config_Text - 1) &&
-            Sync_File(file);
+  bool ok =
+      Write_File(file, Default_Config_Text, sizeof Default_Config_Text - 1) && Sync_File(file);
   ok = Close_Output_File(file) && ok;
   if (ok && Move_To_Free_Name(new_path, Config_File_Name)) {
     Untrack_New_File(0);

@@ -117,10 +117,10 @@ void Run_Workers(int count, const std::function<void(int)>& part);
 // Faults that tests inject into this layer: each counts down to the call
 // that fails, -1 for none.
 struct Injected_Faults {
-  std::atomic<int64_t> read_failure_in{-1};    // Read_File_At returns -1
-  std::atomic<int64_t> short_read_in{-1};      // Read_File_At gets half
-  std::atomic<int64_t> write_failure_in{-1};   // Write_File fails
-  std::atomic<int64_t> thread_start_fails{-1}; // Run_Workers cannot start one
+  std::atomic<int64_t> read_failure_in{-1};     // Read_File_At returns -1
+  std::atomic<int64_t> short_read_in{-1};       // a read gets half at first
+  std::atomic<int64_t> write_failure_in{-1};    // Write_File fails
+  std::atomic<int64_t> thread_start_fails{-1};  // Run_Workers cannot start one
 };
 extern Injected_Faults Faults;
 // True for the call whose turn it is.
@@ -130,6 +130,9 @@ inline bool Fault_Now(std::atomic<int64_t>& counter) {
     if (counter.compare_exchange_weak(left, left - 1)) return left == 0;
   return false;
 }
+
+// A number no one can guess beforehand, different every run.
+uint64_t Random_Number();
 
 // Zero-filled memory for arrays of millions of entries: nullptr when it
 // cannot be had. Release with the size it was taken with.

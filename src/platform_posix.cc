@@ -51,15 +51,18 @@ void Close_File(File_Handle& file) {
 
 int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
   if (Fault_Now(Faults.read_failure_in)) return -1;
-  if (Fault_Now(Faults.short_read_in)) size /= 2;
+  // A read may give fewer bytes than asked for without being at the end.
+  size_t first = Fault_Now(Faults.short_read_in) ? size / 2 : size;
   auto* bytes = static_cast<char*>(buffer);
   size_t got = 0;
   while (got < size) {
-    ssize_t n = pread(Fd(file), bytes + got, size - got, static_cast<off_t>(position + got));
+    size_t ask = got == 0 ? first : size - got;
+    ssize_t n = pread(Fd(file), bytes + got, ask, static_cast<off_t>(position + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
-    if (n == 0) break;
+    if (n == 0 && ask == size - got) break;
     got += static_cast<size_t>(n);
+    first = size;
   }
   return static_cast<int64_t>(got);
 }

@@ -93,24 +93,33 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   // One read of the file serves all four reports; the rankings' entries
   // (the array each user report ranks) are read with the cities.
   Users_Scan scan;
-  if (!Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan) ||
-      !Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0)))
-    return Stop(console, No_Memory, users, bulletins);
-  scan.cities = City_Tally{};
-
+  Report_Status status = Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan);
+  if (status == Report_Status::Done)
+    status = Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0));
+  scan.cities.clear();
   Ranking uploads = Start_Ranking(std::move(scan.Uploads));
   Ranking downloads = Start_Ranking(std::move(scan.Downloads));
   Ranking times_on = Start_Ranking(std::move(scan.TimesOn));
   int32_t candidates = Candidate_Count(config.TopUsersSize, NumberOfUsers);
-  if (!Sort_Rankings({&uploads, &downloads, &times_on}, candidates) ||
-      !Top_Uploaders(uploads, candidates, User, run, outfile(1)) ||
-      !Top_Downloaders(downloads, candidates, User, run, outfile(2)) ||
-      !Top_Callers(times_on, candidates, User, run, outfile(3)))
-    return Stop(console, No_Memory, users, bulletins);
+  if (status == Report_Status::Done &&
+      !Sort_Rankings({&uploads, &downloads, &times_on}, candidates))
+    status = Report_Status::No_Memory;
+  if (status == Report_Status::Done)
+    status = Top_Uploaders(uploads, candidates, User, run, outfile(1));
+  if (status == Report_Status::Done)
+    status = Top_Downloaders(downloads, candidates, User, run, outfile(2));
+  if (status == Report_Status::Done)
+    status = Top_Callers(times_on, candidates, User, run, outfile(3));
+  if (status == Report_Status::No_Memory) return Stop(console, No_Memory, users, bulletins);
+  if (status == Report_Status::Cannot_Read) {
+    Console_Printf(console, "Cannot read %s!\n", config.inputfilename.c_str());
+    return Stop(console, "", users, bulletins);
+  }
 
   Close_Users_File(users);
   std::vector<std::string> failed = Commit_Bulletins(bulletins);
-  for (const std::string& name : failed) Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  for (const std::string& name : failed)
+    Console_Printf(console, "Cannot write %s!\n", name.c_str());
   if (!failed.empty()) return Run_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   ");
   Console_Write(console, "\n\n");

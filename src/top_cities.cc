@@ -7,15 +7,15 @@
 #include "percent.h"
 #include "tables.h"
 
-bool Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Context& run,
-                    Bulletin_File& outfile) {
+Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfUsers,
+                             Report_Context& run, Bulletin_File& outfile) {
   std::vector<HomeTown> TopCities2;
   Lazy_Sort by_calls;
   try {
-    TopCities2 = Distinct_Cities(tally);
+    TopCities2 = Distinct_Cities(tallies);
     by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size()));
   } catch (const std::bad_alloc&) {
-    return false;
+    return Report_Status::No_Memory;
   }
   int32_t NumberOfCities = static_cast<int32_t>(TopCities2.size());
   int TopCitiesSize = run.config.TopCitiesSize;
@@ -30,7 +30,7 @@ bool Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Conte
   try {
     Sort_Prefix(TopCities2.data(), by_calls, rows, Calls_Before{});
   } catch (const std::bad_alloc&) {
-    return false;
+    return Report_Status::No_Memory;
   }
 
   int64_t TotCalls = 0;
@@ -42,5 +42,5 @@ bool Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Conte
     Write_City_Row(outfile, run.colors, e, Share_Percent(e.Calls, TotCalls));
   }
   Write_Cities_Bottom(outfile, run.colors);
-  return true;
+  return Report_Status::Done;
 }

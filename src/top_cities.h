@@ -6,6 +6,6 @@
 #include "report_context.h"
 
 // Groups the cities of the scan, ranks them by calls and appends the table
-// to `outfile`. False when its array cannot be had.
-bool Find_TopCities(const City_Tally& tally, int32_t NumberOfUsers, Report_Context& run,
-                    Bulletin_File& outfile);
+// to `outfile`.
+Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfUsers,
+                             Report_Context& run, Bulletin_File& outfile);

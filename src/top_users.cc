@@ -39,8 +39,8 @@ int Check_for_Exclusion(const char* Name, const char (&Exclude_Names)[5][25]) {
 
 namespace {
 
-bool Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
-               std::vector<SysRecord>& User, Report_Context& run, Bulletin_File& outfile) {
+Report_Status Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
+                        std::vector<SysRecord>& User, Report_Context& run, Bulletin_File& outfile) {
   int TopUsersSize = run.config.TopUsersSize;
   int32_t NumberOfUsers = static_cast<int32_t>(ranking.Number.size);
   IntArray* Number = ranking.Number.data;
@@ -53,7 +53,8 @@ bool Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
   Progress_Phase fetching = Start_Phase(candidates - 1);
   for (int32_t k = 0; k < candidates; ++k) {
     Show_Progress(run.console, fetching, k);
-    Read_User_Record(run.users, Number[k].Place, Number[k].Value, table, User[k]);
+    if (!Read_User_Record(run.users, Number[k].Place, Number[k].Value, table, User[k]))
+      return Report_Status::Cannot_Read;
   }
 
   Write_Users_Head(outfile, run.colors, table, TopUsersSize);
@@ -67,9 +68,10 @@ bool Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
       try {
         Rank_Through(ranking, k + 1);
       } catch (const std::bad_alloc&) {
-        return false;
+        return Report_Status::No_Memory;
       }
-      Read_User_Record(run.users, Number[k].Place, Number[k].Value, table, further);
+      if (!Read_User_Record(run.users, Number[k].Place, Number[k].Value, table, further))
+        return Report_Status::Cannot_Read;
       candidate = &further;
     }
     if (Check_for_Exclusion(candidate->UserName, run.config.Exclude_Names) != 0)
@@ -78,22 +80,22 @@ bool Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
       ++Maximum;
   }
   Write_Users_Bottom(outfile, run.colors, table);
-  return true;
+  return Report_Status::Done;
 }
 
 }  // namespace
 
-bool Top_Uploaders(Ranking& uploads, int32_t candidates, std::vector<SysRecord>& User,
-                   Report_Context& run, Bulletin_File& outfile) {
+Report_Status Top_Uploaders(Ranking& uploads, int32_t candidates, std::vector<SysRecord>& User,
+                            Report_Context& run, Bulletin_File& outfile) {
   return Top_Users(Users_Table::Uploaders, uploads, candidates, User, run, outfile);
 }
 
-bool Top_Downloaders(Ranking& downloads, int32_t candidates, std::vector<SysRecord>& User,
-                     Report_Context& run, Bulletin_File& outfile) {
+Report_Status Top_Downloaders(Ranking& downloads, int32_t candidates, std::vector<SysRecord>& User,
+                              Report_Context& run, Bulletin_File& outfile) {
   return Top_Users(Users_Table::Downloaders, downloads, candidates, User, run, outfile);
 }
 
-bool Top_Callers(Ranking& times_on, int32_t candidates, std::vector<SysRecord>& User,
-                 Report_Context& run, Bulletin_File& outfile) {
+Report_Status Top_Callers(Ranking& times_on, int32_t candidates, std::vector<SysRecord>& User,
+                          Report_Context& run, Bulletin_File& outfile) {
   return Top_Users(Users_Table::Callers, times_on, candidates, User, run, outfile);
 }

@@ -15,11 +15,10 @@ int Check_for_Exclusion(const char* Name, const char (&Exclude_Names)[5][25]);
 // Each shows the reading and ranking of every record, fetches the
 // `candidates` best-ranked users' fields (its ranking is sorted that far) and
 // appends the table of the first TopUsersSize users not excluded, ranking
-// further as excluded users make it reach further. False when memory for
-// that ran out.
-bool Top_Uploaders(Ranking& uploads, int32_t candidates, std::vector<SysRecord>& User,
-                   Report_Context& run, Bulletin_File& outfile);
-bool Top_Downloaders(Ranking& downloads, int32_t candidates, std::vector<SysRecord>& User,
-                     Report_Context& run, Bulletin_File& outfile);
-bool Top_Callers(Ranking& times_on, int32_t candidates, std::vector<SysRecord>& User,
-                 Report_Context& run, Bulletin_File& outfile);
+// further as excluded users make it reach further.
+Report_Status Top_Uploaders(Ranking& uploads, int32_t candidates, std::vector<SysRecord>& User,
+                            Report_Context& run, Bulletin_File& outfile);
+Report_Status Top_Downloaders(Ranking& downloads, int32_t candidates, std::vector<SysRecord>& User,
+                              Report_Context& run, Bulletin_File& outfile);
+Report_Status Top_Callers(Ranking& times_on, int32_t candidates, std::vector<SysRecord>& User,
+                          Report_Context& run, Bulletin_File& outfile);

@@ -49,14 +49,15 @@ void Close_Users_File(Users_File& file) {
 }
 
 int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size) {
-  int64_t got = Read_File_At(file.file, position, buffer, static_cast<size_t>(size));
-  return got < 0 ? 0 : static_cast<int>(got);
+  return static_cast<int>(Read_File_At(file.file, position, buffer, static_cast<size_t>(size)));
 }
 
-void Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
+bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
                       SysRecord& d) {
   uint8_t bytes[DisplayedBytes];
   int64_t position = static_cast<int64_t>(Place) * UserRecordSize;
   int length = Read_At(file, position, bytes, DisplayedBytes);
+  if (length < 0) return false;
   Decode_User_Record(RecordBytes{bytes, length}, Value, table, d);
+  return true;
 }

@@ -137,9 +137,11 @@ int32_t Record_Count(int64_t length);
 bool Open_Users_File(const std::string& path, Users_File& file);
 void Close_Users_File(Users_File& file);
 
-// Reads up to `size` bytes at `position`; returns how many there were.
+// Reads up to `size` bytes at `position`: how many there were (fewer past
+// the end of the file), or -1 when the reading failed.
 int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size);
 
-// Reads the displayed fields of record `Place` from the file as it is now.
-void Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
+// Reads the displayed fields of record `Place` from the file as it is now;
+// false when the reading failed.
+bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
                       SysRecord& d);

@@ -16,11 +16,12 @@ constexpr int Records_Per_Read = 320;
 constexpr int Records_Per_Claim = 64 * Records_Per_Read;
 
 // Reads and decodes records [from, from + count) into the rankings and
-// `tally`, with one read into `buffer`.
-void Scan_Records(const Users_File& file, int32_t from, int count, uint8_t* buffer,
+// `tally`, with one read into `buffer`; false when the reading failed.
+bool Scan_Records(const Users_File& file, int32_t from, int count, uint8_t* buffer,
                   Users_Scan& scan, City_Tally& tally) {
   int got =
       Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer, count * UserRecordSize);
+  if (got < 0) return false;
   IntArray* uploads = scan.Uploads.data;
   IntArray* downloads = scan.Downloads.data;
   IntArray* times_on = scan.TimesOn.data;
@@ -34,21 +35,25 @@ void Scan_Records(const Users_File& file, int32_t from, int count, uint8_t* buff
     downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
     Tally_City(tally, City_Text(record), 1, calls);
   }
+  return true;
 }
 
 }  // namespace
 
-bool Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads, Users_Scan& scan) {
-  std::atomic<bool> out_of_memory{false};
+Report_Status Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
+                              Users_Scan& scan) {
+  std::atomic<bool> out_of_memory{false}, cannot_read{false};
   std::vector<City_Tally> tallies;
   try {
     scan.Uploads = Allocate_Records<IntArray>(NumberOfUsers);
     scan.Downloads = Allocate_Records<IntArray>(NumberOfUsers);
     scan.TimesOn = Allocate_Records<IntArray>(NumberOfUsers);
     tallies.resize(static_cast<size_t>(std::max(threads, 1)));
-    for (City_Tally& t : tallies) t = Start_City_Tally();
+    for (City_Tally& t : tallies)
+      t = Start_City_Tally(
+          City_Hash_Key{{Random_Number(), Random_Number(), Random_Number(), Random_Number()}});
   } catch (const std::bad_alloc&) {
-    return false;
+    return Report_Status::No_Memory;
   }
   // Each part claims the next records as it is free, so a thread that gets
   // less of a core (another program, or the scheduler putting two threads on
@@ -57,13 +62,14 @@ bool Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
   auto scan_part = [&](int t) {
     try {
       auto buffer = std::make_unique<uint8_t[]>(Records_Per_Read * UserRecordSize);
-      for (;;) {
+      while (!cannot_read) {
         int64_t first = next.fetch_add(Records_Per_Claim, std::memory_order_relaxed);
         int64_t end = std::min<int64_t>(first + Records_Per_Claim, NumberOfUsers);
-        for (int64_t from = first; from < end; from += Records_Per_Read)
-          Scan_Records(file, static_cast<int32_t>(from),
-                       static_cast<int>(std::min<int64_t>(end - from, Records_Per_Read)),
-                       buffer.get(), scan, tallies[static_cast<size_t>(t)]);
+        for (int64_t from = first; from < end && !cannot_read; from += Records_Per_Read)
+          if (!Scan_Records(file, static_cast<int32_t>(from),
+                            static_cast<int>(std::min<int64_t>(end - from, Records_Per_Read)),
+                            buffer.get(), scan, tallies[static_cast<size_t>(t)]))
+            cannot_read = true;
         if (end >= NumberOfUsers) break;
       }
     } catch (const std::bad_alloc&) {
@@ -73,12 +79,8 @@ bool Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
   // With more than one part this thread only waits: measured on two cores, a
   // part read here ran at half speed far more often than on a new thread.
   Run_Workers(static_cast<int>(tallies.size()), scan_part);
-  if (out_of_memory) return false;
-  try {
-    for (size_t t = 1; t < tallies.size(); ++t) Merge_City_Tally(tallies[0], tallies[t]);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  scan.cities = std::move(tallies[0]);
-  return true;
+  if (cannot_read) return Report_Status::Cannot_Read;
+  if (out_of_memory) return Report_Status::No_Memory;
+  scan.cities = std::move(tallies);
+  return Report_Status::Done;
 }

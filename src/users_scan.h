@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "city_tally.h"
 #include "ranking.h"
 #include "record_array.h"
+#include "report_context.h"
 #include "users_file.h"
 
 struct Users_Scan {
@@ -14,10 +16,11 @@ struct Users_Scan {
   Record_Array<IntArray> Uploads;
   Record_Array<IntArray> Downloads;
   Record_Array<IntArray> TimesOn;
-  City_Tally cities;
+  // One table of cities per reading thread.
+  std::vector<City_Tally> cities;
 };
 
 // Reads with up to `threads` threads, each over its own runs of records.
 // Records that a writer cut off meanwhile are read as far as they are there.
-// False when the memory for the arrays cannot be had.
-bool Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads, Users_Scan& scan);
+Report_Status Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int threads,
+                              Users_Scan& scan);

@@ -41,9 +41,9 @@ std::string Config_For(const std::string& path, const std::string& mode,
 std::vector<std::string> Few_Users() {
   std::vector<std::string> records;
   for (int k = 0; k < 60; ++k)
-    records.push_back(User_Record(Fixture_User{"U" + std::to_string(k), "Town" + std::to_string(k % 40),
-                                               "010126", 10, static_cast<int16_t>(k),
-                                               static_cast<int16_t>(k), static_cast<int16_t>(k)}));
+    records.push_back(User_Record(
+        Fixture_User{"U" + std::to_string(k), "Town" + std::to_string(k % 40), "010126", 10,
+                     static_cast<int16_t>(k), static_cast<int16_t>(k), static_cast<int16_t>(k)}));
   return records;
 }
 
@@ -180,9 +180,9 @@ TEST_F(Safety, LinksAndModesOfOldBulletinsAreKept) {
   struct stat st;
   ASSERT_EQ(stat(In(dir, "TOP3").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(Directory_Listing(dir), (std::vector<std::string>{"QUINTARO.CFG", "TOP1", "TOP2",
-                                                             "TOP2.bbs", "TOP3", "TOP4", "USERS",
-                                                             "shown"}));
+  EXPECT_EQ(Directory_Listing(dir),
+            (std::vector<std::string>{"QUINTARO.CFG", "TOP1", "TOP2", "TOP2.bbs", "TOP3", "TOP4",
+                                      "USERS", "shown"}));
 }
 
 // A reader opening TOP1 (over 64 KiB) in a tight loop while runs replace it

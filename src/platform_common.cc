@@ -1,5 +1,7 @@
-// The workers of the system layer: std::thread serves every system.
+// The parts of the system layer that the standard library serves on every
+// system: the workers' threads, and random numbers.
 #include <exception>
+#include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,4 +34,9 @@ void Run_Workers(int count, const std::function<void(int)>& part) {
   }
   for (int k : left) part(k);
   for (std::thread& t : started) t.join();
+}
+
+uint64_t Random_Number() {
+  std::random_device device;
+  return static_cast<uint64_t>(device()) << 32 ^ device();
 }
