@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include <cstring>
+#include <memory>
 
 #include "ascii.h"
 #include "platform.h"
@@ -22,39 +23,75 @@ const char Default_Config_Text[] =
 
 namespace {
 
-// DOS text: carriage returns vanish wherever they stand, Ctrl-Z ends the file.
-std::string Dos_Text(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (char c : bytes) {
-    if (c == '\x1a') break;
-    if (c != '\r') text.push_back(c);
+// The file read as a stream of DOS text, a buffer at a time, so that memory
+// stays the same whatever its size: carriage returns vanish wherever they
+// stand, Ctrl-Z ends the file.
+struct Config_Reader {
+  const File_Handle* file = nullptr;  // or all the bytes are in `buffer`
+  int64_t file_at = 0;
+  std::string_view buffer;
+  size_t at = 0;
+  bool ended = false;
+  bool failed = false;
+  char storage[65536];
+};
+
+// True with `at` on a byte of the buffer, false at the end of the text.
+bool Fill(Config_Reader& r) {
+  while (!r.ended) {
+    for (; r.at < r.buffer.size(); ++r.at) {
+      if (r.buffer[r.at] == '\x1a') {
+        r.ended = true;
+        return false;
+      }
+      if (r.buffer[r.at] != '\r') return true;
+    }
+    if (!r.file) {
+      r.ended = true;
+      break;
+    }
+    int64_t n = Read_File_At(*r.file, r.file_at, r.storage, sizeof r.storage);
+    if (n <= 0) {
+      r.failed = n < 0;
+      r.ended = true;
+      break;
+    }
+    r.file_at += n;
+    r.buffer = std::string_view(r.storage, static_cast<size_t>(n));
+    r.at = 0;
   }
-  return text;
+  return false;
 }
 
 bool Is_Space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-struct Config_Reader {
-  std::string text;
-  size_t at = 0;
-};
-
 void Skip_Space(Config_Reader& r) {
-  while (r.at < r.text.size() && Is_Space(r.text[r.at])) ++r.at;
+  while (Fill(r) && Is_Space(r.buffer[r.at])) ++r.at;
 }
 
-// Skips blanks and line ends, takes the next run of other characters, then
-// skips the blanks and line ends after it too. A NUL inside the word ends the
-// text kept. At the end of the file the target stays as it was.
+// A word keeps at most this many bytes, the longest path the system opens.
+constexpr size_t Word_Limit = 4096;
+
+// Skips blanks and line ends, takes the next run of other characters (its
+// first Word_Limit bytes; the rest is read past), then skips the blanks and
+// line ends after it too. A NUL inside the word ends the text kept. At the
+// end of the file the target stays as it was.
 void Read_Word(Config_Reader& r, std::string& target) {
   Skip_Space(r);
-  if (r.at >= r.text.size()) return;
-  size_t start = r.at;
-  while (r.at < r.text.size() && !Is_Space(r.text[r.at])) ++r.at;
-  std::string word = r.text.substr(start, r.at - start);
+  if (!Fill(r)) return;
+  std::string word;
+  while (Fill(r) && !Is_Space(r.buffer[r.at])) {
+    if (word.size() < Word_Limit) {
+      word.push_back(r.buffer[r.at++]);
+      continue;
+    }
+    // Past the limit: a run at a time, to the next blank or line end.
+    size_t end = r.at;
+    while (end < r.buffer.size() && !Is_Space(r.buffer[end]) && r.buffer[end] != '\x1a') ++end;
+    r.at = end;
+  }
   target = word.substr(0, word.find('\0'));
   Skip_Space(r);
 }
@@ -62,10 +99,10 @@ void Read_Word(Config_Reader& r, std::string& target) {
 // Takes up to `limit` characters, through a line feed that it meets, into
 // `target` followed by a NUL. At the end of the file nothing is stored.
 void Read_Line(Config_Reader& r, int limit, char* target) {
-  if (r.at >= r.text.size()) return;
+  if (!Fill(r)) return;
   int n = 0;
-  while (n < limit && r.at < r.text.size()) {
-    char c = r.text[r.at++];
+  while (n < limit && Fill(r)) {
+    char c = r.buffer[r.at++];
     target[n++] = c;
     if (c == '\n') break;
   }
@@ -74,16 +111,6 @@ void Read_Line(Config_Reader& r, int limit, char* target) {
 
 bool Is_Letter_Or_Digit(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool Read_All(const File_Handle& file, std::string& bytes) {
-  char buffer[65536];
-  for (;;) {
-    int64_t n = Read_File_At(file, static_cast<int64_t>(bytes.size()), buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
 }
 
 // Writes the defaults whole to a new file, then gives it the name only if
@@ -134,9 +161,9 @@ int16_t Convert_Size(const char* text) {
   return static_cast<int16_t>(negative ? -value : value);
 }
 
-void Parse_Config(std::string_view bytes, Config& config) {
-  Config_Reader r;
-  r.text = Dos_Text(bytes);
+namespace {
+
+void Parse(Config_Reader& r, Config& config) {
   std::memset(config.Exclude_Names, 0, sizeof config.Exclude_Names);
   Read_Word(r, config.inputfilename);
   for (auto& entry : config.Exclude_Names) {
@@ -161,6 +188,14 @@ void Parse_Config(std::string_view bytes, Config& config) {
   Read_Word(r, config.datafg_str);
 }
 
+}  // namespace
+
+void Parse_Config(std::string_view bytes, Config& config) {
+  Config_Reader r;
+  r.buffer = bytes;
+  Parse(r, config);
+}
+
 bool Is_Separate_Mode(const std::string& format) {
   static const char Word[] = "SEPARATE";
   if (format.size() < 8) return false;
@@ -169,23 +204,34 @@ bool Is_Separate_Mode(const std::string& format) {
   return true;
 }
 
+namespace {
+
+Config_Result Read_Opened(File_Handle& file, Config& config) {
+  // Not on the stack: the reader holds its buffer.
+  auto r = std::make_unique<Config_Reader>();
+  r->file = &file;
+  Parse(*r, config);
+  Close_File(file);
+  return r->failed ? Config_Result::Cannot_Open : Config_Result::Read;
+}
+
+}  // namespace
+
 Config_Result Read_Config(Console& console, Config& config) {
   File_Handle file;
   if (!Open_Config(file)) {
     // Only a missing file is replaced by the defaults: one that is there but
     // cannot be read is the sysop's, and stays as it is.
     Path_Target there;
-    if (!Resolve_Path(Config_File_Name, there) || there.exists) return Config_Result::Cannot_Open;
+    if (!Resolve_Path(Config_File_Name, there)) return Config_Result::Cannot_Open;
+    // (One that appeared since the open, another first run's, is read.)
+    if (there.exists)
+      return Open_Config(file) ? Read_Opened(file, config) : Config_Result::Cannot_Open;
     Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
                    Config_File_Name);
     Console_Write(console, "Using default settings.\n\n");
     if (!Write_Default_Config()) return Config_Result::Cannot_Create;
     if (!Open_Config(file)) return Config_Result::Cannot_Open;
   }
-  std::string bytes;
-  bool ok = Read_All(file, bytes);
-  Close_File(file);
-  if (!ok) return Config_Result::Cannot_Open;
-  Parse_Config(bytes, config);
-  return Config_Result::Read;
+  return Read_Opened(file, config);
 }

@@ -67,6 +67,26 @@ TEST(Config, CommentedSampleReadsAsTheDefaults) {
     EXPECT_EQ(sample.*field, defaults.*field);
 }
 
+// A word keeps its first 4096 bytes and the rest is read past: the lines
+// after it read as they would after a short word.
+TEST(Config, LongWordsKeepTheirStartAndShiftNothing) {
+  std::string rest = "\nA\nB\nC\nD\nE\n7\n8\nSEPARATE\nRED\n";
+  for (size_t length : {4095u, 4096u, 4097u, 100000u}) {
+    SCOPED_TRACE(length);
+    // A carriage return vanishes, as in any word.
+    std::string path = std::string(2000, 'p') + "\r" + std::string(length - 2001, 'p');
+    std::string word(length - 1, 'p');
+    Config c = Parsed(path + rest + std::string(length, 'c') + " GREEN\n");
+    EXPECT_EQ(c.inputfilename, word.substr(0, 4096));
+    EXPECT_EQ(c.Exclude_Names[4], Entry("E"));
+    EXPECT_EQ(c.TopUsersSize, 8);
+    EXPECT_EQ(c.format, "SEPARATE");
+    EXPECT_EQ(c.screen_str, "RED");
+    EXPECT_EQ(c.borderbg_str, std::string(length, 'c').substr(0, 4096));
+    EXPECT_EQ(c.borderfg_str, "GREEN");
+  }
+}
+
 TEST(Config, CrLfReadsLikeLfAndCtrlZEndsTheFile) {
   std::string lf = Lines({"U", "A", "B", "C", "D", "E", "7", "8", "SEPARATE", "RED", "RED GREEN",
                           "CYAN BLUE", "BLACK WHITE"});

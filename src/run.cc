@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -41,7 +42,10 @@ constexpr const char* No_Memory = "Insufficient Main Memory!";
 
 }  // namespace
 
-int Run_Quintaro(Console& console, const Bulletin_Date& today) {
+namespace {
+
+int Run_Steps(Console& console, const Bulletin_Date& today,
+              std::vector<Bulletin_File>& bulletins) {
   Clear_Screen(console);
   Console_Printf(console, "Bulletin Generator: SORVENTA.EXE v%s \n", Version_Text);
 
@@ -67,7 +71,6 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
     return Run_Stopped;
   }
   int32_t NumberOfUsers = users.NumberOfUsers;
-  std::vector<Bulletin_File> bulletins;
 
   std::vector<SysRecord> User;
   if (!Allocate_User(User, std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5))
@@ -124,4 +127,24 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
   Console_Write(console, "\n\nWriting Reports to disk....   ");
   Console_Write(console, "\n\n");
   return Run_Complete;
+}
+
+}  // namespace
+
+int Run_Quintaro(Console& console, const Bulletin_Date& today) {
+  std::vector<Bulletin_File> bulletins;
+  try {
+    return Run_Steps(console, today, bulletins);
+  } catch (const std::bad_alloc&) {
+    // Any other allocation that fails (a line of text, a name) stops the
+    // run as the arrays' do.
+    Discard_Bulletins(bulletins);
+    try {
+      Console_Write(console, No_Memory);
+    } catch (const std::bad_alloc&) {
+      Flush_Console(console);
+      Write_File(console.out, No_Memory, std::strlen(No_Memory));
+    }
+    return Run_Stopped;
+  }
 }

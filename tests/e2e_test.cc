@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,48 @@ TEST_F(E2E, NoConfigurationWritesTheDefaultAndReadsIt) {
                           Opening + "Cannot open USERS or USERS not found!\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(File("TOP1"), "<missing>");
+}
+
+// Two first runs at once: one writes the defaults, the other finds them
+// there, whole; neither ever reads a file half written.
+TEST_F(E2E, FirstRunsRacingEachReadTheWholeDefaults) {
+  const std::string notices =
+      "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\nUsing default settings.\n\n";
+  Test_Dir other = Make_Test_Dir();
+  for (int round = 0; round < 100; ++round) {
+    std::filesystem::remove(In(dir, "QUINTARO.CFG"));
+    // Both in one directory; each its own console file.
+    std::filesystem::remove(In(other, "out"));
+    int first = Start_Program(dir);
+    int second = Start_Program(other, [this] {
+      if (chdir(dir.path.c_str()) != 0) _exit(126);
+    });
+    Program_Result a = Wait_Program(dir, first), b = Wait_Program(other, second);
+    for (const Program_Result* r : {&a, &b}) {
+      EXPECT_EQ(r->status, 1);
+      EXPECT_TRUE(
+          r->output.ends_with("Opening User file....\nCannot open USERS or USERS not found!\n"))
+          << r->output;
+    }
+    EXPECT_EQ(File("QUINTARO.CFG"), Default_Config_Text);
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(Directory_Listing(dir), std::vector<std::string>{"QUINTARO.CFG"});
+  Remove_Test_Dir(other);
+}
+
+// A gigabyte of configuration (a sparse file of NULs, one endless word) is
+// read as a stream: the memory held stays small.
+TEST_F(E2E, HugeConfigurationIsReadInBoundedMemory) {
+  {
+    std::ofstream big(In(dir, "QUINTARO.CFG"), std::ios::binary);
+    big.seekp((int64_t{1} << 30) - 1);
+    big.put('\0');
+  }
+  Program_Result r = Run();
+  EXPECT_EQ(r.output, Banner + Opening + "Cannot open  or  not found!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.max_rss_kb, 64 * 1024);
 }
 
 TEST_F(E2E, UsersFileThatIsNotARegularFileCannotBeOpened) {

@@ -145,6 +145,37 @@ TEST(Stops, EveryStopLeavesEveryFileAsItWas) {
   }
 }
 
+// Memory that runs out wherever the run is: a stop with its message, every
+// file as it was, or a complete run; never a crash.
+TEST(Stops, MemoryRunningOutAnywhere) {
+  // The sanitizers' shadow memory needs more address space than any limit.
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "an address space limit stops a sanitizer build";
+  Test_Dir dir = Make_Test_Dir();
+  Write_File(In(dir, "QUINTARO.CFG"), Config_For("USERS", "SEPARATE"));
+  Board_Options board;
+  board.records = 100000;
+  board.pattern = Count_Pattern::Distinct_Cities;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  for (int mb = 8; mb <= 160; mb += 8) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    for (const char* name : Bulletins) Write_File(In(dir, name), Last_Night(name));
+    const std::vector<std::string> listing = Directory_Listing(dir);
+    Program_Result r = Run_Program(dir, QUINTARO_BINARY, [mb] {
+      rlimit limit{rlim_t{1} * mb << 20, rlim_t{1} * mb << 20};
+      setrlimit(RLIMIT_AS, &limit);
+    });
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output;
+    if (r.status == 1) {
+      EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!") ||
+                  r.output.ends_with("Insufficient main memory!"))
+          << r.output;
+      for (const char* name : Bulletins) EXPECT_EQ(Read_File(In(dir, name)), Last_Night(name));
+    }
+    EXPECT_EQ(Directory_Listing(dir), listing);
+  }
+  Remove_Test_Dir(dir);
+}
+
 struct Safety : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   ~Safety() override { Remove_Test_Dir(dir); }

@@ -1,6 +1,7 @@
 #include "test_dir.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,8 +70,10 @@ int Start_Program(const Test_Dir& dir, const std::function<void()>& in_child) {
 
 Program_Result Wait_Program(const Test_Dir& dir, int pid) {
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
   Program_Result r;
+  r.max_rss_kb = usage.ru_maxrss;
   r.status = WIFEXITED(wstatus)     ? WEXITSTATUS(wstatus)
              : WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus)
                                     : -1;

@@ -20,6 +20,7 @@ std::string Read_File(const std::string& path);
 struct Program_Result {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string output;
+  long max_rss_kb = 0;  // the most memory it held
 };
 
 // Runs the program with its standard output in a file, as from a nightly
