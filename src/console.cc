@@ -33,9 +33,11 @@ void Track_Columns(Console& console, std::string_view text) {
   }
 }
 
-// Shows `percent` `times` times over, each over the four columns before the
-// cursor. A terminal needs it once; a redirected console gets every copy.
-void Indicator(Console& console, int percent, int64_t times) {
+// Shows `percent` over the four columns before the cursor. A terminal is
+// not sent the same text at the same place again; a redirected console gets
+// a text only when it differs from the one before it in this phase, since a
+// repeat there only adds bytes to a log.
+void Indicator(Console& console, int percent) {
   char text[8];
   std::snprintf(text, sizeof text, "%.3d%%", percent);
   int at = console.column > 4 ? console.column - 4 : console.column;
@@ -43,12 +45,13 @@ void Indicator(Console& console, int percent, int64_t times) {
     if (at == console.indicator_column && percent == console.indicator_percent) return;
     if (at != console.column) Send(console, "\x1b[4D");
     Send(console, text);
-    console.indicator_column = at;
-    console.indicator_percent = percent;
   } else {
-    for (int64_t k = 0; k < times; ++k) console.pending.append(text, 4);
+    if (percent == console.indicator_percent) return;
+    console.pending.append(text, 4);
     if (console.pending.size() >= Console_Buffer_Limit) Flush_Console(console);
   }
+  console.indicator_column = at;
+  console.indicator_percent = percent;
   console.column = at + 4;
 }
 
@@ -126,6 +129,6 @@ void Show_Progress_Steps(Console& console, const Progress_Phase& phase, int64_t 
   for (int t = 0; t <= 10; ++t) {
     int64_t lo = std::max(from, phase.first[t]);
     int64_t hi = std::min(to, phase.end[t]);
-    if (lo < hi) Indicator(console, 10 * t, hi - lo);
+    if (lo < hi) Indicator(console, 10 * t);
   }
 }

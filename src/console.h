@@ -3,8 +3,8 @@
 // On a terminal every text goes out at once; the screen is cleared with
 // ESC[H ESC[2J and the progress indicator steps back four columns with
 // ESC[4D, by a column count the program keeps itself. Redirected, output is
-// fully buffered, carries no control sequence and holds every indicator text
-// in run order, repeats included.
+// fully buffered, carries no control sequence and holds each indicator text
+// of a phase once, in run order: 000%010%...100%.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ struct Console {
   bool terminal = false;
   std::string pending;  // buffered output when not a terminal
   int column = 1;       // where the next character goes, from 1
-  // The indicator text last sent and the column it starts at, so that a
-  // terminal is not sent the same text at the same place again.
+  // The indicator text last sent in this phase and the column it starts at,
+  // so that it is not sent again.
   int indicator_column = 0;
   int indicator_percent = -1;
 };

@@ -23,12 +23,6 @@ struct Captured {
   }
 };
 
-std::string Repeat(const std::string& s, int times) {
-  std::string out;
-  while (times-- > 0) out += s;
-  return out;
-}
-
 std::string Redirected_Phase(int64_t divisor) {
   Captured c(false);
   Progress_Phase phase = Start_Phase(divisor);
@@ -36,17 +30,19 @@ std::string Redirected_Phase(int64_t divisor) {
   return c.Text();
 }
 
-TEST(Console, RedirectedIndicatorWritesEveryText) {
+TEST(Console, RedirectedIndicatorWritesEachTextOnceAPhase) {
   EXPECT_EQ(Redirected_Phase(1), "000%100%");
   EXPECT_EQ(Redirected_Phase(24), "000%020%050%070%100%");
   EXPECT_EQ(Redirected_Phase(0), "100%");  // a phase of one step
-  std::string thousand;
-  for (int t = 0; t < 10; ++t) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%03d%%", 10 * t);
-    thousand += Repeat(text, 10);
-  }
-  EXPECT_EQ(Redirected_Phase(999), thousand + "100%");
+  EXPECT_EQ(Redirected_Phase(999), "000%010%020%030%040%050%060%070%080%090%100%");
+  // A lead-in starts a new phase, which shows its texts again.
+  Captured c(false);
+  Progress_Phase phase = Start_Phase(99);
+  Show_Progress_Steps(c.console, phase, 0, 100);
+  Console_Write(c.console, "\nnext   ");
+  Show_Progress_Steps(c.console, phase, 0, 100);
+  std::string all = "000%010%020%030%040%050%060%070%080%090%100%";
+  EXPECT_EQ(c.Text(), all + "\nnext   " + all);
 }
 
 TEST(Console, StepsInBulkEqualStepsOneByOne) {

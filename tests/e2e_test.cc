@@ -143,6 +143,20 @@ TEST_F(E2E, HugeConfigurationIsReadInBoundedMemory) {
   EXPECT_LT(r.max_rss_kb, 64 * 1024);
 }
 
+// A nightly log stays small whatever the board's size: each phase shows
+// each of its texts once.
+TEST_F(E2E, LogOfAMillionRecordsIsUnderAKilobyte) {
+  Config_File(Config_With("20 10"));
+  Write_File(In(dir, "USERS"), "");
+  std::filesystem::resize_file(In(dir, "USERS"), 400 * 1000000);
+  Program_Result r = Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_LT(r.output.size(), 1024u) << r.output;
+  EXPECT_NE(r.output.find("Calculating the Top 20 Cities............    "
+                          "000%010%020%030%040%050%060%070%080%090%100%\n"),
+            std::string::npos);
+}
+
 TEST_F(E2E, UsersFileThatIsNotARegularFileCannotBeOpened) {
   for (const char* path : {"missing", "adir", "/dev/null"}) {
     Config_File(Config_Text({"  " + std::string(path) + "  ", "A"}));

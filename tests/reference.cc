@@ -22,16 +22,27 @@
 
 namespace {
 
+// Redirected, as the tests run it: an indicator text that repeats the one
+// before it in its phase (the texts after one lead-in) is not written.
 struct Ref_Console {
   std::string text;
+  int last_percent = -1;
+  void Add(const std::string& more) {
+    text += more;
+    last_percent = -1;
+  }
   void Print(const char* format, int value) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, format, value);
-    text += buffer;
+    Add(buffer);
   }
   void Show_Progress(int64_t counter, int64_t divisor) {
     int percent_complete = Progress_Percent(counter, divisor);
-    if (percent_complete % 10 == 0) Print("%.3d%%", percent_complete);
+    if (percent_complete % 10 != 0 || percent_complete == last_percent) return;
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%.3d%%", percent_complete);
+    text += buffer;
+    last_percent = percent_complete;
   }
 };
 
@@ -161,7 +172,7 @@ void Top_Users(Ref_Run& run, Users_Table table, int offset, const char* lead_in,
                int32_t NumberOfUsers, std::vector<IntArray>& Number, std::vector<SysRecord>& User,
                Bulletin_File& outfile) {
   int TopUsersSize = run.config.TopUsersSize;
-  run.console.text += "\nReading Users file........................   ";
+  run.console.Add("\nReading Users file........................   ");
   for (int32_t i = 0; i < NumberOfUsers; ++i) {
     run.console.Show_Progress(i, NumberOfUsers - 1);
     run.users.Seek(static_cast<int64_t>(i) * 400 + offset);
@@ -198,13 +209,13 @@ Reference_Result Reference_Run(const std::string& dir) {
   Config config;
   Parse_Config(Read_File(dir + "/QUINTARO.CFG"), config);
   Color_Codes colors = Build_Color_Codes(config);
-  console.text += "Opening User file....\n";
+  console.Add("Opening User file....\n");
   std::string path = config.inputfilename.starts_with('/') ? config.inputfilename
                                                            : dir + "/" + config.inputfilename;
   std::FILE* infile = std::fopen(path.c_str(), "rb");
   if (!infile) {
-    console.text +=
-        "Cannot open " + config.inputfilename + " or " + config.inputfilename + " not found!\n";
+    console.Add(
+        "Cannot open " + config.inputfilename + " or " + config.inputfilename + " not found!\n");
     result.console = console.text;
     return result;
   }
@@ -212,7 +223,7 @@ Reference_Result Reference_Run(const std::string& dir) {
   int32_t NumberOfUsers = static_cast<int32_t>(std::ftell(infile) / 400);
   int32_t user_entries = std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5;
   if (user_entries <= 0) {
-    console.text += "Insufficient main memory!";
+    console.Add("Insufficient main memory!");
     std::fclose(infile);
     result.console = console.text;
     return result;
@@ -229,7 +240,7 @@ Reference_Result Reference_Run(const std::string& dir) {
     std::string name = dir + "/TOP" + std::to_string(k + 1);
     std::error_code ignored;
     if (std::filesystem::equivalent(path, name, ignored)) {
-      console.text += "Cannot create TOP" + std::to_string(k + 1) + "!\n";
+      console.Add("Cannot create TOP" + std::to_string(k + 1) + "!\n");
       std::fclose(infile);
       files.resize(k);
       Discard_Bulletins(files);
@@ -242,7 +253,7 @@ Reference_Result Reference_Run(const std::string& dir) {
   auto outfile = [&](int k) -> Bulletin_File& { return files[separate ? k : 0]; };
   Ref_Run run{Ref_File{infile}, console, config, colors};
   if (NumberOfUsers == 0) {
-    console.text += "Insufficient Main Memory!";
+    console.Add("Insufficient Main Memory!");
   } else {
     Find_TopCities(run, NumberOfUsers, outfile(0));
     std::vector<IntArray> Number(NumberOfUsers);
@@ -253,7 +264,7 @@ Reference_Result Reference_Run(const std::string& dir) {
               outfile(2));
     Top_Users(run, Users_Table::Callers, 108, "\rCalculating Top %2d Callers...............    ",
               NumberOfUsers, Number, User, outfile(3));
-    console.text += "\n\nWriting Reports to disk....   \n\n";
+    console.Add("\n\nWriting Reports to disk....   \n\n");
     result.status = Run_Complete;
   }
   std::fclose(infile);
