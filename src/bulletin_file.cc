@@ -67,14 +67,19 @@ void Drop_New_File(Bulletin_File& file) {
 }  // namespace
 
 bool Create_Bulletin(const std::string& name, const File_Identity& users,
-                     const std::vector<Bulletin_File>& earlier, Bulletin_File& file) {
+                     const std::vector<Bulletin_File>& earlier, Bulletin_File& file, bool dry) {
   file = Bulletin_File{};
   file.name = name;
+  file.dry = dry;
   file.slot = static_cast<int>(earlier.size()) % Tracked_Files;
   if (!Resolve_Path(name, file.target) || file.target.directory ||
       Taken(file.target, users, earlier))
     return false;
   const Path_Target& t = file.target;
+  if (dry) {
+    file.in_place = t.exists && (!t.regular || t.links > 1 || !May_Write(Directory_Of(t.path)));
+    return file.in_place ? May_Write(t.path) : May_Write(Directory_Of(t.path));
+  }
   Remove_Leftovers(t.path);
   if (!t.exists || (t.regular && t.links == 1)) {
     std::string new_path = t.path + New_Mark + std::to_string(Process_Id());
@@ -112,11 +117,20 @@ void Bulletin_Printf(Bulletin_File& file, const char* format, ...) {
     file.pending.push_back(text[k]);
   }
   // A bulletin written in place waits whole until the end.
-  if (!file.in_place && file.pending.size() >= Bulletin_Buffer_Limit) Flush(file);
+  if (file.dry) {
+    if (file.pending.size() >= Bulletin_Buffer_Limit) file.pending.clear();
+  } else if (!file.in_place && file.pending.size() >= Bulletin_Buffer_Limit) {
+    Flush(file);
+  }
 }
 
 std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins) {
   std::vector<std::string> failed;
+  if (!bulletins.empty() && bulletins[0].dry) {
+    for (Bulletin_File& file : bulletins)
+      if (file.failed) failed.push_back(file.name);
+    return failed;
+  }
   bool complete = true;
   for (Bulletin_File& file : bulletins) {
     if (file.in_place) {

@@ -25,14 +25,17 @@ struct Bulletin_File {
   int slot = 0;          // tracked for removal on an interrupt
   std::string pending;
   bool failed = false;
+  bool dry = false;  // only looked at: nothing is made or written
 };
 
 // Makes ready to write `name` (in the current directory, or wherever its
 // links lead). False when it cannot be: a directory of that name, no file
 // can be made and none written, or the name leads to the users file
 // (`users`) or to the same file as an earlier bulletin of the run.
+// With `dry`, only whether it could be: no file is made or written.
 bool Create_Bulletin(const std::string& name, const File_Identity& users,
-                     const std::vector<Bulletin_File>& earlier, Bulletin_File& file);
+                     const std::vector<Bulletin_File>& earlier, Bulletin_File& file,
+                     bool dry = false);
 // Formats with one of the program's own templates; never outside text.
 void Bulletin_Printf(Bulletin_File& file, const char* format, ...);
 // Puts every bulletin in place, in order, if every new one could be written

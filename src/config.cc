@@ -31,6 +31,7 @@ struct Config_Reader {
   int64_t file_at = 0;
   std::string_view buffer;
   size_t at = 0;
+  int line = 1;  // of the next byte
   bool ended = false;
   bool failed = false;
   char storage[65536];
@@ -68,7 +69,8 @@ bool Is_Space(char c) {
 }
 
 void Skip_Space(Config_Reader& r) {
-  while (Fill(r) && Is_Space(r.buffer[r.at])) ++r.at;
+  while (Fill(r) && Is_Space(r.buffer[r.at]))
+    if (r.buffer[r.at++] == '\n') ++r.line;
 }
 
 // A word keeps at most this many bytes, the longest path the system opens.
@@ -78,9 +80,10 @@ constexpr size_t Word_Limit = 4096;
 // first Word_Limit bytes; the rest is read past), then skips the blanks and
 // line ends after it too. A NUL inside the word ends the text kept. At the
 // end of the file the target stays as it was.
-void Read_Word(Config_Reader& r, std::string& target) {
+void Read_Word(Config_Reader& r, std::string& target, Setting_Read& read) {
   Skip_Space(r);
   if (!Fill(r)) return;
+  read.line = r.line;
   std::string word;
   while (Fill(r) && !Is_Space(r.buffer[r.at])) {
     if (word.size() < Word_Limit) {
@@ -88,25 +91,38 @@ void Read_Word(Config_Reader& r, std::string& target) {
       continue;
     }
     // Past the limit: a run at a time, to the next blank or line end.
+    read.cut = true;
     size_t end = r.at;
     while (end < r.buffer.size() && !Is_Space(r.buffer[end]) && r.buffer[end] != '\x1a') ++end;
     r.at = end;
   }
+  read.text = word;
   target = word.substr(0, word.find('\0'));
   Skip_Space(r);
+  read.rest_of_line = r.line > read.line || !Fill(r);
 }
 
 // Takes up to `limit` characters, through a line feed that it meets, into
 // `target` followed by a NUL. At the end of the file nothing is stored.
-void Read_Line(Config_Reader& r, int limit, char* target) {
+void Read_Line(Config_Reader& r, int limit, char* target, Setting_Read& read) {
   if (!Fill(r)) return;
+  read.line = r.line;
   int n = 0;
+  bool line_end = false;
   while (n < limit && Fill(r)) {
     char c = r.buffer[r.at++];
+    if (c == '\n') {
+      ++r.line;
+      line_end = true;
+      target[n] = '\0';
+      break;
+    }
     target[n++] = c;
-    if (c == '\n') break;
   }
+  read.text.assign(target, static_cast<size_t>(n));
+  if (line_end) target[n++] = '\n';
   target[n] = '\0';
+  read.rest_of_line = line_end || !Fill(r);
 }
 
 bool Is_Letter_Or_Digit(unsigned char c) {
@@ -165,27 +181,25 @@ namespace {
 
 void Parse(Config_Reader& r, Config& config) {
   std::memset(config.Exclude_Names, 0, sizeof config.Exclude_Names);
-  Read_Word(r, config.inputfilename);
-  for (auto& entry : config.Exclude_Names) {
-    Read_Line(r, 24, entry);
-    Normalize_Exclusion(entry);
+  Setting_Read* reads = config.reads;
+  Read_Word(r, config.inputfilename, reads[Path_Setting]);
+  for (int k = 0; k < 5; ++k) {
+    Read_Line(r, 24, config.Exclude_Names[k], reads[First_Name_Setting + k]);
+    Normalize_Exclusion(config.Exclude_Names[k]);
   }
   char size[4] = {};
-  Read_Line(r, 3, size);
+  Read_Line(r, 3, size, reads[Cities_Setting]);
   config.TopCitiesSize = Convert_Size(size);
   char size2[4] = {};
-  Read_Line(r, 3, size2);
+  Read_Line(r, 3, size2, reads[Users_Setting]);
   config.TopUsersSize = Convert_Size(size2);
   char format[9] = {};
-  Read_Line(r, 8, format);
+  Read_Line(r, 8, format, reads[Mode_Setting]);
   config.format = format;
-  Read_Word(r, config.screen_str);
-  Read_Word(r, config.borderbg_str);
-  Read_Word(r, config.borderfg_str);
-  Read_Word(r, config.textbg_str);
-  Read_Word(r, config.textfg_str);
-  Read_Word(r, config.databg_str);
-  Read_Word(r, config.datafg_str);
+  std::string* colors[7] = {&config.screen_str, &config.borderbg_str, &config.borderfg_str,
+                            &config.textbg_str, &config.textfg_str,   &config.databg_str,
+                            &config.datafg_str};
+  for (int k = 0; k < 7; ++k) Read_Word(r, *colors[k], reads[First_Color_Setting + k]);
 }
 
 }  // namespace
@@ -217,7 +231,7 @@ Config_Result Read_Opened(File_Handle& file, Config& config) {
 
 }  // namespace
 
-Config_Result Read_Config(Console& console, Config& config) {
+Config_Result Read_Config(Console& console, Config& config, bool write_defaults) {
   File_Handle file;
   if (!Open_Config(file)) {
     // Only a missing file is replaced by the defaults: one that is there but
@@ -230,6 +244,10 @@ Config_Result Read_Config(Console& console, Config& config) {
     Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
                    Config_File_Name);
     Console_Write(console, "Using default settings.\n\n");
+    if (!write_defaults) {
+      Parse_Config(Default_Config_Text, config);
+      return Config_Result::Defaults;
+    }
     if (!Write_Default_Config()) return Config_Result::Cannot_Create;
     if (!Open_Config(file)) return Config_Result::Cannot_Open;
   }

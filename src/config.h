@@ -11,6 +11,28 @@
 
 constexpr const char* Config_File_Name = "QUINTARO.CFG";
 
+// How one read of the file went, kept for the warnings.
+struct Setting_Read {
+  int line = 0;      // where its text starts, from 1; 0 when the file ended first
+  std::string text;  // as read, without a line end
+  // False when the read stopped before the end of its line, so that the
+  // rest of the line is read as the next setting.
+  bool rest_of_line = true;
+  bool cut = false;  // a word longer than it keeps
+};
+
+// The reads in their order: the path, five names, two sizes, the mode, seven
+// colour words.
+enum Setting {
+  Path_Setting = 0,
+  First_Name_Setting = 1,
+  Cities_Setting = 6,
+  Users_Setting = 7,
+  Mode_Setting = 8,
+  First_Color_Setting = 9,
+  Setting_Count = 16
+};
+
 struct Config {
   std::string inputfilename;  // a word, taken whole however long
   char Exclude_Names[5][25];  // 24 characters and a NUL each, once read
@@ -19,6 +41,7 @@ struct Config {
   std::string format;  // the mode line, at most 8 characters
   std::string screen_str, borderbg_str, borderfg_str, textbg_str, textfg_str, databg_str,
       datafg_str;
+  Setting_Read reads[Setting_Count];
 };
 
 // The file as it is written when missing: 13 lines, each ended by CR LF.
@@ -39,9 +62,10 @@ int16_t Convert_Size(const char* text);
 // SEPARATE, ASCII case aside; a shorter word never does.
 bool Is_Separate_Mode(const std::string& format);
 
-enum class Config_Result { Read, Cannot_Create, Cannot_Open };
+enum class Config_Result { Read, Defaults, Cannot_Create, Cannot_Open };
 
 // Reads QUINTARO.CFG from the current directory, first writing the default
 // file (after the two notices) when there is none. One that is there but
-// cannot be read is left alone: Cannot_Open.
-Config_Result Read_Config(Console& console, Config& config);
+// cannot be read is left alone: Cannot_Open. Without `write_defaults` a
+// missing file is not written: the defaults are read as it would hold them.
+Config_Result Read_Config(Console& console, Config& config, bool write_defaults = true);

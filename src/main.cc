@@ -1,20 +1,37 @@
 // quintaro: writes the board's TOP1 to TOP4 bulletins from its users file.
+#include <cstring>
+
+#include "check.h"
 #include "console.h"
+#include "options.h"
 #include "platform.h"
 #include "run.h"
 
-int main() {
+int main(int argc, char** argv) {
   // Before any file is opened, so none takes the console's place.
   Fill_Standard_Streams();
+  File_Handle out = Standard_Output();
+  Program_Action action = Parse_Arguments(argc, argv);
+  if (action == Program_Action::Help || action == Program_Action::Version) {
+    const char* text = action == Program_Action::Help ? Usage_Text : Version_Line;
+    return Write_File(out, text, std::strlen(text)) ? 0 : 1;
+  }
   // A console that goes away loses its text, but must not end the run
   // halfway through writing the bulletins.
   Ignore_Closed_Console();
   Ignore_File_Size_Limit();
   Stop_On_Interrupt();
-  File_Handle out = Standard_Output();
-  Console console = Open_Console(out, Is_Terminal(out));
   Local_Date today = Today();
-  int status = Run_Quintaro(console, Bulletin_Date{today.month, today.day, today.year});
+  Run_Options options{action == Program_Action::Check};
+  Run_Report report;
+  // A check's console shows nothing of the run, only its summary.
+  Console console = Open_Console(options.check ? File_Handle{} : out, Is_Terminal(out));
+  int status =
+      Run_Quintaro(console, Bulletin_Date{today.month, today.day, today.year}, options, report);
   Flush_Console(console);
+  if (options.check) {
+    std::string summary = Check_Summary(report, status);
+    Write_File(out, summary.data(), summary.size());
+  }
   return status;
 }

@@ -49,6 +49,8 @@ struct Path_Target {
 // directory on the way).
 bool Resolve_Path(const std::string& name, Path_Target& target);
 
+// Whether this process may write the file (or make files in the directory).
+bool May_Write(const std::string& path);
 // Creates `path` for writing only if nothing of that name exists.
 bool Create_New_File(const std::string& path, File_Handle& file);
 // Opens an existing file to be written over from its start; the open never
@@ -92,8 +94,9 @@ void Fill_Standard_Streams();
 // A write past the file size limit then fails like a full disk.
 void Ignore_File_Size_Limit();
 
-// The console is standard output.
+// The console is standard output; warnings go to standard error.
 File_Handle Standard_Output();
+File_Handle Standard_Error();
 bool Is_Terminal(const File_Handle& file);
 // A console that goes away (a closed pipe) then fails its writes instead of
 // ending the run.

@@ -101,6 +101,10 @@ bool Resolve_Path(const std::string& name, Path_Target& target) {
   }
 }
 
+bool May_Write(const std::string& path) {
+  return access(path.c_str(), W_OK) == 0;
+}
+
 bool Create_New_File(const std::string& path, File_Handle& file) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -246,6 +250,10 @@ void Ignore_File_Size_Limit() {
 
 File_Handle Standard_Output() {
   return File_Handle{STDOUT_FILENO};
+}
+
+File_Handle Standard_Error() {
+  return File_Handle{STDERR_FILENO};
 }
 
 bool Is_Terminal(const File_Handle& file) {

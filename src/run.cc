@@ -8,6 +8,7 @@
 #include "bulletin_file.h"
 #include "colors.h"
 #include "config.h"
+#include "config_check.h"
 #include "ranking.h"
 #include "top_cities.h"
 #include "top_users.h"
@@ -16,14 +17,31 @@
 
 namespace {
 
+// The message of a stop, on the console and in the report.
+int Stopped(Console& console, Run_Report& report, const std::string& message) {
+  Console_Write(console, message);
+  report.stop_message = message;
+  return Run_Stopped;
+}
+
 // Every stop after the users file is open: its message, and every bulletin
 // left as it was.
-int Stop(Console& console, const char* message, Users_File& users,
+int Stop(Console& console, Run_Report& report, const std::string& message, Users_File& users,
          std::vector<Bulletin_File>& bulletins) {
-  Console_Write(console, message);
   Close_Users_File(users);
   Discard_Bulletins(bulletins);
-  return Run_Stopped;
+  return Stopped(console, report, message);
+}
+
+std::string Cannot_Open(const std::string& name) {
+  return "Cannot open " + name + " or " + name + " not found!\n";
+}
+
+void Warn(const Run_Options& options, Run_Report& report, const std::vector<std::string>& found) {
+  for (const std::string& w : found) {
+    report.warnings.push_back(w);
+    if (!options.check) Write_File(Standard_Error(), w.data(), w.size());
+  }
 }
 
 bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
@@ -40,58 +58,54 @@ bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
 constexpr const char* No_User_Memory = "Insufficient main memory!";
 constexpr const char* No_Memory = "Insufficient Main Memory!";
 
-}  // namespace
-
-namespace {
-
-int Run_Steps(Console& console, const Bulletin_Date& today,
-              std::vector<Bulletin_File>& bulletins) {
+int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& options,
+              Run_Report& report, std::vector<Bulletin_File>& bulletins) {
   Clear_Screen(console);
   Console_Printf(console, "Bulletin Generator: SORVENTA.EXE v%s \n", Version_Text);
 
-  Config config;
-  switch (Read_Config(console, config)) {
+  Config& config = report.config;
+  switch (Read_Config(console, config, !options.check)) {
     case Config_Result::Read:
       break;
+    case Config_Result::Defaults:
+      report.defaults = true;
+      break;
     case Config_Result::Cannot_Create:
-      Console_Printf(console, "Cannot create %s!\n", Config_File_Name);
-      return Run_Stopped;
+      return Stopped(console, report, std::string("Cannot create ") + Config_File_Name + "!\n");
     case Config_Result::Cannot_Open:
-      Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
-                     Config_File_Name);
-      return Run_Stopped;
+      return Stopped(console, report, Cannot_Open(Config_File_Name));
   }
+  Warn(options, report, Config_Warnings(config));
   Color_Codes colors = Build_Color_Codes(config);
+  report.colors = colors;
 
   Console_Write(console, "Opening User file....\n");
   Users_File users;
-  if (!Open_Users_File(config.inputfilename, users)) {
-    Console_Printf(console, "Cannot open %s or %s not found!\n", config.inputfilename.c_str(),
-                   config.inputfilename.c_str());
-    return Run_Stopped;
-  }
+  if (!Open_Users_File(config.inputfilename, users))
+    return Stopped(console, report, Cannot_Open(config.inputfilename));
   int32_t NumberOfUsers = users.NumberOfUsers;
+  report.records = NumberOfUsers;
+  Warn(options, report, Users_File_Warnings(config, users.length));
 
   std::vector<SysRecord> User;
   if (!Allocate_User(User, std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5))
-    return Stop(console, No_User_Memory, users, bulletins);
+    return Stop(console, report, No_User_Memory, users, bulletins);
   Console_Printf(console, "\n%d users found.\n", NumberOfUsers);
 
   bool separate = Is_Separate_Mode(config.format);
   for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) {
     if (!separate && bulletins.size() == 1) break;
     Bulletin_File file;
-    if (!Create_Bulletin(name, users.identity, bulletins, file)) {
-      Console_Printf(console, "Cannot create %s!\n", name);
-      return Stop(console, "", users, bulletins);
-    }
+    if (!Create_Bulletin(name, users.identity, bulletins, file, options.check))
+      return Stop(console, report, std::string("Cannot create ") + name + "!\n", users, bulletins);
     Write_Bulletin_Header(file, colors, today);
+    report.bulletins.push_back(file.target.path);
     bulletins.push_back(std::move(file));
   }
   auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };
 
   // No records means no city array: the cities report's allocation fails.
-  if (NumberOfUsers == 0) return Stop(console, No_Memory, users, bulletins);
+  if (NumberOfUsers == 0) return Stop(console, report, No_Memory, users, bulletins);
   Report_Context run{users, config, colors, console};
   // One read of the file serves all four reports; the rankings' entries
   // (the array each user report ranks) are read with the cities.
@@ -113,16 +127,16 @@ int Run_Steps(Console& console, const Bulletin_Date& today,
     status = Top_Downloaders(downloads, candidates, User, run, outfile(2));
   if (status == Report_Status::Done)
     status = Top_Callers(times_on, candidates, User, run, outfile(3));
-  if (status == Report_Status::No_Memory) return Stop(console, No_Memory, users, bulletins);
-  if (status == Report_Status::Cannot_Read) {
-    Console_Printf(console, "Cannot read %s!\n", config.inputfilename.c_str());
-    return Stop(console, "", users, bulletins);
-  }
+  if (status == Report_Status::No_Memory) return Stop(console, report, No_Memory, users, bulletins);
+  if (status == Report_Status::Cannot_Read)
+    return Stop(console, report, "Cannot read " + config.inputfilename + "!\n", users, bulletins);
 
   Close_Users_File(users);
   std::vector<std::string> failed = Commit_Bulletins(bulletins);
-  for (const std::string& name : failed)
+  for (const std::string& name : failed) {
+    report.stop_message += "Cannot write " + name + "!\n";
     Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  }
   if (!failed.empty()) return Run_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   ");
   Console_Write(console, "\n\n");
@@ -131,14 +145,16 @@ int Run_Steps(Console& console, const Bulletin_Date& today,
 
 }  // namespace
 
-int Run_Quintaro(Console& console, const Bulletin_Date& today) {
+int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options& options,
+                 Run_Report& report) {
   std::vector<Bulletin_File> bulletins;
   try {
-    return Run_Steps(console, today, bulletins);
+    return Run_Steps(console, today, options, report, bulletins);
   } catch (const std::bad_alloc&) {
     // Any other allocation that fails (a line of text, a name) stops the
     // run as the arrays' do.
     Discard_Bulletins(bulletins);
+    report.stop_message = No_Memory;
     try {
       Console_Write(console, No_Memory);
     } catch (const std::bad_alloc&) {
@@ -147,4 +163,9 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today) {
     }
     return Run_Stopped;
   }
+}
+
+int Run_Quintaro(Console& console, const Bulletin_Date& today) {
+  Run_Report report;
+  return Run_Quintaro(console, today, Run_Options{}, report);
 }

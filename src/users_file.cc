@@ -38,9 +38,8 @@ int32_t Record_Count(int64_t length) {
 }
 
 bool Open_Users_File(const std::string& path, Users_File& file) {
-  int64_t length = 0;
-  if (!Open_Regular_File(path, file.file, length, file.identity)) return false;
-  file.NumberOfUsers = Record_Count(length);
+  if (!Open_Regular_File(path, file.file, file.length, file.identity)) return false;
+  file.NumberOfUsers = Record_Count(file.length);
   return true;
 }
 

@@ -124,6 +124,7 @@ inline City_Key City_Text(RecordBytes record) {
 
 struct Users_File {
   File_Handle file;
+  int64_t length = 0;
   int32_t NumberOfUsers = 0;
   File_Identity identity;
 };

@@ -214,8 +214,8 @@ Reference_Result Reference_Run(const std::string& dir) {
                                                            : dir + "/" + config.inputfilename;
   std::FILE* infile = std::fopen(path.c_str(), "rb");
   if (!infile) {
-    console.Add(
-        "Cannot open " + config.inputfilename + " or " + config.inputfilename + " not found!\n");
+    console.Add("Cannot open " + config.inputfilename + " or " + config.inputfilename +
+                " not found!\n");
     result.console = console.text;
     return result;
   }

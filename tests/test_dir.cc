@@ -45,20 +45,27 @@ std::string Read_File(const std::string& path) {
 }
 
 int Start_Program(const Test_Dir& dir, const std::string& program,
-                  const std::function<void()>& in_child) {
-  std::string out_path = dir.path + "/.stdout";
+                  const std::function<void()>& in_child,
+                  const std::vector<std::string>& arguments = {}) {
+  std::string out_path = dir.path + "/.stdout", err_path = dir.path + "/.stderr";
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.path.c_str()) != 0) _exit(126);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0) _exit(126);
+    if (out < 0 || err < 0 || in < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(err, 2);
     close(in);
     close(out);
+    close(err);
     if (in_child) in_child();
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;
@@ -77,15 +84,21 @@ Program_Result Wait_Program(const Test_Dir& dir, int pid) {
   r.status = WIFEXITED(wstatus)     ? WEXITSTATUS(wstatus)
              : WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus)
                                     : -1;
-  std::string out_path = dir.path + "/.stdout";
+  std::string out_path = dir.path + "/.stdout", err_path = dir.path + "/.stderr";
   r.output = Read_File(out_path);
+  r.errors = Read_File(err_path);
   std::remove(out_path.c_str());
+  std::remove(err_path.c_str());
   return r;
 }
 
 Program_Result Run_Program(const Test_Dir& dir, const std::string& program,
                            const std::function<void()>& in_child) {
   return Wait_Program(dir, Start_Program(dir, program, in_child));
+}
+
+Program_Result Run_With(const Test_Dir& dir, const std::vector<std::string>& arguments) {
+  return Wait_Program(dir, Start_Program(dir, QUINTARO_BINARY, {}, arguments));
 }
 
 std::vector<std::string> Directory_Listing(const Test_Dir& dir) {

@@ -20,6 +20,7 @@ std::string Read_File(const std::string& path);
 struct Program_Result {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string output;
+  std::string errors;   // standard error
   long max_rss_kb = 0;  // the most memory it held
 };
 
@@ -28,6 +29,8 @@ struct Program_Result {
 // (to set a limit, or close a descriptor).
 Program_Result Run_Program(const Test_Dir& dir, const std::string& program = QUINTARO_BINARY,
                            const std::function<void()>& in_child = {});
+// With these arguments.
+Program_Result Run_With(const Test_Dir& dir, const std::vector<std::string>& arguments);
 
 // The same, started and left running: its process id, to be waited for.
 int Start_Program(const Test_Dir& dir, const std::function<void()>& in_child = {});

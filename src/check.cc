@@ -1,0 +1,42 @@
+#include "check.h"
+
+#include "config_check.h"
+
+std::string Check_Summary(const Run_Report& r, int status) {
+  std::string out;
+  for (const std::string& w : r.warnings) out += w;
+  if (r.defaults)
+    out += "There is no QUINTARO.CFG: a run would write the default one; checked with it.\n";
+  const Config& c = r.config;
+  if (r.records >= 0) {
+    out += "Users file:  " + c.inputfilename + ", " + std::to_string(r.records) + " records\n";
+    bool separate = Is_Separate_Mode(c.format);
+    out +=
+        std::string("Mode:        ") + (separate ? "separate (one table in each of TOP1 to TOP4)\n"
+                                                 : "together (all four tables in TOP1)\n");
+    out += "Sizes:       " + std::to_string(c.TopCitiesSize) + " cities, " +
+           std::to_string(c.TopUsersSize) + " users per table\n";
+    out += "Colours:     screen " + Readable_Code(r.colors.screen_color) + ", frame " +
+           Readable_Code(r.colors.border_color) + ",\n             titles " +
+           Readable_Code(r.colors.text_color) + ", data " + Readable_Code(r.colors.data_color) +
+           "\n";
+    std::string excluded;
+    for (const char* name : c.Exclude_Names) {
+      std::string n = name;
+      size_t end = n.find_last_not_of(' ');
+      excluded += (excluded.empty() ? "" : ", ") +
+                  (end == std::string::npos ? std::string("(blank names)") : n.substr(0, end + 1));
+    }
+    out += "Left out:    " + excluded + "\n";
+  }
+  if (!r.bulletins.empty()) {
+    out += "Bulletins:  ";
+    for (const std::string& b : r.bulletins) out += " " + b;
+    out += "\n";
+  }
+  if (status == Run_Complete)
+    out += "A run would complete.\n";
+  else
+    out += "A run would stop: " + r.stop_message + (r.stop_message.ends_with("\n") ? "" : "\n");
+  return out;
+}

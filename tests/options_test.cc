@@ -1,0 +1,166 @@
+// The options, and the warnings a run gives about its configuration: none of
+// them touches a bulletin, and warnings change neither standard output nor
+// any bulletin.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "reference.h"
+#include "test_dir.h"
+#include "test_text.h"
+
+namespace {
+
+struct Options : ::testing::Test {
+  Test_Dir dir = Make_Test_Dir();
+  ~Options() override { Remove_Test_Dir(dir); }
+  void Sample_Board() {
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(Default_Config_Lines()));
+    Board_Options board;
+    board.records = 250;
+    ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  }
+  // Every file's name, bytes and modification time.
+  std::vector<std::string> Snapshot() {
+    std::vector<std::string> all;
+    for (const std::string& name : Directory_Listing(dir)) {
+      struct stat st {};
+      stat(In(dir, name).c_str(), &st);
+      all.push_back(name + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec) + " " + Read_File(In(dir, name)));
+    }
+    return all;
+  }
+};
+
+TEST_F(Options, HelpAndVersionTouchNothing) {
+  Sample_Board();
+  const std::vector<std::string> before = Snapshot();
+  for (const char* option : {"--help", "-h"}) {
+    Program_Result r = Run_With(dir, {option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.output.starts_with("usage: quintaro [--check | --help | --version]\n"));
+    EXPECT_NE(r.output.find("man quintaro"), std::string::npos);
+  }
+  for (const char* option : {"--version", "-V"}) {
+    Program_Result r = Run_With(dir, {option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "quintaro 1.4\n");
+  }
+  EXPECT_EQ(Snapshot(), before);
+  // Only alone: otherwise arguments are ignored, as they always were.
+  EXPECT_TRUE(
+      Run_With(dir, {"--help", "x"}).output.ends_with("Writing Reports to disk....   \n\n"));
+}
+
+TEST_F(Options, CheckSaysWhatARunWouldDoAndWritesNothing) {
+  Sample_Board();
+  const std::vector<std::string> before = Snapshot();
+  Program_Result r = Run_With(dir, {"--check"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output,
+            "Users file:  USERS, 250 records\n"
+            "Mode:        together (all four tables in TOP1)\n"
+            "Sizes:       20 cities, 10 users per table\n"
+            "Colours:     screen @X1F (white on blue), frame @X17 (grey on blue),\n"
+            "             titles @X15 (magenta on blue), data @X1C (bright red on blue)\n"
+            "Left out:    USER1, USER2, USER3, USER4, USER5\n"
+            "Bulletins:   TOP1\n"
+            "A run would complete.\n");
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(Options, CheckOfWhatWouldStop) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> config;  // empty: no QUINTARO.CFG
+    std::vector<std::string> says;
+  };
+  std::vector<std::string> misspelt = Default_Config_Lines();
+  misspelt[Data_Line] = "BLUE BREDD";
+  misspelt[Path_Line] = "GONE";
+  std::vector<std::string> users_named_top1 = Default_Config_Lines();
+  users_named_top1[Path_Line] = "TOP1";
+  const Case cases[] = {
+      {"no configuration",
+       {},
+       {"There is no QUINTARO.CFG: a run would write the default one; checked with it.\n",
+        "Users file:  USERS, 250 records\n", "A run would complete.\n"}},
+      {"a misspelt colour and no users file",
+       misspelt,
+       {"QUINTARO.CFG:13: \"BREDD\" as the data foreground: no such colour",
+        "A run would stop: Cannot open GONE or GONE not found!\n"}},
+      {"the users file named as a bulletin",
+       users_named_top1,
+       {"A run would stop: Cannot create TOP1!\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Test_Dir d = Make_Test_Dir();
+    Board_Options board;
+    board.records = 250;
+    ASSERT_TRUE(Write_Board(In(d, "USERS"), board));
+    ASSERT_TRUE(Write_Board(In(d, "TOP1"), board));
+    if (!c.config.empty()) Write_File(In(d, "QUINTARO.CFG"), Config_Text(c.config));
+    std::vector<std::string> listing = Directory_Listing(d);
+    std::string top1 = Read_File(In(d, "TOP1"));
+    Program_Result r = Run_With(d, {"--check"});
+    EXPECT_EQ(r.status, c.says.back().starts_with("A run would stop") ? 1 : 0);
+    for (const std::string& s : c.says) EXPECT_NE(r.output.find(s), std::string::npos) << r.output;
+    EXPECT_EQ(Directory_Listing(d), listing);
+    EXPECT_EQ(Read_File(In(d, "TOP1")), top1);
+    Remove_Test_Dir(d);
+  }
+}
+
+// Each mistake gives its warning on standard error, and standard output and
+// the bulletins are what they were before there were warnings: the same as
+// the step-by-step reference run's.
+TEST(Warnings, GoToStandardErrorAndChangeNothingElse) {
+  struct Case {
+    int line;
+    std::string text, warning;
+  };
+  const Case cases[] = {
+      {Data_Line, "BLUE BREDD",
+       "QUINTARO.CFG:13: \"BREDD\" as the data foreground: no such colour"},
+      {Cities_Line, "100",
+       "QUINTARO.CFG:7: \"100\" takes all 3 characters of the cities table size"},
+      {Mode_Line, "SEPARATELY",
+       "QUINTARO.CFG:9: \"SEPARATE\" is the first 8 characters of the mode"},
+      {Users_Line, "abc", "QUINTARO.CFG:8: \"abc\" as the users table size: not a number"},
+      {Excluded_Line, "ABCDEFGHIJKLMNOPQRSTUVWX",
+       "QUINTARO.CFG:2: \"ABCDEFGHIJKLMNOPQRSTUVWX\" takes all 24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> lines = Default_Config_Lines();
+    lines[c.line] = c.text;
+    Test_Dir fast = Make_Test_Dir(), reference = Make_Test_Dir();
+    Program_Result r;
+    Reference_Result ref;
+    for (std::string date; date != Today_Text();) {
+      date = Today_Text();
+      for (const Test_Dir* d : {&fast, &reference}) {
+        Write_File(In(*d, "QUINTARO.CFG"), Config_Text(lines));
+        Board_Options board;
+        board.records = 300;
+        ASSERT_TRUE(Write_Board(In(*d, "USERS"), board));
+      }
+      r = Run_Program(fast);
+      ref = Reference_Run(reference.path);
+    }
+    EXPECT_NE(r.errors.find(c.warning), std::string::npos) << r.errors;
+    EXPECT_EQ(r.output, ref.console);
+    for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"})
+      EXPECT_EQ(Read_File(In(fast, name)), Read_File(In(reference, name))) << name;
+    Remove_Test_Dir(fast);
+    Remove_Test_Dir(reference);
+  }
+}
+
+}  // namespace
