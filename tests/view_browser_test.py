@@ -46,6 +46,19 @@ def check(picture, cell_origin, cell_w, cell_h, what_picture):
     return failures
 
 
+def frame_unbroken(picture, x0, y0):
+    """The frame's left edge (a double vertical line) in the cell at (x0, y0)
+    and the one below: each of its strokes unbroken across the rows."""
+    _, _, pixel = read_png(picture)
+    fg = PALETTE[0xF]
+    strokes = [x for x in range(x0, x0 + 10) if near(pixel(x, y0 + 10), fg, 90)]
+    if not strokes:
+        return ["page: no frame stroke in the cell at %d,%d" % (x0, y0)]
+    gaps = ["page: the frame stroke at x=%d breaks at y=%d" % (x, y)
+            for x in strokes for y in range(y0, y0 + 40) if not near(pixel(x, y), fg, 90)]
+    return gaps[:3]
+
+
 def main():
     work = tempfile.mkdtemp(prefix="quintaro-view-")
     try:
@@ -71,6 +84,17 @@ def main():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         # The page: 8 pixels of padding, a caption line, then 10 x 20 cells.
         failures = check(shot, lambda r, c: (8 + 10 * c, 8 + 20 + 20 * r), 10, 20, "page")
+        failures += frame_unbroken(shot, 8 + 10 * 11, 8 + 20 + 20 * 8)
+
+        # A misspelt colour leaves a broken code: drawn, not refused.
+        broken = os.path.join(work, "BROKEN")
+        open(broken, "wb").write(b"@X1FA good line\r\n@X1\xffthe data colour misspelt\r\n")
+        drawn = subprocess.run([view, "--png", os.path.join(work, "broken.png"), broken],
+                               capture_output=True, text=True)
+        if drawn.returncode != 0 or not os.path.exists(os.path.join(work, "broken.png")):
+            failures.append("a bulletin with a broken code was not drawn: %s" % drawn.stderr)
+        if "BROKEN:2: a broken colour code" not in drawn.stderr:
+            failures.append("the broken code's line is not named: %r" % drawn.stderr)
 
         picture = os.path.join(work, "top1.png")
         subprocess.run([view, "--png", picture, top1], check=True)

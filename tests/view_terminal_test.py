@@ -46,6 +46,15 @@ def main():
         for row, wanted in ROWS:
             if row >= len(screen) or wanted not in screen[row]:
                 failures.append("row %d lacks %r:\n  %r" % (row, wanted, screen[row] if row < len(screen) else ""))
+        # The command line as the manual has it: --help, and usage errors.
+        top1 = os.path.join(work, "TOP1")
+        for args, status, stream in [(["--help"], 0, "stdout"), (["-h"], 0, "stdout"),
+                                     (["--bogus", top1], 2, "stderr"),
+                                     (["--html", "--png", "x.png", top1], 2, "stderr"),
+                                     (["--png"], 2, "stderr"), ([], 2, "stderr")]:
+            r = subprocess.run([view] + args, capture_output=True, text=True, cwd=work)
+            if r.returncode != status or not getattr(r, stream).startswith("usage: quintaro-view"):
+                failures.append("%s: status %d, %s %r" % (args, r.returncode, stream, getattr(r, stream)))
         for f in failures:
             print(f)
         if not failures:

@@ -58,7 +58,9 @@ std::vector<View_Line> Parse_Bulletin(std::string_view bytes) {
       // Shown as it stands: "@X" and the two bytes meant as digits.
       size_t end = k + 2;
       while (end < bytes.size() && end < k + 4 && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-      for (; k < end; ++k) lines.back().push_back(View_Cell{Visible(bytes[k]), attribute, true});
+      for (; k < end; ++k)
+        lines.back().push_back(
+            View_Cell{Visible(bytes[k]), attribute, true, static_cast<uint8_t>(bytes[k])});
       continue;
     }
     if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
@@ -71,7 +73,7 @@ std::vector<View_Line> Parse_Bulletin(std::string_view bytes) {
       ++k;
       continue;
     }
-    if (c != '\r') lines.back().push_back(View_Cell{Cp437_To_Unicode[c], attribute, false});
+    if (c != '\r') lines.back().push_back(View_Cell{Cp437_To_Unicode[c], attribute, false, c});
     ++k;
   }
   if (lines.back().empty()) lines.pop_back();
@@ -103,6 +105,33 @@ std::string Render_Terminal(const std::vector<View_Line>& lines) {
   return out;
 }
 
+std::string Render_Screen(const std::vector<View_Line>& lines) {
+  constexpr size_t Columns = 80;
+  std::string screen;
+  // The cell's two bytes, its row made first where it is new: blank, grey on
+  // black, as the screen is where no line reaches.
+  auto cell = [&screen](size_t row, size_t column) -> char* {
+    for (size_t k = screen.size(); k < (row + 1) * Columns * 2; k += 2) screen += " \x07";
+    return &screen[(row * Columns + column) * 2];
+  };
+  size_t row = 0, column = 0;
+  for (const View_Line& line : lines) {
+    for (const View_Cell& c : line) {
+      char* at = cell(row, column);
+      at[0] = static_cast<char>(c.byte);
+      at[1] = static_cast<char>(c.invalid ? (c.attribute << 4 | c.attribute >> 4) : c.attribute);
+      if (++column == Columns) {
+        ++row;
+        column = 0;
+      }
+    }
+    cell(row, 0);
+    ++row;
+    column = 0;
+  }
+  return screen;
+}
+
 std::string Render_Html(const std::vector<Html_Bulletin>& bulletins) {
   std::string out =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Bulletin preview</title>\n"
@@ -112,7 +141,7 @@ std::string Render_Html(const std::vector<Html_Bulletin>& bulletins) {
       ".screen{width:800px;background:#000;margin-bottom:20px}\n"
       ".l{height:20px;white-space:pre;overflow:hidden}\n"
       ".l i{display:inline-block;width:10px;height:20px;overflow:hidden;vertical-align:top;"
-      "font:16.6px/20px 'DejaVu Sans Mono',monospace;font-style:normal;text-align:center}\n"
+      "font:17.2px/20px 'DejaVu Sans Mono',monospace;font-style:normal;text-align:center}\n"
       ".l i.bad{outline:1px dashed #f00;outline-offset:-1px;color:#fff;background:#000}\n";
   for (int k = 0; k < 16; ++k) {
     out += ".f" + std::to_string(k) + "{color:" + Pc_Palette[k] + "}";

@@ -12,6 +12,7 @@ struct View_Cell {
   char32_t ch;
   uint8_t attribute;  // background << 4 | foreground
   bool invalid;       // part of an "@X" without two hex digits after it
+  uint8_t byte;       // as it stands in the file
 };
 using View_Line = std::vector<View_Cell>;
 
@@ -27,6 +28,12 @@ std::string Ansi_Colors(uint8_t attribute);
 // For a terminal: UTF-8 with ANSI colours, reset at each line end and at the
 // end; a broken code stands out in reverse video.
 std::string Render_Terminal(const std::vector<View_Line>& lines);
+
+// The PC's text screen, 80 columns, as rows of character and attribute byte
+// pairs: a line longer than 80 columns wraps, and one of exactly 80 leaves an
+// empty row after it, as the cursor wraps before the line end. A broken code
+// is drawn as it stands, its colours swapped so that it stands out.
+std::string Render_Screen(const std::vector<View_Line>& lines);
 
 struct Html_Bulletin {
   std::string name;

@@ -45,4 +45,24 @@ TEST(View, BrokenCodesAreShownAsTheyStand) {
   EXPECT_NE(html.find("<i class=\"f7 b0\">╔</i>"), std::string::npos);
 }
 
+// The PC screen: 80 columns a row; a line of exactly 80 leaves an empty row
+// after it; a broken code keeps its bytes with its colours swapped.
+TEST(View, ScreenRowsWrapAsOnAPc) {
+  std::string full(80, 'x');
+  std::string screen = Render_Screen(Parse_Bulletin("@X1F" + full + "\r\nab@X1\xff!\r\n"));
+  ASSERT_EQ(screen.size(), 3u * 160);
+  EXPECT_EQ(screen.substr(0, 2), "x\x1f");
+  EXPECT_EQ(screen.substr(158, 2), "x\x1f");
+  EXPECT_EQ(screen.substr(160, 2), " \x07");  // the row the line end leaves empty
+  EXPECT_EQ(screen.substr(320, 10),
+            "a\x1f"
+            "b\x1f"
+            "@\xf1"
+            "X\xf1"
+            "1\xf1");
+  EXPECT_EQ(screen.substr(330, 4),
+            "\xff\xf1"
+            "!\x1f");
+}
+
 }  // namespace

@@ -6,5 +6,8 @@
 // False in a build made without libansilove, which cannot draw.
 bool Png_Support();
 
-// Writes `out`; on failure returns false with the reason in `error`.
-bool Render_Png(const std::string& bulletin_path, const std::string& out, std::string& error);
+#include "bulletin_view.h"
+
+// Draws the screen of a parsed bulletin to `out`; on failure returns false
+// with the reason in `error`.
+bool Render_Png(const std::vector<View_Line>& lines, const std::string& out, std::string& error);

@@ -5,7 +5,7 @@ bool Png_Support() {
   return false;
 }
 
-bool Render_Png(const std::string&, const std::string&, std::string& error) {
+bool Render_Png(const std::vector<View_Line>&, const std::string&, std::string& error) {
   error = "this build has no PNG support";
   return false;
 }
