@@ -43,7 +43,7 @@ void Indicator(Console& console, int percent) {
   int at = console.column > 4 ? console.column - 4 : console.column;
   if (console.terminal) {
     if (at == console.indicator_column && percent == console.indicator_percent) return;
-    if (at != console.column) Send(console, "\x1b[4D");
+    if (at != console.column) Cursor_Left(console.out, 4);
     Send(console, text);
   } else {
     if (percent == console.indicator_percent) return;
@@ -90,7 +90,7 @@ void Console_Printf(Console& console, const char* format, ...) {
 }
 
 void Clear_Screen(Console& console) {
-  if (console.terminal) Send(console, "\x1b[H\x1b[2J");
+  if (console.terminal) Clear_Terminal(console.out);
   console.column = 1;
 }
 

@@ -1,8 +1,8 @@
 // The operator's console: standard output only, never the keyboard.
 //
-// On a terminal every text goes out at once; the screen is cleared with
-// ESC[H ESC[2J and the progress indicator steps back four columns with
-// ESC[4D, by a column count the program keeps itself. Redirected, output is
+// On a terminal every text goes out at once; the screen is cleared and the
+// progress indicator steps back four columns through the system layer, by a
+// column count the program keeps itself. Redirected, output is
 // fully buffered, carries no control sequence and holds each indicator text
 // of a phase once, in run order: 000%010%...100%.
 #pragma once

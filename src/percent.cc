@@ -5,7 +5,71 @@
 
 namespace {
 
-using u128 = unsigned __int128;
+// 128-bit unsigned integers from two words, so that every compiler (32-bit
+// ones too) carries out the same steps.
+struct U128 {
+  uint64_t hi = 0, lo = 0;
+};
+
+U128 From(uint64_t v) {
+  return U128{0, v};
+}
+
+U128 Shl(U128 v, int s) {
+  if (s == 0) return v;
+  if (s >= 64) return U128{v.lo << (s - 64), 0};
+  return U128{v.hi << s | v.lo >> (64 - s), v.lo << s};
+}
+
+U128 Shr(U128 v, int s) {
+  if (s == 0) return v;
+  if (s >= 64) return U128{0, v.hi >> (s - 64)};
+  return U128{v.hi >> s, v.lo >> s | v.hi << (64 - s)};
+}
+
+bool Less(U128 a, U128 b) {
+  return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
+}
+
+bool Same(U128 a, U128 b) {
+  return a.hi == b.hi && a.lo == b.lo;
+}
+
+U128 Minus(U128 a, U128 b) {
+  return U128{a.hi - b.hi - (a.lo < b.lo ? 1 : 0), a.lo - b.lo};
+}
+
+U128 Plus_One(U128 v) {
+  return U128{v.hi + (v.lo == UINT64_MAX ? 1 : 0), v.lo + 1};
+}
+
+U128 Times(uint64_t a, uint32_t b) {
+  uint64_t low = (a & 0xFFFFFFFFu) * b, high = (a >> 32) * b;
+  U128 r = Shl(From(high), 32);
+  uint64_t lo = r.lo + low;
+  return U128{r.hi + (lo < low ? 1 : 0), lo};
+}
+
+int Bit_Length(U128 v) {
+  int n = 0;
+  for (uint64_t w = v.hi ? v.hi : v.lo; w; w >>= 1) ++n;
+  return v.hi ? 64 + n : n;
+}
+
+// n / d and n % d, a bit at a time.
+void Divide_128(U128 n, uint64_t d, U128& q, uint64_t& r) {
+  q = U128{};
+  r = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    uint64_t carry = r >> 63;
+    r = r << 1 | (Shr(n, bit).lo & 1);
+    q = Shl(q, 1);
+    if (carry || r >= d) {
+      r -= d;
+      q.lo |= 1;
+    }
+  }
+}
 
 // value = (negative ? -1 : 1) * significand * 2^exponent; the significand is
 // 0 or has its top bit set.
@@ -15,38 +79,31 @@ struct Extended {
   int exponent;
 };
 
-int Bit_Length(u128 v) {
-  uint64_t high = static_cast<uint64_t>(v >> 64);
-  if (high) return 128 - __builtin_clzll(high);
-  uint64_t low = static_cast<uint64_t>(v);
-  return low ? 64 - __builtin_clzll(low) : 0;
-}
-
 uint64_t Magnitude(int64_t v) {
   return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
 // Rounds v to 64 significant bits, half to even.
-Extended Round_To_Extended(bool negative, u128 v, int exponent) {
+Extended Round_To_Extended(bool negative, U128 v, int exponent) {
   int shift = Bit_Length(v) - 64;
   if (shift <= 0) {
-    uint64_t s = static_cast<uint64_t>(v);
+    uint64_t s = v.lo;
     while (s && !(s >> 63)) {
       s <<= 1;
       --exponent;
     }
     return {negative, s, exponent};
   }
-  u128 kept = v >> shift;
-  u128 dropped = v - (kept << shift);
-  u128 half = static_cast<u128>(1) << (shift - 1);
-  if (dropped > half || (dropped == half && (kept & 1))) ++kept;
+  U128 kept = Shr(v, shift);
+  U128 dropped = Minus(v, Shl(kept, shift));
+  U128 half = Shl(From(1), shift - 1);
+  if (Less(half, dropped) || (Same(dropped, half) && (kept.lo & 1))) kept = Plus_One(kept);
   exponent += shift;
-  if (kept >> 64) {
-    kept >>= 1;
+  if (kept.hi) {
+    kept = Shr(kept, 1);
     ++exponent;
   }
-  return {negative, static_cast<uint64_t>(kept), exponent};
+  return {negative, kept.lo, exponent};
 }
 
 // ext(a / b), b != 0.
@@ -57,29 +114,29 @@ Extended Divide(int64_t a, int64_t b) {
   if (n == 0) return {negative, 0, 0};
   // Scale so the integer quotient has 64 or 65 bits; the remainder then
   // settles the rounding of the last bit kept.
-  int s = 64 + Bit_Length(d) - Bit_Length(n);
-  u128 scaled = static_cast<u128>(n) << s;
-  u128 q = scaled / d;
-  u128 r = scaled % d;
+  int s = 64 + Bit_Length(From(d)) - Bit_Length(From(n));
+  U128 q;
+  uint64_t r;
+  Divide_128(Shl(From(n), s), d, q, r);
   int exponent = -s;
-  if (q >> 64) {
-    bool round_bit = q & 1;
-    q >>= 1;
+  if (q.hi) {
+    bool round_bit = q.lo & 1;
+    q = Shr(q, 1);
     ++exponent;
-    if (round_bit && (r != 0 || (q & 1))) ++q;
+    if (round_bit && (r != 0 || (q.lo & 1))) q = Plus_One(q);
   } else {
-    u128 twice_r = r << 1;
-    if (twice_r > d || (twice_r == d && (q & 1))) ++q;
+    // Twice the remainder against the divisor, without overflowing.
+    if (r > d - r || (r == d - r && (q.lo & 1))) q = Plus_One(q);
   }
-  if (q >> 64) {
-    q >>= 1;
+  if (q.hi) {
+    q = Shr(q, 1);
     ++exponent;
   }
-  return {negative, static_cast<uint64_t>(q), exponent};
+  return {negative, q.lo, exponent};
 }
 
 Extended Times_100(Extended v) {
-  return Round_To_Extended(v.negative, static_cast<u128>(v.significand) * 100, v.exponent);
+  return Round_To_Extended(v.negative, Times(v.significand, 100), v.exponent);
 }
 
 Extended Percent_Of(int64_t a, int64_t b) {

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-// An open file: the system's descriptor or handle, -1 when closed.
+// An open file: the system's descriptor or handle, -1 when closed. A text
+// stream (a redirected console where the system's text has CR LF line ends)
+// gets each line feed written as CR LF.
 struct File_Handle {
   intptr_t os = -1;
+  bool text = false;
 };
 inline bool Is_Open(const File_Handle& file) {
   return file.os != -1;
@@ -98,6 +101,10 @@ void Ignore_File_Size_Limit();
 File_Handle Standard_Output();
 File_Handle Standard_Error();
 bool Is_Terminal(const File_Handle& file);
+// On a terminal: the screen cleared, the cursor at its top left; the cursor
+// moved `columns` to the left (a move off the screen is not made).
+void Clear_Terminal(const File_Handle& file);
+void Cursor_Left(const File_Handle& file, int columns);
 // A console that goes away (a closed pipe) then fails its writes instead of
 // ending the run.
 void Ignore_Closed_Console();

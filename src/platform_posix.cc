@@ -260,6 +260,15 @@ bool Is_Terminal(const File_Handle& file) {
   return isatty(Fd(file)) == 1;
 }
 
+void Clear_Terminal(const File_Handle& file) {
+  Write_File(file, "\x1b[H\x1b[2J", 7);
+}
+
+void Cursor_Left(const File_Handle& file, int columns) {
+  std::string move = "\x1b[" + std::to_string(columns) + "D";
+  Write_File(file, move.data(), move.size());
+}
+
 void Ignore_Closed_Console() {
   std::signal(SIGPIPE, SIG_IGN);
 }

@@ -4,7 +4,9 @@
 // each thread that fills a part takes that part's faults itself.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -39,7 +41,9 @@ struct Record_Array {
 template <typename T>
 Record_Array<T> Allocate_Records(size_t count) {
   constexpr size_t Huge_Page = size_t{2} << 20;
-  if (count == 0 || count > (size_t{1} << 40) / sizeof(T)) throw std::bad_alloc();
+  // At most a terabyte, and never a size that overflows (on 32 bits too).
+  constexpr uint64_t Most = std::min<uint64_t>(uint64_t{1} << 40, SIZE_MAX / 2);
+  if (count == 0 || count > Most / sizeof(T)) throw std::bad_alloc();
   size_t unit = count * sizeof(T) >= Huge_Page ? Huge_Page : 4096;
   size_t bytes = (count * sizeof(T) + unit - 1) / unit * unit;
   void* p = Allocate_Large(bytes);

@@ -1,0 +1,373 @@
+// The system layer on Windows. Files are shared with every other reader,
+// writer and deleter (the deny-none mode the board relies on); paths from
+// QUINTARO.CFG are bytes in the OEM code page, as the board writes them.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform.h"
+
+// Bulletins and the console are formatted by mingw-w64's own printf, which
+// rounds halfway values as the C standard says (0.125 to two places gives
+// 0.12); the system runtime's does not. The digits must not depend on the
+// Windows version.
+static_assert(__USE_MINGW_ANSI_STDIO, "printf must be mingw-w64's own");
+
+Injected_Faults Faults;
+
+namespace {
+
+constexpr DWORD Share_All = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE Handle(const File_Handle& file) {
+  return reinterpret_cast<HANDLE>(file.os);
+}
+
+File_Handle Of(HANDLE h) {
+  File_Handle file;
+  file.os = reinterpret_cast<intptr_t>(h);
+  return file;
+}
+
+std::wstring Wide(const std::string& path) {
+  if (path.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), w.data(), n);
+  return w;
+}
+
+std::string Narrow(const wchar_t* name) {
+  int n = WideCharToMultiByte(CP_OEMCP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+  WideCharToMultiByte(CP_OEMCP, 0, name, -1, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+File_Identity Identity_Of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return File_Identity{info.dwVolumeSerialNumber,
+                       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool Write_All(HANDLE h, const char* bytes, size_t size) {
+  while (size > 0) {
+    DWORD part = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!WriteFile(h, bytes, part, &done, nullptr) || done == 0) return false;
+    bytes += done;
+    size -= done;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Open_Regular_File(const std::string& path, File_Handle& file, int64_t& length,
+                       File_Identity& identity) {
+  // A directory cannot be opened this way; a device is no disk file.
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, Share_All, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  LARGE_INTEGER size;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      !GetFileSizeEx(h, &size)) {
+    CloseHandle(h);
+    return false;
+  }
+  file = Of(h);
+  length = size.QuadPart;
+  identity = Identity_Of(info);
+  return true;
+}
+
+void Close_File(File_Handle& file) {
+  if (Is_Open(file)) CloseHandle(Handle(file));
+  file.os = -1;
+}
+
+int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
+  if (Fault_Now(Faults.read_failure_in)) return -1;
+  size_t first = Fault_Now(Faults.short_read_in) ? size / 2 : size;
+  auto* bytes = static_cast<char*>(buffer);
+  size_t got = 0;
+  while (got < size) {
+    size_t ask = got == 0 ? first : size - got;
+    OVERLAPPED at{};
+    uint64_t offset = static_cast<uint64_t>(position) + got;
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    if (!ReadFile(Handle(file), bytes + got, static_cast<DWORD>(ask), &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (n == 0 && ask == size - got) break;
+    got += n;
+    first = size;
+  }
+  return static_cast<int64_t>(got);
+}
+
+bool Resolve_Path(const std::string& name, Path_Target& target) {
+  target = Path_Target{};
+  target.path = name;
+  DWORD attributes = GetFileAttributesW(Wide(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  target.exists = true;
+  target.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (target.directory) return true;
+  // Opened for its facts only: no access asked, every sharing allowed.
+  HANDLE h = CreateFileW(Wide(name).c_str(), 0, Share_All, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;  // a device such as NUL
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
+    target.regular = true;
+    target.links = info.nNumberOfLinks;
+    target.identity = Identity_Of(info);
+  }
+  CloseHandle(h);
+  return true;
+}
+
+bool May_Write(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !(attributes & FILE_ATTRIBUTE_READONLY));
+}
+
+bool Create_New_File(const std::string& path, File_Handle& file) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, Share_All, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  file = Of(h);
+  return true;
+}
+
+bool Open_For_Writing(const std::string& path, File_Handle& file) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, Share_All, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  file = Of(h);
+  return true;
+}
+
+bool Write_File(const File_Handle& file, const char* bytes, size_t size) {
+  if (Fault_Now(Faults.write_failure_in)) return false;
+  if (!file.text) return Write_All(Handle(file), bytes, size);
+  std::string lines;
+  lines.reserve(size + size / 16);
+  for (size_t k = 0; k < size; ++k) {
+    if (bytes[k] == '\n') lines.push_back('\r');
+    lines.push_back(bytes[k]);
+  }
+  return Write_All(Handle(file), lines.data(), lines.size());
+}
+
+bool Truncate_File(const File_Handle& file, int64_t length) {
+  LARGE_INTEGER at;
+  at.QuadPart = length;
+  return SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN) && SetEndOfFile(Handle(file));
+}
+
+void Copy_Attributes(const File_Handle&, const Path_Target&) {
+  // A new file takes its directory's permissions, as the old one did.
+}
+
+bool Sync_File(const File_Handle& file) {
+  return FlushFileBuffers(Handle(file)) != 0;
+}
+
+bool Close_Output_File(File_Handle& file) {
+  bool ok = CloseHandle(Handle(file)) != 0;
+  file.os = -1;
+  return ok;
+}
+
+namespace {
+
+// Another program (a node showing the bulletin to a caller) may hold it open
+// without letting it be replaced: then its bytes are written over it.
+bool Copy_Over(const std::string& from, const std::string& to) {
+  HANDLE in = CreateFileW(Wide(from).c_str(), GENERIC_READ, Share_All, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  HANDLE out = CreateFileW(Wide(to).c_str(), GENERIC_WRITE, Share_All, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = out != INVALID_HANDLE_VALUE;
+  int64_t length = 0;
+  char buffer[65536];
+  for (DWORD n = 0; ok && ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0;) {
+    ok = Write_All(out, buffer, n);
+    length += n;
+  }
+  if (ok) ok = Truncate_File(Of(out), length) && FlushFileBuffers(out);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  CloseHandle(in);
+  if (ok) DeleteFileW(Wide(from).c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool Replace_File(const std::string& from, const std::string& to) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+        error != ERROR_LOCK_VIOLATION)
+      return false;
+    Sleep(50);
+  }
+  return Copy_Over(from, to);
+}
+
+bool Remove_File(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+bool Move_To_Free_Name(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::vector<std::string> Directory_Names(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(Wide(directory + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
+}
+
+int64_t Process_Id() {
+  return GetCurrentProcessId();
+}
+
+bool Process_Running(int64_t id) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+  bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+}
+
+namespace {
+
+char Tracked_Paths[Tracked_Files][4096];
+volatile LONG Tracked[Tracked_Files];
+volatile LONG Interrupts_Ignored;
+
+// Ctrl-C and Ctrl-Break (and a console closed) end the run as SIGINT does
+// elsewhere: new files removed, status 130.
+BOOL WINAPI On_Interrupt(DWORD event) {
+  if (Interrupts_Ignored) return TRUE;
+  for (int k = 0; k < Tracked_Files; ++k)
+    if (Tracked[k]) DeleteFileW(Wide(Tracked_Paths[k]).c_str());
+  ExitProcess(event == CTRL_C_EVENT ? 130 : event == CTRL_BREAK_EVENT ? 131 : 129);
+  return TRUE;
+}
+
+}  // namespace
+
+void Stop_On_Interrupt() {
+  SetConsoleCtrlHandler(On_Interrupt, TRUE);
+}
+
+void Track_New_File(int slot, const std::string& path) {
+  Tracked[slot] = 0;
+  if (path.size() >= sizeof Tracked_Paths[slot]) return;
+  std::memcpy(Tracked_Paths[slot], path.c_str(), path.size() + 1);
+  Tracked[slot] = 1;
+}
+
+void Untrack_New_File(int slot) {
+  Tracked[slot] = 0;
+}
+
+void Ignore_Interrupts() {
+  Interrupts_Ignored = 1;
+}
+
+void Fill_Standard_Streams() {
+  // Files here are handles, never numbered descriptors a closed stream
+  // could pass on.
+}
+
+void Ignore_File_Size_Limit() {
+  // Windows has no such limit to signal.
+}
+
+File_Handle Standard_Output() {
+  File_Handle out = Of(GetStdHandle(STD_OUTPUT_HANDLE));
+  out.text = true;
+  return out;
+}
+
+File_Handle Standard_Error() {
+  File_Handle err = Of(GetStdHandle(STD_ERROR_HANDLE));
+  err.text = true;
+  return err;
+}
+
+bool Is_Terminal(const File_Handle& file) {
+  DWORD mode;
+  return GetConsoleMode(Handle(file), &mode) != 0;
+}
+
+void Clear_Terminal(const File_Handle& file) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Handle(file), &info)) return;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y), done;
+  COORD home{0, 0};
+  FillConsoleOutputCharacterW(Handle(file), L' ', cells, home, &done);
+  FillConsoleOutputAttribute(Handle(file), info.wAttributes, cells, home, &done);
+  SetConsoleCursorPosition(Handle(file), home);
+}
+
+void Cursor_Left(const File_Handle& file, int columns) {
+  // From where the console says the cursor is; a move off the screen is
+  // not made.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Handle(file), &info)) return;
+  if (info.dwCursorPosition.X < columns) return;
+  COORD to = info.dwCursorPosition;
+  to.X = static_cast<SHORT>(to.X - columns);
+  SetConsoleCursorPosition(Handle(file), to);
+}
+
+void Ignore_Closed_Console() {
+  // A write to a closed pipe fails here; nothing ends the process.
+}
+
+Local_Date Today() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return Local_Date{now.wMonth, now.wDay, now.wYear};
+}
+
+int Available_Cores() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  int n = 0;
+  for (; process; process &= process - 1) ++n;
+  return n;
+}
+
+void* Allocate_Large(size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+void Release_Large(void* p, size_t) {
+  VirtualFree(p, 0, MEM_RELEASE);
+}
