@@ -60,7 +60,7 @@ def cases():
     out.append(("mode word too long", ("board", 300, "realistic"), config(mode="SEPARATELY")))
     # Records of hostile bytes: line feeds, NULs, Ctrl-Z, 0xFF, high bytes.
     alphabet = b"aA \n\0\x1a\r\xff\xc9\x80Zz09"
-    for k in range(12):
+    for k in range(60):
         records = []
         for _ in range(rnd.choice([3, 40, 700])):
             r = bytes(rnd.choice(alphabet) for _ in range(400))

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# What only a Windows build does, under wine in a scratch prefix with no
+# display: the users file read while the board holds it open for writing; a
+# bulletin replaced while a node holds it open for reading; a users file
+# named with a drive letter and backslashes; the progress indicator on a
+# real console (wine's, in an 80-column tmux window, read back as
+# terminal_test.sh reads the native one).
+#   windows_test.sh BUILD_DIR NATIVE_BUILD_DIR
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+build=$(realpath "$1")
+native=$(realpath "$2")
+
+dir=$(mktemp -d)
+export WINEPREFIX=$dir/wine WINEDEBUG=-all
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$dir"' EXIT
+wineboot -i >/dev/null 2>&1
+fail=0
+check() { # what, condition...
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fail=1; fi
+}
+
+mkdir "$dir/board"
+cd "$dir/board"
+"$native/quintaro-board" USERS 3000
+printf 'USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETHER\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n' >QUINTARO.CFG
+"$native/quintaro" >/dev/null
+cp TOP1 expected
+rm TOP1
+
+# The board writes its users file meanwhile: it is open for writing.
+wine "$build/hold_open.exe" write USERS 4 ready & holder=$!
+for _ in $(seq 100); do [ -e ready ] && break; sleep 0.1; done
+wine "$build/quintaro.exe" >out.txt && status=0 || status=$?
+wait $holder
+rm -f ready
+check "users file read while held open for writing" test "$status" = 0
+check "its bulletin equals the native one" cmp -s TOP1 expected
+
+# A node shows TOP1 to a caller: open for reading, not to be replaced.
+printf 'last night\r\n' >TOP1
+wine "$build/hold_open.exe" read TOP1 4 ready & holder=$!
+for _ in $(seq 100); do [ -e ready ] && break; sleep 0.1; done
+wine "$build/quintaro.exe" >out.txt && status=0 || status=$?
+wait $holder
+rm -f ready
+check "a run while TOP1 is held open completes" test "$status" = 0
+check "and TOP1 is tonight's" cmp -s TOP1 expected
+check "and no new file is left" test -z "$(ls | grep quintaro-new || true)"
+
+# A path as a Windows sysop writes it.
+mkdir -p data
+cp USERS data/USERS
+windows_path="Z:$(echo "$dir/board/data/USERS" | tr / '\\')"
+printf '%s\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETHER\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n' "$windows_path" >QUINTARO.CFG
+rm TOP1
+wine "$build/quintaro.exe" >out.txt && status=0 || status=$?
+check "a users file named $windows_path" test "$status" = 0
+check "gives the same bulletin" cmp -s TOP1 expected
+
+# The indicator on wine's console, in a real terminal.
+printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/quintaro.exe" >"$dir/quintaro-wine"
+chmod +x "$dir/quintaro-wine"
+check "the console shows what a terminal shows" bash "$here/terminal_test.sh" "$dir/quintaro-wine" "$native/quintaro-board"
+
+exit $fail
