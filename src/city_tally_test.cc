@@ -39,8 +39,8 @@ TEST(CityTally, SumsSurviveGrowthAndMerging) {
   two.push_back(std::move(first));
   two.push_back(std::move(second));
   for (std::vector<City_Tally>* t : {&one, &two}) {
-    std::vector<HomeTown> cities = Distinct_Cities(*t);
-    ASSERT_EQ(cities.size(), expected.size());
+    Record_Array<HomeTown> cities = Distinct_Cities(*t);
+    ASSERT_EQ(cities.size, expected.size());
     size_t k = 0;
     for (const auto& [text, sums] : expected) {  // std::map orders by bytes too
       EXPECT_EQ(cities[k].CityState, text);

@@ -9,15 +9,15 @@
 
 Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfUsers,
                              Report_Context& run, Bulletin_File& outfile) {
-  std::vector<HomeTown> TopCities2;
+  Record_Array<HomeTown> TopCities2;
   Lazy_Sort by_calls;
   try {
     TopCities2 = Distinct_Cities(tallies);
-    by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size()));
+    by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size));
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;
   }
-  int32_t NumberOfCities = static_cast<int32_t>(TopCities2.size());
+  int32_t NumberOfCities = static_cast<int32_t>(TopCities2.size);
   int TopCitiesSize = run.config.TopCitiesSize;
 
   Console_Printf(run.console, "\nCalculating the Top %2d Cities............    ", TopCitiesSize);
@@ -28,13 +28,13 @@ Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfU
   // never reaches a bulletin.
   int32_t rows = std::clamp<int32_t>(TopCitiesSize, 0, NumberOfCities);
   try {
-    Sort_Prefix(TopCities2.data(), by_calls, rows, Calls_Before{});
+    Sort_Prefix(TopCities2.data, by_calls, rows, Calls_Before{});
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;
   }
 
   int64_t TotCalls = 0;
-  for (const HomeTown& city : TopCities2) TotCalls += city.Calls;
+  for (size_t k = 0; k < TopCities2.size; ++k) TotCalls += TopCities2[k].Calls;
 
   Write_Cities_Head(outfile, run.colors, TopCitiesSize);
   for (int32_t counter = 0; counter < rows; ++counter) {
