@@ -34,20 +34,13 @@ std::string Board_Config(int cities, int users, bool separate, const std::string
 void Expect_Same(const Board_Case& c, const std::string& what) {
   SCOPED_TRACE(what);
   Test_Dir fast = Make_Test_Dir(), reference = Make_Test_Dir();
-  Program_Result r;
-  Reference_Result ref;
-  // Both runs on one date: run again when it changed meanwhile.
-  for (std::string date; date != Today_Text();) {
-    date = Today_Text();
-    for (const Test_Dir* d : {&fast, &reference}) {
-      Write_File(In(*d, "QUINTARO.CFG"), c.config);
-      ASSERT_TRUE(Write_Users_File(In(*d, c.users_name), c.records));
-      if (!c.tail.empty())
-        Write_File(In(*d, c.users_name), Read_File(In(*d, c.users_name)) + c.tail);
-    }
-    r = Run_Program(fast);
-    ref = Reference_Run(reference.path);
-  }
+  Both_Runs both = Run_Both(fast, reference, [&c](const Test_Dir& d) {
+    Write_File(In(d, "QUINTARO.CFG"), c.config);
+    if (!Write_Users_File(In(d, c.users_name), c.records)) std::abort();
+    if (!c.tail.empty()) Write_File(In(d, c.users_name), Read_File(In(d, c.users_name)) + c.tail);
+  });
+  const Program_Result& r = both.program;
+  const Reference_Result& ref = both.reference;
   EXPECT_EQ(r.status, ref.status);
   EXPECT_EQ(r.output, ref.console);
   for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"})

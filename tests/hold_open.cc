@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool write = std::strcmp(argv[1], "write") == 0;
-  HANDLE h = CreateFileA(argv[2], write ? GENERIC_WRITE : GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileA(argv[2], write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     std::fprintf(stderr, "hold_open: cannot open %s (%lu)\n", argv[2], GetLastError());
     return 1;

@@ -141,19 +141,14 @@ TEST(Warnings, GoToStandardErrorAndChangeNothingElse) {
     std::vector<std::string> lines = Default_Config_Lines();
     lines[c.line] = c.text;
     Test_Dir fast = Make_Test_Dir(), reference = Make_Test_Dir();
-    Program_Result r;
-    Reference_Result ref;
-    for (std::string date; date != Today_Text();) {
-      date = Today_Text();
-      for (const Test_Dir* d : {&fast, &reference}) {
-        Write_File(In(*d, "QUINTARO.CFG"), Config_Text(lines));
-        Board_Options board;
-        board.records = 300;
-        ASSERT_TRUE(Write_Board(In(*d, "USERS"), board));
-      }
-      r = Run_Program(fast);
-      ref = Reference_Run(reference.path);
-    }
+    Both_Runs both = Run_Both(fast, reference, [&lines](const Test_Dir& d) {
+      Write_File(In(d, "QUINTARO.CFG"), Config_Text(lines));
+      Board_Options board;
+      board.records = 300;
+      if (!Write_Board(In(d, "USERS"), board)) std::abort();
+    });
+    const Program_Result& r = both.program;
+    const Reference_Result& ref = both.reference;
     EXPECT_NE(r.errors.find(c.warning), std::string::npos) << r.errors;
     EXPECT_EQ(r.output, ref.console);
     for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"})

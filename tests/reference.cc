@@ -276,3 +276,16 @@ Reference_Result Reference_Run(const std::string& dir) {
   result.console = console.text;
   return result;
 }
+
+Both_Runs Run_Both(const Test_Dir& fast, const Test_Dir& reference,
+                   const std::function<void(const Test_Dir&)>& set_up) {
+  Both_Runs both{{}, {Run_Stopped, {}}};
+  for (std::string date; date != Today_Text();) {
+    date = Today_Text();
+    set_up(fast);
+    set_up(reference);
+    both.program = Run_Program(fast);
+    both.reference = Reference_Run(reference.path);
+  }
+  return both;
+}

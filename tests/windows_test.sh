@@ -30,22 +30,24 @@ printf 'USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETH
 cp TOP1 expected
 rm TOP1
 
+# A run while another program holds FILE open (read or write): its status.
+run_while_held() { # read|write FILE
+  wine "$build/hold_open.exe" "$1" "$2" 4 ready &
+  local holder=$!
+  for _ in $(seq 100); do [ -e ready ] && break; sleep 0.1; done
+  wine "$build/quintaro.exe" >out.txt && status=0 || status=$?
+  wait $holder
+  rm -f ready
+}
+
 # The board writes its users file meanwhile: it is open for writing.
-wine "$build/hold_open.exe" write USERS 4 ready & holder=$!
-for _ in $(seq 100); do [ -e ready ] && break; sleep 0.1; done
-wine "$build/quintaro.exe" >out.txt && status=0 || status=$?
-wait $holder
-rm -f ready
+run_while_held write USERS
 check "users file read while held open for writing" test "$status" = 0
 check "its bulletin equals the native one" cmp -s TOP1 expected
 
 # A node shows TOP1 to a caller: open for reading, not to be replaced.
 printf 'last night\r\n' >TOP1
-wine "$build/hold_open.exe" read TOP1 4 ready & holder=$!
-for _ in $(seq 100); do [ -e ready ] && break; sleep 0.1; done
-wine "$build/quintaro.exe" >out.txt && status=0 || status=$?
-wait $holder
-rm -f ready
+run_while_held read TOP1
 check "a run while TOP1 is held open completes" test "$status" = 0
 check "and TOP1 is tonight's" cmp -s TOP1 expected
 check "and no new file is left" test -z "$(ls | grep quintaro-new || true)"
