@@ -268,13 +268,13 @@ char Tracked_Paths[Tracked_Files][4096];
 volatile LONG Tracked[Tracked_Files];
 volatile LONG Interrupts_Ignored;
 
-// Ctrl-C and Ctrl-Break (and a console closed) end the run as SIGINT does
-// elsewhere: new files removed, status 130.
+// Ctrl-C and Ctrl-Break end the run as SIGINT does elsewhere (new files
+// removed, status 130); a closed console, a logoff or a shutdown as SIGHUP.
 BOOL WINAPI On_Interrupt(DWORD event) {
   if (Interrupts_Ignored) return TRUE;
   for (int k = 0; k < Tracked_Files; ++k)
     if (Tracked[k]) DeleteFileW(Wide(Tracked_Paths[k]).c_str());
-  ExitProcess(event == CTRL_C_EVENT ? 130 : event == CTRL_BREAK_EVENT ? 131 : 129);
+  ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 129);
   return TRUE;
 }
 
