@@ -35,6 +35,10 @@ void Close_File(File_Handle& file);
 // Reads up to `size` bytes at `position`: how many there were (fewer at the
 // end of the file), or -1 when the reading failed.
 int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size);
+// One read of at most `size` bytes at `position`: how many came (0 at the
+// end of the file), or -1. Each system's file has it; Read_File_At, on
+// every system alike, is made of these.
+int64_t Read_Once(const File_Handle& file, int64_t position, void* buffer, size_t size);
 
 // What a name leads to once every symbolic link is followed: the path of
 // the file itself (which may not exist yet) and, when it exists, what it is.

@@ -1,5 +1,5 @@
-// The parts of the system layer that the standard library serves on every
-// system: the workers' threads, and random numbers.
+// The parts of the system layer that are the same on every system: reads
+// made of each system's single reads, the workers' threads, random numbers.
 #include <exception>
 #include <random>
 #include <system_error>
@@ -7,6 +7,23 @@
 #include <vector>
 
 #include "platform.h"
+
+int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
+  if (Fault_Now(Faults.read_failure_in)) return -1;
+  // A read may give fewer bytes than asked for without being at the end.
+  size_t first = Fault_Now(Faults.short_read_in) ? size / 2 : size;
+  auto* bytes = static_cast<char*>(buffer);
+  size_t got = 0;
+  while (got < size) {
+    size_t ask = got == 0 ? first : size - got;
+    int64_t n = Read_Once(file, position + static_cast<int64_t>(got), bytes + got, ask);
+    if (n < 0) return -1;
+    if (n == 0 && ask == size - got) break;
+    got += static_cast<size_t>(n);
+    first = size;
+  }
+  return static_cast<int64_t>(got);
+}
 
 void Run_Workers(int count, const std::function<void(int)>& part) {
   if (count <= 1) {

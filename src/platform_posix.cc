@@ -49,22 +49,11 @@ void Close_File(File_Handle& file) {
   file.os = -1;
 }
 
-int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
-  if (Fault_Now(Faults.read_failure_in)) return -1;
-  // A read may give fewer bytes than asked for without being at the end.
-  size_t first = Fault_Now(Faults.short_read_in) ? size / 2 : size;
-  auto* bytes = static_cast<char*>(buffer);
-  size_t got = 0;
-  while (got < size) {
-    size_t ask = got == 0 ? first : size - got;
-    ssize_t n = pread(Fd(file), bytes + got, ask, static_cast<off_t>(position + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0 && ask == size - got) break;
-    got += static_cast<size_t>(n);
-    first = size;
+int64_t Read_Once(const File_Handle& file, int64_t position, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = pread(Fd(file), buffer, size, static_cast<off_t>(position));
+    if (n >= 0 || errno != EINTR) return n;
   }
-  return static_cast<int64_t>(got);
 }
 
 bool Resolve_Path(const std::string& name, Path_Target& target) {

@@ -88,27 +88,14 @@ void Close_File(File_Handle& file) {
   file.os = -1;
 }
 
-int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
-  if (Fault_Now(Faults.read_failure_in)) return -1;
-  size_t first = Fault_Now(Faults.short_read_in) ? size / 2 : size;
-  auto* bytes = static_cast<char*>(buffer);
-  size_t got = 0;
-  while (got < size) {
-    size_t ask = got == 0 ? first : size - got;
-    OVERLAPPED at{};
-    uint64_t offset = static_cast<uint64_t>(position) + got;
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD n = 0;
-    if (!ReadFile(Handle(file), bytes + got, static_cast<DWORD>(ask), &n, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (n == 0 && ask == size - got) break;
-    got += n;
-    first = size;
-  }
-  return static_cast<int64_t>(got);
+int64_t Read_Once(const File_Handle& file, int64_t position, void* buffer, size_t size) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(position));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
+  DWORD n = 0;
+  DWORD ask = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (ReadFile(Handle(file), buffer, ask, &n, &at)) return n;
+  return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
 bool Resolve_Path(const std::string& name, Path_Target& target) {
