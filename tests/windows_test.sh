@@ -52,6 +52,14 @@ check "a run while TOP1 is held open completes" test "$status" = 0
 check "and TOP1 is tonight's" cmp -s TOP1 expected
 check "and no new file is left" test -z "$(ls | grep quintaro-new || true)"
 
+# The preview's views on Windows: the native pages, with CR LF line ends.
+wine "$build/quintaro-view.exe" --html TOP1 | tr -d '\r' >page.wine
+"$native/quintaro-view" --html TOP1 >page.native
+check "the preview's HTML page is the native one" cmp -s page.wine page.native
+wine "$build/quintaro-view.exe" TOP1 | tr -d '\r' >screen.wine
+"$native/quintaro-view" TOP1 >screen.native
+check "and so is its terminal view" cmp -s screen.wine screen.native
+
 # A path as a Windows sysop writes it.
 mkdir -p data
 cp USERS data/USERS
