@@ -24,9 +24,9 @@ for target in config_fuzz run_fuzz; do
   if ! ./build-fuzz/$target -max_total_time="$seconds" -max_len=65536 -timeout=20 \
       -rss_limit_mb=4096 "${fork[@]}" -artifact_prefix=fuzz/findings/ "$corpus" >"$log" 2>&1; then
     status=1
-    grep -E "ERROR|SUMMARY|Test unit written" "$log" || tail -n 20 "$log"
+    grep -aE "ERROR|SUMMARY|Test unit written" "$log" || tail -n 20 "$log"
   fi
-  grep -E "^#[0-9]+" "$log" | tail -n 1
+  grep -aE "^#[0-9]+" "$log" | tail -n 1
   rm -rf "$corpus" "$log"
 done
 exit $status
