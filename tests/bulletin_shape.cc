@@ -1,7 +1,5 @@
 #include "bulletin_shape.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "tables.h"
@@ -13,8 +11,8 @@ namespace {
 // The lines every bulletin with these tables has, rows aside: written by the
 // program's own line writers into a scratch file.
 std::vector<std::string> Skeleton(const Config& config, const std::vector<Shape_Table>& tables) {
-  char path[] = "/tmp/quintaro-shape-XXXXXX";
-  close(mkstemp(path));
+  Test_Dir dir = Make_Test_Dir();
+  std::string path = In(dir, "SHAPE");
   Bulletin_File file;
   if (!Create_Bulletin(path, file)) std::abort();
   Color_Codes c = Build_Color_Codes(config);
@@ -29,7 +27,7 @@ std::vector<std::string> Skeleton(const Config& config, const std::vector<Shape_
   }
   Close_Bulletin(file);
   std::string bytes = Read_File(path);
-  unlink(path);
+  Remove_Test_Dir(dir);
   std::vector<std::string> lines = Crlf_Lines(bytes);
   std::erase(lines, "");
   return lines;
