@@ -1,5 +1,7 @@
 // The parts of the system layer that are the same on every system: reads
 // made of each system's single reads, the workers' threads, random numbers.
+#include <csignal>
+#include <cstring>
 #include <exception>
 #include <random>
 #include <system_error>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "platform_tracked.h"
 
 int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
   if (Fault_Now(Faults.read_failure_in)) return -1;
@@ -56,4 +59,28 @@ void Run_Workers(int count, const std::function<void(int)>& part) {
 uint64_t Random_Number() {
   std::random_device device;
   return static_cast<uint64_t>(device()) << 32 ^ device();
+}
+
+namespace {
+
+// Where a signal handler may read them.
+char Tracked_Paths[Tracked_Files][4096];
+volatile std::sig_atomic_t Tracked[Tracked_Files];
+
+}  // namespace
+
+void Track_New_File(int slot, const std::string& path) {
+  Tracked[slot] = 0;
+  // A longer path could not have been created.
+  if (path.size() >= sizeof Tracked_Paths[slot]) return;
+  std::memcpy(Tracked_Paths[slot], path.c_str(), path.size() + 1);
+  Tracked[slot] = 1;
+}
+
+void Untrack_New_File(int slot) {
+  Tracked[slot] = 0;
+}
+
+const char* Tracked_Path(int slot) {
+  return Tracked[slot] ? Tracked_Paths[slot] : nullptr;
 }

@@ -9,10 +9,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 
 #include "platform.h"
+#include "platform_tracked.h"
 
 Injected_Faults Faults;
 
@@ -189,13 +189,9 @@ bool Process_Running(int64_t id) {
 
 namespace {
 
-// The tracked paths, in storage a signal handler may read.
-char Tracked_Paths[Tracked_Files][4096];
-volatile sig_atomic_t Tracked[Tracked_Files];
-
 void On_Interrupt(int signal_number) {
   for (int k = 0; k < Tracked_Files; ++k)
-    if (Tracked[k]) unlink(Tracked_Paths[k]);
+    if (const char* path = Tracked_Path(k)) unlink(path);
   _exit(128 + signal_number);
 }
 
@@ -206,18 +202,6 @@ void Stop_On_Interrupt() {
   action.sa_handler = On_Interrupt;
   sigfillset(&action.sa_mask);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-}
-
-void Track_New_File(int slot, const std::string& path) {
-  Tracked[slot] = 0;
-  // A longer path could not have been created.
-  if (path.size() >= sizeof Tracked_Paths[slot]) return;
-  std::memcpy(Tracked_Paths[slot], path.c_str(), path.size() + 1);
-  Tracked[slot] = 1;
-}
-
-void Untrack_New_File(int slot) {
-  Tracked[slot] = 0;
 }
 
 void Ignore_Interrupts() {

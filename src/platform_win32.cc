@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform.h"
+#include "platform_tracked.h"
 
 // Bulletins and the console are formatted by mingw-w64's own printf, which
 // rounds halfway values as the C standard says (0.125 to two places gives
@@ -129,20 +129,24 @@ bool May_Write(const std::string& path) {
          ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !(attributes & FILE_ATTRIBUTE_READONLY));
 }
 
-bool Create_New_File(const std::string& path, File_Handle& file) {
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, Share_All, nullptr, CREATE_NEW,
+namespace {
+
+bool Open_To_Write(const std::string& path, DWORD disposition, File_Handle& file) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, Share_All, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   file = Of(h);
   return true;
 }
 
+}  // namespace
+
+bool Create_New_File(const std::string& path, File_Handle& file) {
+  return Open_To_Write(path, CREATE_NEW, file);
+}
+
 bool Open_For_Writing(const std::string& path, File_Handle& file) {
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, Share_All, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  file = Of(h);
-  return true;
+  return Open_To_Write(path, OPEN_EXISTING, file);
 }
 
 bool Write_File(const File_Handle& file, const char* bytes, size_t size) {
@@ -251,8 +255,6 @@ bool Process_Running(int64_t id) {
 
 namespace {
 
-char Tracked_Paths[Tracked_Files][4096];
-volatile LONG Tracked[Tracked_Files];
 volatile LONG Interrupts_Ignored;
 
 // Ctrl-C and Ctrl-Break end the run as SIGINT does elsewhere (new files
@@ -260,7 +262,7 @@ volatile LONG Interrupts_Ignored;
 BOOL WINAPI On_Interrupt(DWORD event) {
   if (Interrupts_Ignored) return TRUE;
   for (int k = 0; k < Tracked_Files; ++k)
-    if (Tracked[k]) DeleteFileW(Wide(Tracked_Paths[k]).c_str());
+    if (const char* path = Tracked_Path(k)) DeleteFileW(Wide(path).c_str());
   ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 129);
   return TRUE;
 }
@@ -269,17 +271,6 @@ BOOL WINAPI On_Interrupt(DWORD event) {
 
 void Stop_On_Interrupt() {
   SetConsoleCtrlHandler(On_Interrupt, TRUE);
-}
-
-void Track_New_File(int slot, const std::string& path) {
-  Tracked[slot] = 0;
-  if (path.size() >= sizeof Tracked_Paths[slot]) return;
-  std::memcpy(Tracked_Paths[slot], path.c_str(), path.size() + 1);
-  Tracked[slot] = 1;
-}
-
-void Untrack_New_File(int slot) {
-  Tracked[slot] = 0;
 }
 
 void Ignore_Interrupts() {
