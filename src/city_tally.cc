@@ -41,8 +41,26 @@ void Rehash(City_Tally& tally, size_t size) {
 
 }  // namespace
 
+// A table this large no longer fits a core's cache.
+constexpr size_t Closing_Size = size_t{1} << 16;
+// Appended slots come in blocks of one large page.
+constexpr size_t More_Block = (size_t{2} << 20) / sizeof(City_Slot);
+
 void Grow_City_Tally(City_Tally& tally) {
+  if (tally.slots.size >= Closing_Size) {
+    int64_t records = 0;
+    for (size_t k = 0; k < tally.slots.size; ++k) records += tally.slots[k].callers;
+    if (static_cast<int64_t>(tally.used) * 2 > records) {
+      tally.closed = true;
+      return;
+    }
+  }
   Rehash(tally, tally.slots.size * 2);
+}
+
+void Extend_City_Tally(City_Tally& tally) {
+  tally.more.push_back(Allocate_Records<City_Slot>(More_Block));
+  tally.more_used = 0;
 }
 
 namespace {
@@ -50,19 +68,29 @@ namespace {
 // Distinct texts have one order only, whatever sort puts them in it; the
 // NUL-padded words compare in byte order once read most significant byte
 // first.
-bool Text_Before(const City_Slot& a, const City_Slot& b) {
+inline bool Words_Before(const uint64_t (&a)[3], const uint64_t (&b)[3]) {
   for (int w = 0; w < 3; ++w)
-    if (a.words[w] != b.words[w]) return Big_Endian(a.words[w]) < Big_Endian(b.words[w]);
+    if (a[w] != b[w]) return Big_Endian(a[w]) < Big_Endian(b[w]);
   return false;
 }
 
-bool Same_Text(const City_Slot& a, const City_Slot& b) {
-  return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2];
-}
+struct Slot_Before {
+  bool operator()(const City_Slot& a, const City_Slot& b) const {
+    return Words_Before(a.words, b.words);
+  }
+};
 
-}  // namespace
+// A city's text as the words it was tallied by: its last byte is the NUL.
+struct Town_Words {
+  uint64_t w[3];
+  explicit Town_Words(const HomeTown& t) { std::memcpy(w, t.CityState, sizeof w); }
+};
 
-namespace {
+struct Town_Before {
+  bool operator()(const HomeTown& a, const HomeTown& b) const {
+    return Words_Before(Town_Words(a).w, Town_Words(b).w);
+  }
+};
 
 // Runs part(0) .. part(count - 1) over the workers, each taking the next
 // part as it is free.
@@ -78,14 +106,27 @@ void For_Each_Part(int workers, size_t count, const std::function<void(size_t)>&
 Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
   // The cities of all the tables are cut into ranges of text at splitters
   // sampled from them, each range sorted and its equal texts summed on its
-  // own, side by side: the ranges in order are then every city in order.
+  // own, side by side, in the array they are handed back in: the ranges in
+  // order are then every city in order.
+  // Each table's used slots, moved to its front, and each block of appended
+  // slots is one span of cities.
+  struct Span {
+    const City_Slot* data;
+    size_t count;
+  };
   std::vector<size_t> used(tallies.size());
   size_t total = 0;
-  for (const City_Tally& t : tallies) total += t.used;
+  for (const City_Tally& t : tallies) {
+    total += t.used;
+    for (size_t b = 0; b < t.more.size(); ++b)
+      total += b + 1 < t.more.size() ? t.more[b].size : t.more_used;
+  }
   // Tens of thousands of cities are one range, on this thread (starting
-  // threads would cost more); more make several ranges per worker.
-  int workers = total < 65536 ? 1 : static_cast<int>(tallies.size());
-  size_t ranges = workers == 1 ? 1 : static_cast<size_t>(workers) * 8;
+  // threads would cost more); more are sorted on every core, in ranges
+  // small enough for a core's cache, several per worker.
+  int workers = total < 65536 ? 1 : std::max(Available_Cores(), 1);
+  size_t ranges =
+      workers == 1 ? 1 : std::clamp<size_t>(total / 16384, static_cast<size_t>(workers) * 8, 65535);
   For_Each_Part(workers, tallies.size(), [&](size_t t) {
     Record_Array<City_Slot>& slots = tallies[t].slots;
     City_Slot* end = std::remove_if(slots.data, slots.data + slots.size,
@@ -93,83 +134,94 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
     used[t] = static_cast<size_t>(end - slots.data);
   });
   int64_t empty_callers = 0, empty_calls = 0;
+  std::vector<Span> spans;
   for (size_t t = 0; t < tallies.size(); ++t) {
-    empty_callers += tallies[t].empty_callers;
-    empty_calls += tallies[t].empty_calls;
+    const City_Tally& tally = tallies[t];
+    empty_callers += tally.empty_callers;
+    empty_calls += tally.empty_calls;
+    spans.push_back(Span{tally.slots.data, used[t]});
+    for (size_t b = 0; b < tally.more.size(); ++b)
+      spans.push_back(Span{tally.more[b].data,
+                           b + 1 < tally.more.size() ? tally.more[b].size : tally.more_used});
   }
+  // Some 16 samples for every range, at least 32 from every span.
   std::vector<City_Slot> splitters;
-  for (size_t t = 0; t < tallies.size(); ++t)
-    for (size_t k = 0; k < 32 && used[t] > 0; ++k)
-      splitters.push_back(tallies[t].slots[used[t] * k / 32]);
-  std::sort(splitters.begin(), splitters.end(), Text_Before);
+  for (const Span& span : spans) {
+    size_t samples = std::max<size_t>(32, span.count * ranges * 16 / std::max<size_t>(total, 1));
+    for (size_t k = 0; k < samples && span.count > 0; ++k)
+      splitters.push_back(span.data[span.count * k / samples]);
+  }
+  std::sort(splitters.begin(), splitters.end(), Slot_Before{});
   std::vector<City_Slot> chosen;
   for (size_t r = 1; r < ranges && !splitters.empty(); ++r)
     chosen.push_back(splitters[splitters.size() * r / ranges]);
   ranges = chosen.size() + 1;
   auto range_of = [&chosen](const City_Slot& s) {
-    return static_cast<size_t>(std::upper_bound(chosen.begin(), chosen.end(), s, Text_Before) -
+    return static_cast<size_t>(std::upper_bound(chosen.begin(), chosen.end(), s, Slot_Before{}) -
                                chosen.begin());
   };
-  // Where each table's cities of each range go, then there they go.
-  std::vector<std::vector<size_t>> at(tallies.size(), std::vector<size_t>(ranges + 1, 0));
-  std::vector<std::vector<uint16_t>> range_ids(tallies.size());
-  For_Each_Part(workers, tallies.size(), [&](size_t t) {
-    range_ids[t].resize(used[t]);
-    for (size_t k = 0; k < used[t]; ++k) {
-      size_t r = range_of(tallies[t].slots[k]);
+  // Where each span's cities of each range go, then there they go, after
+  // the empty text, which comes before every other.
+  size_t empty = empty_callers != 0 ? 1 : 0;
+  std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges + 1, 0));
+  std::vector<std::vector<uint16_t>> range_ids(spans.size());
+  For_Each_Part(workers, spans.size(), [&](size_t t) {
+    range_ids[t].resize(spans[t].count);
+    for (size_t k = 0; k < spans[t].count; ++k) {
+      size_t r = range_of(spans[t].data[k]);
       range_ids[t][k] = static_cast<uint16_t>(r);
       ++at[t][r + 1];
     }
   });
   std::vector<size_t> range_start(ranges + 1, 0);
-  size_t position = 0;
+  size_t position = empty;
   for (size_t r = 0; r < ranges; ++r) {
     range_start[r] = position;
-    for (size_t t = 0; t < tallies.size(); ++t) {
+    for (size_t t = 0; t < spans.size(); ++t) {
       size_t n = at[t][r + 1];
       at[t][r + 1] = position;
       position += n;
     }
   }
   range_start[ranges] = position;
-  Record_Array<City_Slot> all = Allocate_Records<City_Slot>(std::max<size_t>(total, 1));
-  For_Each_Part(workers, tallies.size(), [&](size_t t) {
-    for (size_t k = 0; k < used[t]; ++k) all[at[t][range_ids[t][k] + 1]++] = tallies[t].slots[k];
+  // From the system, its pages faulted in by the workers that fill them.
+  Record_Array<HomeTown> cities = Allocate_Records<HomeTown>(position);
+  if (empty) cities[0] = HomeTown{{}, static_cast<int32_t>(empty_callers), empty_calls};
+  For_Each_Part(workers, spans.size(), [&](size_t t) {
+    for (size_t k = 0; k < spans[t].count; ++k) {
+      const City_Slot& s = spans[t].data[k];
+      HomeTown& town = cities[at[t][range_ids[t][k] + 1]++];
+      std::memcpy(town.CityState, s.words, sizeof s.words);
+      town.CityState[sizeof s.words] = '\0';
+      town.Callers = static_cast<int32_t>(s.callers);
+      town.Calls = s.calls;
+    }
   });
   // Each range sorted, its equal texts summed into the first of them.
   std::vector<size_t> distinct(ranges, 0);
   For_Each_Part(workers, ranges, [&](size_t r) {
-    City_Slot* first = all.data + range_start[r];
-    City_Slot* last = all.data + range_start[r + 1];
-    std::sort(first, last, Text_Before);
-    City_Slot* out = first;
-    for (City_Slot* s = first; s < last; ++s) {
-      if (out != first && Same_Text(out[-1], *s)) {
-        out[-1].callers += s->callers;
-        out[-1].calls += s->calls;
+    HomeTown* first = cities.data + range_start[r];
+    HomeTown* last = cities.data + range_start[r + 1];
+    std::sort(first, last, Town_Before{});
+    HomeTown* out = first;
+    for (HomeTown* s = first; s < last; ++s) {
+      if (out != first && std::memcmp(out[-1].CityState, s->CityState, 24) == 0) {
+        out[-1].Callers += s->Callers;
+        out[-1].Calls += s->Calls;
       } else {
         *out++ = *s;
       }
     }
     distinct[r] = static_cast<size_t>(out - first);
   });
-  // The empty text comes before every other.
-  size_t empty = empty_callers != 0 ? 1 : 0;
-  std::vector<size_t> out_start(ranges, empty);
-  for (size_t r = 1; r < ranges; ++r) out_start[r] = out_start[r - 1] + distinct[r - 1];
-  // From the system, its pages faulted in by the workers that fill them.
-  Record_Array<HomeTown> cities =
-      Allocate_Records<HomeTown>(out_start[ranges - 1] + distinct[ranges - 1]);
-  if (empty) cities[0] = HomeTown{{}, empty_callers, empty_calls};
-  For_Each_Part(workers, ranges, [&](size_t r) {
-    const City_Slot* from = all.data + range_start[r];
-    for (size_t k = 0; k < distinct[r]; ++k) {
-      HomeTown& town = cities[out_start[r] + k];
-      std::memcpy(town.CityState, from[k].words, sizeof from[k].words);
-      town.CityState[sizeof from[k].words] = '\0';
-      town.Callers = from[k].callers;
-      town.Calls = from[k].calls;
-    }
-  });
+  // The ranges closed up; where no text was repeated, nothing moves.
+  size_t count = empty;
+  for (size_t r = 0; r < ranges; ++r) {
+    if (count != range_start[r])
+      std::memmove(cities.data + count, cities.data + range_start[r],
+                   distinct[r] * sizeof(HomeTown));
+    count += distinct[r];
+  }
+  cities.size = count;
   return cities;
 }

@@ -12,10 +12,11 @@
 #include "users_file.h"
 
 // One distinct city: its text, how many records name it and their calls.
-// Sums are 64-bit: a large board's calls overflow 16 and 32 bits.
+// Calls are a 64-bit sum: a large board's overflow 16 and 32 bits; callers
+// are at most the records.
 struct HomeTown {
   char CityState[25];
-  int64_t Callers;
+  int32_t Callers;
   int64_t Calls;
 };
 
@@ -59,10 +60,21 @@ struct City_Tally {
   City_Hash_Key key;
   int64_t empty_callers = 0;
   int64_t empty_calls = 0;
+  // A table that has grown large while most of its records brought a new
+  // city grows no more: a city it lacks is then appended to `more` as it
+  // comes, one slot per record, and summed when all are sorted. Growing on
+  // would cost a cache miss for every record and a rehash for every
+  // doubling, which sorting the records' cities does not.
+  bool closed = false;
+  std::vector<Record_Array<City_Slot>> more;
+  size_t more_used = 0;
 };
 
 City_Tally Start_City_Tally(const City_Hash_Key& key);
+// Grows the table or closes it.
 void Grow_City_Tally(City_Tally& tally);
+// Makes room in `more` for one slot.
+void Extend_City_Tally(City_Tally& tally);
 
 inline uint64_t City_Mix(uint64_t x) {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -95,7 +107,14 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
       return;
     }
     if (s.words[0] == 0) {
-      s = City_Slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
+      City_Slot slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
+      if (tally.closed) {
+        if (tally.more.empty() || tally.more_used == tally.more.back().size)
+          Extend_City_Tally(tally);
+        tally.more.back()[tally.more_used++] = slot;
+        return;
+      }
+      s = slot;
       if (++tally.used * 4 > tally.slots.size * 3) Grow_City_Tally(tally);
       return;
     }

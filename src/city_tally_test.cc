@@ -14,39 +14,58 @@ City_Key Key(const std::string& text) {
   return k;
 }
 
-// Enough cities to grow the table more than once, many repeated, the empty
-// text and texts that differ only in their last bytes among them, and sums
-// over two tallies as the threads' tallies are: every city keeps
-// its callers and calls, and they come out in byte order.
-TEST(CityTally, SumsSurviveGrowthAndMerging) {
-  std::mt19937 random(3);
-  City_Tally whole = Start_City_Tally({{1, 2, 3, 4}}), first = Start_City_Tally({{5, 6, 7, 8}}),
-             second = Start_City_Tally({{9, 10, 11, 12}});
-  std::map<std::string, std::pair<int64_t, int64_t>> expected;
-  for (int k = 0; k < 60000; ++k) {
-    std::string city = "City " + std::to_string(random() % (k < 30000 ? 50 : 20000));
-    if (k % 7 == 0) city = "";
-    if (k % 11 == 0) city = std::string(23, 'x') + static_cast<char>(1 + k % 3);
-    if (k % 13 == 0) city = "Wend\n";
-    auto calls = static_cast<int16_t>(random());
-    Tally_City(whole, Key(city), 1, calls);
-    Tally_City(k % 2 ? first : second, Key(city), 1, calls);
-    expected[city].first += 1;
-    expected[city].second += calls;
-  }
-  std::vector<City_Tally> one, two;
-  one.push_back(std::move(whole));
-  two.push_back(std::move(first));
-  two.push_back(std::move(second));
-  for (std::vector<City_Tally>* t : {&one, &two}) {
-    Record_Array<HomeTown> cities = Distinct_Cities(*t);
-    ASSERT_EQ(cities.size, expected.size());
-    size_t k = 0;
-    for (const auto& [text, sums] : expected) {  // std::map orders by bytes too
-      EXPECT_EQ(cities[k].CityState, text);
-      EXPECT_EQ(cities[k].Callers, sums.first);
-      EXPECT_EQ(cities[k].Calls, sums.second);
-      ++k;
+// Sums over one tally and over two, as the threads' tallies are: every city
+// keeps its callers and calls, and they come out in byte order. The empty
+// text and texts that differ only in their last bytes are among them.
+struct Tally_Case {
+  const char* name;
+  int records;
+  // City k of the first half is one of `early`, of the second of `late`.
+  unsigned early, late;
+  bool closes;
+};
+
+TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
+  const Tally_Case cases[] = {
+      // Grows more than once, many cities repeated.
+      {"repeated", 60000, 50, 20000, false},
+      // Most records bring a new city: the table closes, and later
+      // records bring its cities again as well as new ones.
+      {"mostly new", 240000, 1000000, 60000, true},
+  };
+  for (const Tally_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(3);
+    City_Tally whole = Start_City_Tally({{1, 2, 3, 4}}), first = Start_City_Tally({{5, 6, 7, 8}}),
+               second = Start_City_Tally({{9, 10, 11, 12}});
+    std::map<std::string, std::pair<int64_t, int64_t>> expected;
+    for (int k = 0; k < c.records; ++k) {
+      std::string city =
+          "City " + std::to_string(random() % (k < c.records / 2 ? c.early : c.late));
+      if (k % 7 == 0) city = "";
+      if (k % 11 == 0) city = std::string(23, 'x') + static_cast<char>(1 + k % 3);
+      if (k % 13 == 0) city = "Wend\n";
+      auto calls = static_cast<int16_t>(random());
+      Tally_City(whole, Key(city), 1, calls);
+      Tally_City(k % 2 ? first : second, Key(city), 1, calls);
+      expected[city].first += 1;
+      expected[city].second += calls;
+    }
+    EXPECT_EQ(whole.closed, c.closes);
+    std::vector<City_Tally> one, two;
+    one.push_back(std::move(whole));
+    two.push_back(std::move(first));
+    two.push_back(std::move(second));
+    for (std::vector<City_Tally>* t : {&one, &two}) {
+      Record_Array<HomeTown> cities = Distinct_Cities(*t);
+      ASSERT_EQ(cities.size, expected.size());
+      size_t k = 0;
+      for (const auto& [text, sums] : expected) {  // std::map orders by bytes too
+        EXPECT_EQ(cities[k].CityState, text);
+        EXPECT_EQ(cities[k].Callers, sums.first);
+        EXPECT_EQ(cities[k].Calls, sums.second);
+        ++k;
+      }
     }
   }
 }

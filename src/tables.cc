@@ -32,7 +32,7 @@ constexpr Header_Templates Header_Utf8 = {
     "%s                                                                               \n",
 };
 
-// Callers and calls are 64-bit sums, printed in six columns or as wide as
+// Callers and calls are printed in six columns or as wide as
 // they need.
 constexpr Table_Templates Cities_Utf8 = {
     "%s           %s╔═════════════════════════════════════════════════════╗%s             \n",
