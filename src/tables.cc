@@ -150,6 +150,39 @@ void Head(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t, i
   Frame_Line(file, c, t.lower_rule);
 }
 
+// A table's title line with `text` centred between the frame's sides in
+// place of the title: a template taking margin, border, text, border and
+// margin colours.
+std::string Centred_Line(const char* title, const std::string& text) {
+  std::string t = title;
+  const std::string side = Utf8_To_Cp437("║");
+  size_t from = t.find(side + "%s") + side.size() + 2;
+  size_t to = t.rfind("%s" + side);
+  size_t width = to - from;
+  std::string shown = text.substr(0, width);
+  size_t left = (width - shown.size()) / 2;
+  std::string escaped;
+  for (char ch : shown) escaped += ch == '%' ? std::string("%%") : std::string(1, ch);
+  return t.substr(0, from) + std::string(left, ' ') + escaped +
+         std::string(width - shown.size() - left, ' ') + t.substr(to);
+}
+
+void Period_Head(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
+                 const std::string& title, bool five_columns) {
+  Frame_Line(file, c, t.top_border);
+  Bulletin_Printf(file, Centred_Line(t.title, title).c_str(), c.screen_color, c.border_color,
+                  c.text_color, c.border_color, c.screen_color);
+  Frame_Line(file, c, t.upper_rule);
+  Heading_Line(file, c, t.heading, five_columns);
+  Frame_Line(file, c, t.lower_rule);
+}
+
+void No_Rows_Line(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
+                  const std::string& text) {
+  Bulletin_Printf(file, Centred_Line(t.title, text).c_str(), c.screen_color, c.border_color,
+                  c.data_color, c.border_color, c.screen_color);
+}
+
 }  // namespace
 
 void Write_Bulletin_Header(Bulletin_File& file, const Color_Codes& c, const Bulletin_Date& today) {
@@ -172,6 +205,14 @@ void Write_City_Row(Bulletin_File& file, const Color_Codes& c, const HomeTown& e
                   static_cast<double>(PercentOfCalls), b, s);
 }
 
+void Write_Period_Cities_Head(Bulletin_File& file, const Color_Codes& c, const std::string& title) {
+  Period_Head(file, c, Templates().cities, title, false);
+}
+
+void Write_Cities_None(Bulletin_File& file, const Color_Codes& c, const std::string& text) {
+  No_Rows_Line(file, c, Templates().cities, text);
+}
+
 void Write_Cities_Bottom(Bulletin_File& file, const Color_Codes& c) {
   Frame_Line(file, c, Templates().cities.bottom_border);
 }
@@ -179,6 +220,16 @@ void Write_Cities_Bottom(Bulletin_File& file, const Color_Codes& c) {
 void Write_Users_Head(Bulletin_File& file, const Color_Codes& c, Users_Table table,
                       int TopUsersSize) {
   Head(file, c, Users_Templates(table), TopUsersSize, table == Users_Table::Callers);
+}
+
+void Write_Period_Users_Head(Bulletin_File& file, const Color_Codes& c, Users_Table table,
+                             const std::string& title) {
+  Period_Head(file, c, Users_Templates(table), title, table == Users_Table::Callers);
+}
+
+void Write_Users_None(Bulletin_File& file, const Color_Codes& c, Users_Table table,
+                      const std::string& text) {
+  No_Rows_Line(file, c, Users_Templates(table), text);
 }
 
 void Write_User_Row(Bulletin_File& file, const Color_Codes& c, Users_Table table,

@@ -1,6 +1,8 @@
 // The header block and the four tables of the bulletins, line by line.
 #pragma once
 
+#include <string>
+
 #include "bulletin_file.h"
 #include "city_tally.h"
 #include "colors.h"
@@ -26,3 +28,12 @@ void Write_Users_Head(Bulletin_File& file, const Color_Codes& c, Users_Table tab
 void Write_User_Row(Bulletin_File& file, const Color_Codes& c, Users_Table table,
                     const SysRecord& u);
 void Write_Users_Bottom(Bulletin_File& file, const Color_Codes& c, Users_Table table);
+
+// The period tables: the same lines, with a title of the run's own centred
+// in the frame, and a table without rows says so in one line of the frame.
+void Write_Period_Cities_Head(Bulletin_File& file, const Color_Codes& c, const std::string& title);
+void Write_Cities_None(Bulletin_File& file, const Color_Codes& c, const std::string& text);
+void Write_Period_Users_Head(Bulletin_File& file, const Color_Codes& c, Users_Table table,
+                             const std::string& title);
+void Write_Users_None(Bulletin_File& file, const Color_Codes& c, Users_Table table,
+                      const std::string& text);

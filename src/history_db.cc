@@ -1,0 +1,312 @@
+#include "history_db.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstring>
+
+#include "platform.h"
+
+namespace {
+
+// "QTOP": a history, whatever its version.
+constexpr int History_Application_Id = 0x51544F50;
+
+bool Fail(History& h, std::string& error, const std::string& why) {
+  error = h.path + ": " + why;
+  return false;
+}
+
+bool Fail_Sqlite(History& h, std::string& error) {
+  return Fail(h, error, h.db ? sqlite3_errmsg(h.db) : "out of memory");
+}
+
+// One statement, prepared once and finalized on every path.
+struct Statement {
+  sqlite3_stmt* s = nullptr;
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(s); }
+};
+
+bool Prepare(History& h, const char* sql, Statement& st, std::string& error) {
+  if (sqlite3_prepare_v2(h.db, sql, -1, &st.s, nullptr) != SQLITE_OK) return Fail_Sqlite(h, error);
+  return true;
+}
+
+bool Execute(History& h, const char* sql, std::string& error) {
+  if (sqlite3_exec(h.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail_Sqlite(h, error);
+  return true;
+}
+
+// Runs a statement that returns one integer.
+bool Integer(History& h, const char* sql, int64_t& value, std::string& error) {
+  Statement st;
+  if (!Prepare(h, sql, st, error)) return false;
+  int rc = sqlite3_step(st.s);
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail(h, error, "no answer") : Fail_Sqlite(h, error);
+  value = sqlite3_column_int64(st.s, 0);
+  return true;
+}
+
+bool Step_Done(History& h, Statement& st, std::string& error) {
+  if (sqlite3_step(st.s) != SQLITE_DONE) return Fail_Sqlite(h, error);
+  sqlite3_reset(st.s);
+  return true;
+}
+
+void Bind_Bytes(Statement& st, int at, const std::string& bytes) {
+  sqlite3_bind_blob(st.s, at, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+std::string Column_Bytes(Statement& st, int at) {
+  const void* p = sqlite3_column_blob(st.s, at);
+  int n = sqlite3_column_bytes(st.s, at);
+  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+bool Day_Of(const char* text, int64_t& day) {
+  Civil_Date d;
+  if (!text || !Parse_Iso_Date(text, d)) return false;
+  day = Day_Number(d);
+  return true;
+}
+
+constexpr const char* Schema_Sql =
+    "CREATE TABLE nights(night TEXT PRIMARY KEY, records INTEGER NOT NULL);"
+    "CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL, city BLOB NOT NULL,"
+    " times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, downloads INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "CREATE TABLE changes(night TEXT NOT NULL, name BLOB NOT NULL, city BLOB NOT NULL,"
+    " times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, downloads INTEGER NOT NULL,"
+    " was_night TEXT, was_city BLOB, was_times_on INTEGER, was_uploads INTEGER,"
+    " was_downloads INTEGER, PRIMARY KEY(night, name)) WITHOUT ROWID;"
+    "CREATE TABLE pruned(before TEXT NOT NULL);";
+
+// An SQLite file states its size in pages in its header; one shorter than
+// that was cut, and SQLite would find out only on reading the pages lost.
+bool Whole_File(History& h, std::string& error) {
+  File_Handle file;
+  int64_t length = 0;
+  File_Identity identity;
+  if (!Open_Regular_File(h.path, file, length, identity)) return Fail(h, error, "cannot be opened");
+  uint8_t header[100] = {};
+  int64_t got = Read_File_At(file, 0, header, sizeof header);
+  Close_File(file);
+  if (got < 0) return Fail(h, error, "cannot be read");
+  if (got < static_cast<int64_t>(sizeof header) ||
+      std::memcmp(header, "SQLite format 3", 16) != 0)
+    return length == 0 || Fail(h, error, "file is not a database");
+  uint32_t page_size = static_cast<uint32_t>(header[16]) << 8 | header[17];
+  if (page_size == 1) page_size = 65536;
+  uint32_t pages = static_cast<uint32_t>(header[28]) << 24 | header[29] << 16 | header[30] << 8 |
+                   header[31];
+  if (static_cast<int64_t>(page_size) * pages > length)
+    return Fail(h, error, "database disk image is malformed (shorter than its header says)");
+  return true;
+}
+
+}  // namespace
+
+bool Open_History(const std::string& path, History& h, std::string& error) {
+  h.path = path;
+  Path_Target target;
+  h.created = !Resolve_Path(path, target) || !target.exists;
+  if (!h.created && !Whole_File(h, error)) return false;
+  int rc = sqlite3_open_v2(path.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  if (rc != SQLITE_OK) return Fail_Sqlite(h, error);
+  sqlite3_extended_result_codes(h.db, 1);
+  // Another program that holds the history (the sqlite3 shell, a second
+  // run) gets two seconds to let go.
+  sqlite3_busy_timeout(h.db, 2000);
+  if (!Execute(h, "BEGIN IMMEDIATE", error)) return false;
+  int64_t id = 0, version = 0, objects = 0;
+  if (!Integer(h, "PRAGMA application_id", id, error) ||
+      !Integer(h, "PRAGMA user_version", version, error) ||
+      !Integer(h, "SELECT count(*) FROM sqlite_master", objects, error))
+    return false;
+  if (id == 0 && version == 0 && objects == 0) {
+    // A new file, or an empty database: ours to lay out.
+    std::string sql = std::string(Schema_Sql) + "PRAGMA application_id = " +
+                      std::to_string(History_Application_Id) + ";PRAGMA user_version = " +
+                      std::to_string(History_Schema) + ";";
+    return Execute(h, sql.c_str(), error);
+  }
+  if (id != History_Application_Id)
+    return Fail(h, error, "not a QUINTARO history (it holds other data)");
+  if (version > History_Schema)
+    return Fail(h, error,
+                "written by a newer QUINTARO (history version " + std::to_string(version) +
+                    "; this one knows " + std::to_string(History_Schema) + ")");
+  if (version != History_Schema)
+    return Fail(h, error, "unknown history version " + std::to_string(version));
+  return true;
+}
+
+bool Last_Night(History& h, int64_t& night, std::string& error) {
+  Statement st;
+  if (!Prepare(h, "SELECT max(night) FROM nights", st, error)) return false;
+  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+  night = INT64_MIN;
+  if (text && !Day_Of(text, night)) return Fail(h, error, "a night that is no date in nights");
+  return true;
+}
+
+bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& users,
+                  int32_t records, std::string& error) {
+  std::string night = Iso_Text(tonight);
+  // A night recorded again replaces the first recording: each name it
+  // changed gets back its state before.
+  {
+    Statement forget, restore, drop;
+    if (!Prepare(h,
+                 "DELETE FROM latest WHERE name IN"
+                 " (SELECT name FROM changes WHERE night = ?1 AND was_night IS NULL)",
+                 forget, error) ||
+        !Prepare(h,
+                 "UPDATE latest SET (night, city, times_on, uploads, downloads) ="
+                 " (SELECT was_night, was_city, was_times_on, was_uploads, was_downloads"
+                 "  FROM changes c WHERE c.night = ?1 AND c.name = latest.name)"
+                 " WHERE name IN (SELECT name FROM changes WHERE night = ?1)",
+                 restore, error) ||
+        !Prepare(h, "DELETE FROM changes WHERE night = ?1", drop, error))
+      return false;
+    for (Statement* st : {&forget, &restore, &drop}) {
+      sqlite3_bind_text(st->s, 1, night.c_str(), -1, SQLITE_STATIC);
+      if (!Step_Done(h, *st, error)) return false;
+    }
+  }
+  struct Stored {
+    std::string night, city;
+    User_Counts counts;
+  };
+  std::unordered_map<std::string, Stored> latest;
+  {
+    Statement st;
+    if (!Prepare(h, "SELECT name, night, city, times_on, uploads, downloads FROM latest", st,
+                 error))
+      return false;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      Stored s;
+      s.night = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
+      s.city = Column_Bytes(st, 2);
+      s.counts = User_Counts{static_cast<int16_t>(sqlite3_column_int(st.s, 3)),
+                             static_cast<int16_t>(sqlite3_column_int(st.s, 4)),
+                             static_cast<int16_t>(sqlite3_column_int(st.s, 5))};
+      latest.emplace(Column_Bytes(st, 0), std::move(s));
+    }
+    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  }
+  Statement change, store, count;
+  if (!Prepare(h, "INSERT INTO changes VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+               change, error) ||
+      !Prepare(h, "INSERT OR REPLACE INTO latest VALUES(?1, ?2, ?3, ?4, ?5, ?6)", store, error) ||
+      !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
+    return false;
+  for (const Night_User& u : users) {
+    auto was = latest.find(u.name);
+    if (was != latest.end() && was->second.city == u.city && was->second.counts == u.counts)
+      continue;
+    sqlite3_bind_text(change.s, 1, night.c_str(), -1, SQLITE_STATIC);
+    Bind_Bytes(change, 2, u.name);
+    Bind_Bytes(change, 3, u.city);
+    sqlite3_bind_int(change.s, 4, u.counts.times_on);
+    sqlite3_bind_int(change.s, 5, u.counts.uploads);
+    sqlite3_bind_int(change.s, 6, u.counts.downloads);
+    if (was == latest.end()) {
+      for (int k = 7; k <= 11; ++k) sqlite3_bind_null(change.s, k);
+    } else {
+      const Stored& s = was->second;
+      sqlite3_bind_text(change.s, 7, s.night.c_str(), -1, SQLITE_STATIC);
+      Bind_Bytes(change, 8, s.city);
+      sqlite3_bind_int(change.s, 9, s.counts.times_on);
+      sqlite3_bind_int(change.s, 10, s.counts.uploads);
+      sqlite3_bind_int(change.s, 11, s.counts.downloads);
+    }
+    if (!Step_Done(h, change, error)) return false;
+    Bind_Bytes(store, 1, u.name);
+    sqlite3_bind_text(store.s, 2, night.c_str(), -1, SQLITE_STATIC);
+    Bind_Bytes(store, 3, u.city);
+    sqlite3_bind_int(store.s, 4, u.counts.times_on);
+    sqlite3_bind_int(store.s, 5, u.counts.uploads);
+    sqlite3_bind_int(store.s, 6, u.counts.downloads);
+    if (!Step_Done(h, store, error)) return false;
+  }
+  sqlite3_bind_text(count.s, 1, night.c_str(), -1, SQLITE_STATIC);
+  sqlite3_bind_int(count.s, 2, records);
+  return Step_Done(h, count, error);
+}
+
+bool Known_From(History& h, int64_t& day, std::string& error) {
+  Statement st;
+  if (!Prepare(h, "SELECT (SELECT min(night) FROM nights), (SELECT max(before) FROM pruned)", st,
+               error))
+    return false;
+  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
+  int64_t first = 0, pruned = INT64_MIN;
+  if (!Day_Of(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)), first))
+    return Fail(h, error, "no night recorded");
+  const char* before = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
+  if (before && !Day_Of(before, pruned)) return Fail(h, error, "a night that is no date in pruned");
+  day = std::max(first + 1, pruned);
+  return true;
+}
+
+bool Changed_Since(History& h, int64_t day, std::unordered_map<std::string, User_Counts>& base,
+                   std::string& error) {
+  // The values of a min() aggregate's other columns are those of its row:
+  // each name's first change on or after the day.
+  Statement st;
+  if (!Prepare(h,
+               "SELECT name, was_times_on, was_uploads, was_downloads, min(night)"
+               " FROM changes WHERE night >= ?1 GROUP BY name",
+               st, error))
+    return false;
+  std::string from = Iso_Text(day);
+  sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+    base[Column_Bytes(st, 0)] = User_Counts{static_cast<int16_t>(sqlite3_column_int(st.s, 1)),
+                                            static_cast<int16_t>(sqlite3_column_int(st.s, 2)),
+                                            static_cast<int16_t>(sqlite3_column_int(st.s, 3))};
+  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  return true;
+}
+
+bool Prune_History(History& h, int64_t tonight, int keep, std::string& error) {
+  // A period of `keep` days starts keep - 1 days before tonight and needs
+  // the changes from then on.
+  std::string before = Iso_Text(tonight - (keep - 1));
+  Statement drop, mark;
+  if (!Prepare(h, "DELETE FROM changes WHERE night < ?1", drop, error)) return false;
+  sqlite3_bind_text(drop.s, 1, before.c_str(), -1, SQLITE_STATIC);
+  if (!Step_Done(h, drop, error)) return false;
+  if (sqlite3_changes(h.db) == 0) return true;
+  if (!Execute(h, "DELETE FROM pruned", error) ||
+      !Prepare(h, "INSERT INTO pruned VALUES(?1)", mark, error))
+    return false;
+  sqlite3_bind_text(mark.s, 1, before.c_str(), -1, SQLITE_STATIC);
+  return Step_Done(h, mark, error);
+}
+
+bool Commit_History(History& h, std::string& error) {
+  if (!Execute(h, "COMMIT", error)) return false;
+  h.committed = true;
+  return true;
+}
+
+void Close_History(History& h) {
+  if (h.db) {
+    if (!h.committed) sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(h.db);
+    h.db = nullptr;
+  }
+  if (h.created && !h.committed) {
+    Remove_File(h.path);
+    Remove_File(h.path + "-journal");
+  }
+}

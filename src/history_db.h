@@ -1,0 +1,72 @@
+// The nightly history, QUINTARO.DB: an SQLite database that is the sysop's
+// as much as ours, so it is documented (man quintaro-period), versioned in
+// PRAGMA user_version and marked in PRAGMA application_id, and a file that
+// is not a history of this version is never written.
+//
+//   nights(night, records)      every night recorded, YYYY-MM-DD
+//   latest(name, night, city, times_on, uploads, downloads)
+//                               each name's state as last stored
+//   changes(night, name, city, times_on, uploads, downloads,
+//           was_night, was_city, was_times_on, was_uploads, was_downloads)
+//                               a row for each name whose counts or city
+//                               changed that night, with its state before
+//                               (was_night NULL for a name first seen)
+//   pruned(before)              changes before this night were removed
+//
+// Names are the 25 bytes of the record as stored, cities the text as the
+// cities table compares it, both BLOBs.
+//
+// A run is one transaction, begun when the history is opened: a run that
+// stops or is killed leaves the history as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "period_activity.h"
+
+struct sqlite3;
+
+constexpr const char* History_File_Name = "QUINTARO.DB";
+constexpr int History_Schema = 1;
+
+struct History {
+  sqlite3* db = nullptr;
+  std::string path;
+  bool created = false;  // the file did not exist before this run
+  bool committed = false;
+};
+
+// One name's state tonight: its first record's.
+struct Night_User {
+  std::string name;  // 25 bytes
+  std::string city;
+  User_Counts counts;
+};
+
+// Each fails with `error` set to the file's name and the reason.
+// Opens or creates the history, checks that it is one, and begins the run's
+// transaction.
+bool Open_History(const std::string& path, History& h, std::string& error);
+// The last night recorded, or INT64_MIN for none.
+bool Last_Night(History& h, int64_t& night, std::string& error);
+// Replaces night `tonight` with these users (each name once) and the
+// file's record count.
+bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& users,
+                  int32_t records, std::string& error);
+// The first day whose baseline (the state before it) the history has: the
+// day after the first night recorded, or after what was pruned.
+bool Known_From(History& h, int64_t& day, std::string& error);
+// The baselines of the names that changed on or after `day`: their state
+// before, zeros for a name first seen then. Every other name's baseline is
+// its state tonight.
+bool Changed_Since(History& h, int64_t day, std::unordered_map<std::string, User_Counts>& base,
+                   std::string& error);
+// Removes the changes no period of up to `keep` days ending tonight needs.
+bool Prune_History(History& h, int64_t tonight, int keep, std::string& error);
+bool Commit_History(History& h, std::string& error);
+// Rolls back what was not committed; a file this run made and did not
+// commit is removed.
+void Close_History(History& h);

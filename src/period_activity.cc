@@ -1,0 +1,38 @@
+#include "period_activity.h"
+
+#include <algorithm>
+
+int32_t Count_Activity(int16_t tonight, int16_t baseline) {
+  int32_t t = std::max<int32_t>(tonight, 0), b = std::max<int32_t>(baseline, 0);
+  return t >= b ? t - b : t;
+}
+
+User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline) {
+  return User_Counts{static_cast<int16_t>(Count_Activity(tonight.times_on, baseline.times_on)),
+                     static_cast<int16_t>(Count_Activity(tonight.uploads, baseline.uploads)),
+                     static_cast<int16_t>(Count_Activity(tonight.downloads, baseline.downloads))};
+}
+
+int64_t Period_First_Day(const Period_Options& o, int64_t tonight) {
+  switch (o.kind) {
+    case Period_Kind::Week:
+      return tonight - Weekday(tonight);
+    case Period_Kind::Month:
+      return tonight - (From_Day_Number(tonight).day - 1);
+    case Period_Kind::Days:
+      break;
+  }
+  return tonight - (o.days - 1);
+}
+
+std::string Period_Label(const Period_Options& o) {
+  switch (o.kind) {
+    case Period_Kind::Week:
+      return "This Week";
+    case Period_Kind::Month:
+      return "This Month";
+    case Period_Kind::Days:
+      break;
+  }
+  return o.days == 1 ? "Last Day" : "Last " + std::to_string(o.days) + " Days";
+}

@@ -1,0 +1,28 @@
+// A period's activity: tonight's counts less those at the period's start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "civil_date.h"
+#include "period_options.h"
+
+// One user's counts as the history keeps them.
+struct User_Counts {
+  int16_t times_on = 0;
+  int16_t uploads = 0;
+  int16_t downloads = 0;
+  bool operator==(const User_Counts&) const = default;
+};
+
+// The activity of one count: tonight's less the baseline's, or tonight's
+// when it went down (the count was reset), never below 0. A negative count
+// (a field that wrapped) counts as 0.
+int32_t Count_Activity(int16_t tonight, int16_t baseline);
+User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline);
+
+// The period's first day: Monday for a week, the 1st for a month, N - 1
+// days before tonight for the last N days.
+int64_t Period_First_Day(const Period_Options& o, int64_t tonight);
+// "This Week", "This Month", "Last N Days".
+std::string Period_Label(const Period_Options& o);

@@ -1,0 +1,78 @@
+#include "period_board.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+bool Read_Period_Board(const Users_File& file, Period_Board& board) {
+  constexpr int Records_Per_Read = 320;
+  board.records = file.NumberOfUsers;
+  board.bytes.assign(static_cast<size_t>(board.records) * DisplayedBytes, 0);
+  board.length.assign(static_cast<size_t>(board.records), 0);
+  std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
+  for (int32_t from = 0; from < board.records; from += Records_Per_Read) {
+    int count = std::min(Records_Per_Read, board.records - from);
+    int got = Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer.data(),
+                      count * UserRecordSize);
+    if (got < 0) return false;
+    for (int i = 0; i < count; ++i) {
+      int there = std::clamp(got - i * UserRecordSize, 0, DisplayedBytes);
+      size_t r = static_cast<size_t>(from + i);
+      std::copy_n(buffer.data() + static_cast<size_t>(i) * UserRecordSize, there,
+                  board.bytes.data() + r * DisplayedBytes);
+      board.length[r] = static_cast<uint8_t>(there);
+    }
+  }
+  return true;
+}
+
+std::string Stored_Name(RecordBytes record) {
+  std::string name(NameLimit, '\0');
+  for (int k = 0; k < NameLimit; ++k) name[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
+  return name;
+}
+
+std::string City_Bytes(RecordBytes record) {
+  City_Key key = City_Text(record);
+  return std::string(reinterpret_cast<const char*>(key.words), key.length);
+}
+
+User_Counts Record_Counts(RecordBytes record) {
+  return User_Counts{Read_Count(record, TimesOnOffset), Read_Count(record, UploadsOffset),
+                     Read_Count(record, DownloadsOffset)};
+}
+
+namespace {
+
+std::string Shown_Name(const std::string& stored) {
+  std::string shown;
+  for (char c : stored) {
+    if (c == '\0') break;
+    shown += static_cast<unsigned char>(c) < 32 ? '?' : c;
+  }
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown;
+}
+
+}  // namespace
+
+std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>& first,
+                                    std::vector<std::string>& repeated) {
+  std::vector<Night_User> users;
+  std::unordered_map<std::string, int32_t> seen;
+  first.assign(static_cast<size_t>(board.records), false);
+  for (int32_t r = 0; r < board.records; ++r) {
+    RecordBytes record = board.Record(r);
+    std::string name = Stored_Name(record);
+    auto [at, fresh] = seen.emplace(name, r);
+    if (!fresh) {
+      repeated.push_back("The name \"" + Shown_Name(name) + "\" is on record " +
+                         std::to_string(at->second + 1) + " and on record " +
+                         std::to_string(r + 1) + ": record " + std::to_string(r + 1) +
+                         " counts from 0.\n");
+      continue;
+    }
+    first[static_cast<size_t>(r)] = true;
+    users.push_back(Night_User{std::move(name), City_Bytes(record), Record_Counts(record)});
+  }
+  return users;
+}

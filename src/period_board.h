@@ -1,0 +1,34 @@
+// Tonight's users file, read once for a period's run: the displayed bytes
+// of every record, and each name's counts as the history stores them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "history_db.h"
+#include "users_file.h"
+
+struct Period_Board {
+  int32_t records = 0;
+  std::vector<uint8_t> bytes;   // DisplayedBytes a record
+  std::vector<uint8_t> length;  // how many of them the file had
+  RecordBytes Record(int32_t r) const {
+    return RecordBytes{bytes.data() + static_cast<size_t>(r) * DisplayedBytes, length[r]};
+  }
+};
+
+// False when the reading failed.
+bool Read_Period_Board(const Users_File& file, Period_Board& board);
+
+// The 25 name bytes of a record as stored (absent bytes as 0).
+std::string Stored_Name(RecordBytes record);
+// The city text as the cities table compares it.
+std::string City_Bytes(RecordBytes record);
+User_Counts Record_Counts(RecordBytes record);
+
+// Tonight's state of every name, from its first record; `first[r]` tells
+// whether record r is its name's first. A name on several records gives one
+// line in `repeated` for each later record.
+std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>& first,
+                                    std::vector<std::string>& repeated);

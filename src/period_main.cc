@@ -1,0 +1,36 @@
+// quintaro-period: this week's, this month's or the last days' tops, from a
+// nightly history of the users file's counts.
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "period_options.h"
+#include "period_run.h"
+#include "platform.h"
+
+int main(int argc, char** argv) {
+  Fill_Standard_Streams();
+  File_Handle out = Standard_Output();
+  Period_Options options = Parse_Period_Arguments(argc, argv);
+  switch (options.action) {
+    case Period_Options::Help:
+      return Write_File(out, Period_Usage_Text, std::strlen(Period_Usage_Text)) ? 0 : 1;
+    case Period_Options::Version:
+      return Write_File(out, Period_Version_Line, std::strlen(Period_Version_Line)) ? 0 : 1;
+    case Period_Options::Usage_Error: {
+      std::string text = "quintaro-period: " + options.error + "\n" + Period_Usage_Text;
+      Write_File(Standard_Error(), text.data(), text.size());
+      return Period_Refused;
+    }
+    case Period_Options::Run:
+      break;
+  }
+  Ignore_Closed_Console();
+  Ignore_File_Size_Limit();
+  Stop_On_Interrupt();
+  Local_Date today = Today();
+  Console console = Open_Console(out, Is_Terminal(out));
+  int status = Run_Period(console, options, Civil_Date{today.year, today.month, today.day});
+  Flush_Console(console);
+  return status;
+}

@@ -1,0 +1,113 @@
+#include "period_options.h"
+
+#include <string_view>
+
+const char Period_Usage_Text[] =
+    "usage: quintaro-period week|month|days N [--out NAME] [--date YYYY-MM-DD]\n"
+    "                       [--keep DAYS]\n"
+    "       quintaro-period --help | --version\n"
+    "\n"
+    "Reads QUINTARO.CFG and the users file as quintaro does, records tonight's\n"
+    "counts in the history QUINTARO.DB, and writes the tables of this week (from\n"
+    "Monday), this month (from the 1st) or the last N days (1 to 366) as the\n"
+    "bulletins NAME1 to NAME4 (SEPARATE mode) or NAME1; NAME is WEEK, MONTH or\n"
+    "DAYSn unless given, at most 7 letters, digits, _ or -.\n"
+    "\n"
+    "  --date D   record tonight as date D (back-filling from old backups);\n"
+    "             a date before the last night recorded is refused\n"
+    "  --keep N   keep the history that periods of up to N days need (400)\n"
+    "\n"
+    "Exit status 0 after a complete run, 1 after any stop, 2 for a wrong\n"
+    "command line or a refused date. The manual: man quintaro-period.\n";
+
+const char Period_Version_Line[] = "quintaro-period 1.4\n";
+
+namespace {
+
+bool Parse_Number(std::string_view text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+// At most 7 characters, so that the name with its digit is a DOS name.
+bool Valid_Out_Name(std::string_view name) {
+  if (name.empty() || name.size() > 7) return false;
+  for (char c : name) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+Period_Options Wrong(const std::string& why) {
+  Period_Options o;
+  o.action = Period_Options::Usage_Error;
+  o.error = why;
+  return o;
+}
+
+}  // namespace
+
+Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
+  Period_Options o;
+  bool have_kind = false;
+  for (int k = 1; k < argc; ++k) {
+    std::string_view a = argv[k];
+    auto value = [&](std::string_view& v) {
+      if (k + 1 >= argc) return false;
+      v = argv[++k];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--help" || a == "-h") {
+      o.action = Period_Options::Help;
+      return o;
+    } else if (a == "--version" || a == "-V") {
+      o.action = Period_Options::Version;
+      return o;
+    } else if (a == "week" || a == "month" || a == "days") {
+      if (have_kind) return Wrong("one period only");
+      have_kind = true;
+      o.kind = a == "week" ? Period_Kind::Week : a == "month" ? Period_Kind::Month : Period_Kind::Days;
+      if (o.kind == Period_Kind::Days &&
+          !(value(v) && Parse_Number(v, 1, 366, o.days)))
+        return Wrong("days needs a number of days from 1 to 366");
+    } else if (a == "--out") {
+      if (!value(v) || !Valid_Out_Name(v))
+        return Wrong("--out needs a name of 1 to 7 letters, digits, _ or -");
+      o.out = std::string(v);
+    } else if (a == "--date") {
+      if (!value(v) || !Parse_Iso_Date(std::string(v), o.date))
+        return Wrong("--date needs a date as YYYY-MM-DD, from 1980 on");
+      o.dated = true;
+    } else if (a == "--keep") {
+      if (!value(v) || !Parse_Number(v, 1, 36600, o.keep))
+        return Wrong("--keep needs a number of days from 1 to 36600");
+    } else {
+      return Wrong("unknown argument '" + std::string(a) + "'");
+    }
+  }
+  if (!have_kind) return Wrong("which period: week, month or days N");
+  if (o.out.empty()) o.out = Default_Out_Name(o);
+  return o;
+}
+
+std::string Default_Out_Name(const Period_Options& o) {
+  switch (o.kind) {
+    case Period_Kind::Week:
+      return "WEEK";
+    case Period_Kind::Month:
+      return "MONTH";
+    case Period_Kind::Days:
+      break;
+  }
+  return "DAYS" + std::to_string(o.days);
+}

@@ -1,0 +1,151 @@
+#include "period_run.h"
+
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bulletin_file.h"
+#include "colors.h"
+#include "config.h"
+#include "config_check.h"
+#include "history_db.h"
+#include "period_activity.h"
+#include "period_board.h"
+#include "period_report.h"
+#include "tables.h"
+
+namespace {
+
+void Warn(const std::string& text) { Write_File(Standard_Error(), text.data(), text.size()); }
+
+std::string Cannot_Open(const std::string& name) {
+  return "Cannot open " + name + " or " + name + " not found!\n";
+}
+
+// What a run holds that a stop must let go of, leaving every file as it was.
+struct Period_Files {
+  Users_File users;
+  History history;
+  std::vector<Bulletin_File> bulletins;
+};
+
+int Stop(Console& console, Period_Files& files, const std::string& message, int status) {
+  Close_Users_File(files.users);
+  Discard_Bulletins(files.bulletins);
+  Close_History(files.history);
+  Console_Write(console, message);
+  return status;
+}
+
+int Period_Steps(Console& console, const Period_Options& options, const Civil_Date& today,
+                 Period_Files& files) {
+  Clear_Screen(console);
+  Console_Printf(console, "Period Bulletins: QUINTARO v%s \n", Version_Text);
+  Config config;
+  switch (Read_Config(console, config, true)) {
+    case Config_Result::Read:
+    case Config_Result::Defaults:
+      break;
+    case Config_Result::Cannot_Create:
+      return Stop(console, files, std::string("Cannot create ") + Config_File_Name + "!\n",
+                  Period_Stopped);
+    case Config_Result::Cannot_Open:
+      return Stop(console, files, Cannot_Open(Config_File_Name), Period_Stopped);
+  }
+  for (const std::string& w : Config_Warnings(config)) Warn(w);
+  Color_Codes colors = Build_Color_Codes(config);
+
+  Console_Write(console, "Opening User file....\n");
+  if (!Open_Users_File(config.inputfilename, files.users))
+    return Stop(console, files, Cannot_Open(config.inputfilename), Period_Stopped);
+  for (const std::string& w : Users_File_Warnings(config, files.users.length)) Warn(w);
+  Period_Board board;
+  if (!Read_Period_Board(files.users, board))
+    return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
+  Close_Users_File(files.users);
+  Console_Printf(console, "\n%d users found.\n", board.records);
+  std::vector<bool> first;
+  std::vector<std::string> repeated;
+  std::vector<Night_User> users = Night_Users(board, first, repeated);
+  for (const std::string& w : repeated) Warn(w);
+
+  int64_t tonight = Day_Number(options.dated ? options.date : today);
+  std::string error;
+  auto history_stop = [&] {
+    return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
+  };
+  Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(),
+                 History_File_Name);
+  History& history = files.history;
+  int64_t last = 0;
+  if (!Open_History(History_File_Name, history, error) || !Last_Night(history, last, error))
+    return history_stop();
+  if (tonight < last)
+    return Stop(console, files,
+                Iso_Text(tonight) + " is before the last night in " + History_File_Name + ", " +
+                    Iso_Text(last) + ": refused.\n",
+                Period_Refused);
+  if (!Record_Night(history, tonight, users, board.records, error)) return history_stop();
+
+  // The baseline: each name's state before the period's first day, or
+  // before the first day the history knows, as it says.
+  int64_t first_day = Period_First_Day(options, tonight), known = 0;
+  if (!Known_From(history, known, error)) return history_stop();
+  std::string period = Period_Label(options);
+  if (known > first_day) {
+    first_day = known;
+    period += ", since " + Us_Text(known - 1);
+  }
+  std::unordered_map<std::string, User_Counts> base;
+  if (!Changed_Since(history, first_day, base, error) ||
+      !Prune_History(history, tonight, options.keep, error))
+    return history_stop();
+  std::vector<User_Counts> activity(static_cast<size_t>(board.records));
+  for (int32_t r = 0; r < board.records; ++r) {
+    RecordBytes record = board.Record(r);
+    User_Counts counts = Record_Counts(record), baseline{};
+    if (first[static_cast<size_t>(r)]) {
+      auto b = base.find(Stored_Name(record));
+      baseline = b == base.end() ? counts : b->second;
+    }
+    activity[static_cast<size_t>(r)] = Activity(counts, baseline);
+  }
+
+  bool separate = Is_Separate_Mode(config.format);
+  File_Identity none;
+  for (int k = 1; k <= (separate ? 4 : 1); ++k) {
+    std::string name = options.out + std::to_string(k);
+    Bulletin_File file;
+    if (!Create_Bulletin(name, files.users.identity, files.bulletins, file))
+      return Stop(console, files, "Cannot create " + name + "!\n", Period_Stopped);
+    Civil_Date d = From_Day_Number(tonight);
+    Write_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});
+    files.bulletins.push_back(std::move(file));
+  }
+  Bulletin_File* outfile[4];
+  for (int k = 0; k < 4; ++k) outfile[k] = &files.bulletins[separate ? k : 0];
+  Period_Tables tables{board, activity, config, colors, console, period};
+  Report_Status status = Write_Period_Tables(tables, outfile);
+  if (status != Report_Status::Done)
+    return Stop(console, files, "Insufficient Main Memory!", Period_Stopped);
+
+  if (!Commit_History(history, error)) return history_stop();
+  Close_History(history);
+  std::vector<std::string> failed = Commit_Bulletins(files.bulletins);
+  for (const std::string& name : failed) Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  if (!failed.empty()) return Period_Stopped;
+  Console_Write(console, "\n\nWriting Reports to disk....   \n\n");
+  return Period_Complete;
+}
+
+}  // namespace
+
+int Run_Period(Console& console, const Period_Options& options, const Civil_Date& today) {
+  Period_Files files;
+  try {
+    return Period_Steps(console, options, today, files);
+  } catch (const std::bad_alloc&) {
+    return Stop(console, files, "Insufficient Main Memory!", Period_Stopped);
+  }
+}
