@@ -45,7 +45,8 @@ bool Integer(History& h, const char* sql, int64_t& value, std::string& error) {
   Statement st;
   if (!Prepare(h, sql, st, error)) return false;
   int rc = sqlite3_step(st.s);
-  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail(h, error, "no answer") : Fail_Sqlite(h, error);
+  if (rc != SQLITE_ROW)
+    return rc == SQLITE_DONE ? Fail(h, error, "no answer") : Fail_Sqlite(h, error);
   value = sqlite3_column_int64(st.s, 0);
   return true;
 }
@@ -95,13 +96,12 @@ bool Whole_File(History& h, std::string& error) {
   int64_t got = Read_File_At(file, 0, header, sizeof header);
   Close_File(file);
   if (got < 0) return Fail(h, error, "cannot be read");
-  if (got < static_cast<int64_t>(sizeof header) ||
-      std::memcmp(header, "SQLite format 3", 16) != 0)
+  if (got < static_cast<int64_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
     return length == 0 || Fail(h, error, "file is not a database");
   uint32_t page_size = static_cast<uint32_t>(header[16]) << 8 | header[17];
   if (page_size == 1) page_size = 65536;
-  uint32_t pages = static_cast<uint32_t>(header[28]) << 24 | header[29] << 16 | header[30] << 8 |
-                   header[31];
+  uint32_t pages =
+      static_cast<uint32_t>(header[28]) << 24 | header[29] << 16 | header[30] << 8 | header[31];
   if (static_cast<int64_t>(page_size) * pages > length)
     return Fail(h, error, "database disk image is malformed (shorter than its header says)");
   return true;
@@ -114,8 +114,8 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   Path_Target target;
   h.created = !Resolve_Path(path, target) || !target.exists;
   if (!h.created && !Whole_File(h, error)) return false;
-  int rc = sqlite3_open_v2(path.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return Fail_Sqlite(h, error);
   sqlite3_extended_result_codes(h.db, 1);
   // Another program that holds the history (the sqlite3 shell, a second
@@ -129,9 +129,9 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
     return false;
   if (id == 0 && version == 0 && objects == 0) {
     // A new file, or an empty database: ours to lay out.
-    std::string sql = std::string(Schema_Sql) + "PRAGMA application_id = " +
-                      std::to_string(History_Application_Id) + ";PRAGMA user_version = " +
-                      std::to_string(History_Schema) + ";";
+    std::string sql = std::string(Schema_Sql) +
+                      "PRAGMA application_id = " + std::to_string(History_Application_Id) +
+                      ";PRAGMA user_version = " + std::to_string(History_Schema) + ";";
     return Execute(h, sql.c_str(), error);
   }
   if (id != History_Application_Id)

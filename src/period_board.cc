@@ -27,7 +27,8 @@ bool Read_Period_Board(const Users_File& file, Period_Board& board) {
 
 std::string Stored_Name(RecordBytes record) {
   std::string name(NameLimit, '\0');
-  for (int k = 0; k < NameLimit; ++k) name[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
+  for (int k = 0; k < NameLimit; ++k)
+    name[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
   return name;
 }
 

@@ -76,9 +76,10 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
     } else if (a == "week" || a == "month" || a == "days") {
       if (have_kind) return Wrong("one period only");
       have_kind = true;
-      o.kind = a == "week" ? Period_Kind::Week : a == "month" ? Period_Kind::Month : Period_Kind::Days;
-      if (o.kind == Period_Kind::Days &&
-          !(value(v) && Parse_Number(v, 1, 366, o.days)))
+      o.kind = a == "week"    ? Period_Kind::Week
+               : a == "month" ? Period_Kind::Month
+                              : Period_Kind::Days;
+      if (o.kind == Period_Kind::Days && !(value(v) && Parse_Number(v, 1, 366, o.days)))
         return Wrong("days needs a number of days from 1 to 366");
     } else if (a == "--out") {
       if (!value(v) || !Valid_Out_Name(v))

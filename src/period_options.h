@@ -11,11 +11,11 @@ struct Period_Options {
   enum Action { Run, Help, Version, Usage_Error } action = Run;
   std::string error;  // what is wrong with the command line
   Period_Kind kind = Period_Kind::Week;
-  int days = 0;          // for Days: 1 to 366
-  std::string out;       // the bulletins' names without their digit
-  bool dated = false;    // --date given: tonight is `date`, not today
+  int days = 0;        // for Days: 1 to 366
+  std::string out;     // the bulletins' names without their digit
+  bool dated = false;  // --date given: tonight is `date`, not today
   Civil_Date date{};
-  int keep = 400;        // days of history kept
+  int keep = 400;  // days of history kept
 };
 
 Period_Options Parse_Period_Arguments(int argc, const char* const* argv);

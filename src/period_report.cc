@@ -23,8 +23,8 @@ Report_Status Period_Cities(Period_Tables& t, Bulletin_File& outfile) {
   Lazy_Sort by_calls;
   try {
     std::vector<City_Tally> tally;
-    tally.push_back(Start_City_Tally({{Random_Number(), Random_Number(), Random_Number(),
-                                       Random_Number()}}));
+    tally.push_back(
+        Start_City_Tally({{Random_Number(), Random_Number(), Random_Number(), Random_Number()}}));
     for (int32_t r = 0; r < t.board.records; ++r) {
       int16_t calls = t.activity[static_cast<size_t>(r)].times_on;
       Tally_City(tally[0], City_Text(t.board.Record(r)), calls > 0 ? 1 : 0, calls);
@@ -75,8 +75,7 @@ Report_Status Period_Users(Period_Tables& t, const Users_Kind& kind, Ranking& ra
   int TopUsersSize = t.config.TopUsersSize;
   int32_t records = t.board.records;
   Console_Printf(t.console, kind.lead_in, TopUsersSize);
-  Write_Period_Users_Head(outfile, t.colors, kind.table,
-                          Title(kind.title, TopUsersSize, t.period));
+  Write_Period_Users_Head(outfile, t.colors, kind.table, Title(kind.title, TopUsersSize, t.period));
   int32_t Maximum = TopUsersSize, shown = 0;
   for (int32_t k = 0; k < Maximum && k < records; ++k) {
     try {
@@ -109,9 +108,11 @@ Report_Status Write_Period_Tables(Period_Tables& t, Bulletin_File* (&outfile)[4]
   Ranking rankings[3];
   try {
     for (int k = 0; k < 3; ++k) {
-      Record_Array<IntArray> entries = Allocate_Records<IntArray>(static_cast<size_t>(t.board.records));
+      Record_Array<IntArray> entries =
+          Allocate_Records<IntArray>(static_cast<size_t>(t.board.records));
       for (int32_t r = 0; r < t.board.records; ++r)
-        entries[static_cast<size_t>(r)] = IntArray{t.activity[static_cast<size_t>(r)].*Kinds[k].count, r};
+        entries[static_cast<size_t>(r)] =
+            IntArray{t.activity[static_cast<size_t>(r)].*Kinds[k].count, r};
       rankings[k] = Start_Ranking(std::move(entries));
     }
   } catch (const std::bad_alloc&) {

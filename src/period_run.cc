@@ -17,7 +17,9 @@
 
 namespace {
 
-void Warn(const std::string& text) { Write_File(Standard_Error(), text.data(), text.size()); }
+void Warn(const std::string& text) {
+  Write_File(Standard_Error(), text.data(), text.size());
+}
 
 std::string Cannot_Open(const std::string& name) {
   return "Cannot open " + name + " or " + name + " not found!\n";
@@ -75,8 +77,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   auto history_stop = [&] {
     return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
   };
-  Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(),
-                 History_File_Name);
+  Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
   History& history = files.history;
   int64_t last = 0;
   if (!Open_History(History_File_Name, history, error) || !Last_Night(history, last, error))
@@ -133,7 +134,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   if (!Commit_History(history, error)) return history_stop();
   Close_History(history);
   std::vector<std::string> failed = Commit_Bulletins(files.bulletins);
-  for (const std::string& name : failed) Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  for (const std::string& name : failed)
+    Console_Printf(console, "Cannot write %s!\n", name.c_str());
   if (!failed.empty()) return Period_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   \n\n");
   return Period_Complete;

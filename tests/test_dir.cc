@@ -97,6 +97,17 @@ Program_Result Run_Program(const Test_Dir& dir, const std::string& program,
   return Wait_Program(dir, Start_Program(dir, program, in_child));
 }
 
+Program_Result Run_With(const Test_Dir& dir, const std::string& program,
+                        const std::vector<std::string>& arguments,
+                        const std::function<void()>& in_child) {
+  return Wait_Program(dir, Start_Program(dir, program, in_child, arguments));
+}
+
+int Start_Program(const Test_Dir& dir, const std::string& program,
+                  const std::vector<std::string>& arguments) {
+  return Start_Program(dir, program, {}, arguments);
+}
+
 Program_Result Run_With(const Test_Dir& dir, const std::vector<std::string>& arguments) {
   return Wait_Program(dir, Start_Program(dir, QUINTARO_BINARY, {}, arguments));
 }

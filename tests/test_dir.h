@@ -31,6 +31,12 @@ Program_Result Run_Program(const Test_Dir& dir, const std::string& program = QUI
                            const std::function<void()>& in_child = {});
 // With these arguments.
 Program_Result Run_With(const Test_Dir& dir, const std::vector<std::string>& arguments);
+// Another program with these arguments.
+Program_Result Run_With(const Test_Dir& dir, const std::string& program,
+                        const std::vector<std::string>& arguments,
+                        const std::function<void()>& in_child = {});
+int Start_Program(const Test_Dir& dir, const std::string& program,
+                  const std::vector<std::string>& arguments);
 
 // The same, started and left running: its process id, to be waited for.
 int Start_Program(const Test_Dir& dir, const std::function<void()>& in_child = {});

@@ -1,0 +1,60 @@
+#include "period_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+Period_Options Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "quintaro-period");
+  return Parse_Period_Arguments(static_cast<int>(args.size()), args.data());
+}
+
+TEST(PeriodOptions, PeriodsNamesAndDates) {
+  Period_Options o = Parse({"week"});
+  EXPECT_EQ(o.action, Period_Options::Run);
+  EXPECT_EQ(o.out, "WEEK");
+  EXPECT_EQ(o.keep, 400);
+  EXPECT_FALSE(o.dated);
+  EXPECT_EQ(Parse({"month"}).out, "MONTH");
+  o = Parse({"days", "366", "--date", "2026-02-03", "--keep", "30"});
+  EXPECT_EQ(o.action, Period_Options::Run);
+  EXPECT_EQ(o.kind, Period_Kind::Days);
+  EXPECT_EQ(o.days, 366);
+  EXPECT_EQ(o.out, "DAYS366");
+  EXPECT_TRUE(o.dated);
+  EXPECT_EQ(o.date.month, 2);
+  EXPECT_EQ(o.keep, 30);
+  EXPECT_EQ(Parse({"--out", "Hot_7-d", "days", "7"}).out, "Hot_7-d");
+  EXPECT_EQ(Parse({"week", "--help"}).action, Period_Options::Help);
+  EXPECT_EQ(Parse({"-V"}).action, Period_Options::Version);
+}
+
+TEST(PeriodOptions, WrongCommandLinesAreRefused) {
+  std::vector<std::vector<const char*>> wrong = {
+      {},
+      {"year"},
+      {"week", "month"},
+      {"days"},
+      {"days", "0"},
+      {"days", "367"},
+      {"days", "7x"},
+      {"week", "--out"},
+      {"week", "--out", "TOOLONG8"},  // with its digit no DOS name
+      {"week", "--out", "A.B"},
+      {"week", "--out", "../X"},
+      {"week", "--date", "2026-02-30"},
+      {"week", "--date", "yesterday"},
+      {"week", "--keep", "0"},
+      {"week", "--keep", "-3"},
+      {"week", "--verbose"},
+  };
+  for (const auto& args : wrong) {
+    Period_Options o = Parse(args);
+    EXPECT_EQ(o.action, Period_Options::Usage_Error) << (args.empty() ? "(none)" : args.back());
+    EXPECT_FALSE(o.error.empty());
+  }
+}
+
+}  // namespace

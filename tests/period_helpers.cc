@@ -1,0 +1,50 @@
+#include "period_helpers.h"
+
+#include "test_text.h"
+
+void Write_Board(const Test_Dir& dir, const Board& board) {
+  std::vector<std::string> records;
+  for (const Fixture_User& u : board) records.push_back(User_Record(u));
+  Write_Users_File(In(dir, "USERS"), records);
+}
+
+void Write_Period_Config(const Test_Dir& dir, int cities, int users, const std::string& mode) {
+  std::vector<std::string> lines = Default_Config_Lines();
+  lines[Excluded_Line] = "SYSOP";
+  lines[Cities_Line] = std::to_string(cities);
+  lines[Users_Line] = std::to_string(users);
+  lines[Mode_Line] = mode;
+  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+}
+
+Program_Result Run_Period(const Test_Dir& dir, const std::vector<std::string>& arguments) {
+  return Run_With(dir, QUINTARO_PERIOD_BINARY, arguments);
+}
+
+namespace {
+
+// Frame lines in code page 437: a rule joins the sides with ╟, the bottom
+// border starts with ╚, a side is ║.
+bool Has(const std::string& line, char c) {
+  return line.find(c) != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> Table_Rows(const std::string& bulletin) {
+  std::vector<std::string> rows;
+  int rules = 0;
+  for (const std::string& line : Crlf_Lines(bulletin)) {
+    if (Has(line, '\xC8')) break;
+    if (rules == 2) rows.push_back(line);
+    if (Has(line, '\xC7')) ++rules;
+  }
+  return rows;
+}
+
+std::string Table_Title(const std::string& bulletin) {
+  std::vector<std::string> lines = Crlf_Lines(bulletin);
+  for (size_t k = 0; k + 1 < lines.size(); ++k)
+    if (Has(lines[k], '\xC9')) return lines[k + 1];
+  return "";
+}

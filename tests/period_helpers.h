@@ -1,0 +1,26 @@
+// What the period tests share: a board that changes night by night, kept as
+// the fixture's own numbers, and the rows of a written table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "test_dir.h"
+#include "users_writer.h"
+
+// The board's users in record order.
+using Board = std::vector<Fixture_User>;
+
+void Write_Board(const Test_Dir& dir, const Board& board);
+// QUINTARO.CFG for USERS with these sizes and mode, the sysop excluded.
+void Write_Period_Config(const Test_Dir& dir, int cities, int users,
+                         const std::string& mode = "SEPARATE");
+
+// quintaro-period with these arguments.
+Program_Result Run_Period(const Test_Dir& dir, const std::vector<std::string>& arguments);
+
+// The CR LF lines of a bulletin's table between its heading and its bottom
+// border; the title line.
+std::vector<std::string> Table_Rows(const std::string& bulletin);
+std::string Table_Title(const std::string& bulletin);

@@ -1,0 +1,323 @@
+// A board run for a simulated year, quintaro-period recording every night:
+// the period tables checked against activity worked out here from the
+// fixture's own numbers, never from the history.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+#include "civil_date.h"
+#include "period_helpers.h"
+#include "test_text.h"
+
+namespace {
+
+struct Counts {
+  int16_t times_on, uploads, downloads;
+  bool operator==(const Counts&) const = default;
+};
+Counts Of(const Fixture_User& u) {
+  return Counts{u.times_on, u.uploads, u.downloads};
+}
+
+// What the history knows of a name after a night: its first record's.
+struct Stored {
+  Counts counts;
+  std::string city;
+};
+using Night_State = std::map<std::string, Stored>;
+
+Night_State State_Of(const Board& board) {
+  Night_State state;
+  for (const Fixture_User& u : board) state.emplace(u.name, Stored{Of(u), u.city});
+  return state;
+}
+
+const char* Cities[] = {"Brenlow, QX", "Quillmere, VR", "Ulgrave, NL", "Fenmark, TB",
+                        "Osterly, KD", "Marrowby, PL",  "Tandle, WE",  "Hask, OR"};
+
+Fixture_User New_User(std::mt19937& random, int id, bool veteran) {
+  Fixture_User u;
+  u.name = "CALLER " + std::to_string(1000 + id);
+  u.city = Cities[random() % 8];
+  u.last_on = "010126";
+  u.sec_level = static_cast<uint8_t>(10 + random() % 90);
+  if (veteran) {
+    u.times_on = static_cast<int16_t>(random() % 400);
+    u.uploads = static_cast<int16_t>(random() % 30);
+    u.downloads = static_cast<int16_t>(random() % 200);
+  }
+  return u;
+}
+
+// One night of the board's life; `night` counts from 0.
+void Live_Night(Board& board, std::mt19937& random, int night, int& next_id) {
+  for (Fixture_User& u : board) {
+    if (random() % 100 < 8) u.times_on = static_cast<int16_t>(u.times_on + 1 + random() % 3);
+    if (random() % 100 < 3) u.uploads = static_cast<int16_t>(u.uploads + random() % 3);
+    if (random() % 100 < 5) u.downloads = static_cast<int16_t>(u.downloads + random() % 6);
+  }
+  if (night % 9 == 4) board.push_back(New_User(random, next_id++, false));
+  if (night == 100) board.erase(board.begin() + 20);  // deleted and packed: all renumbered
+  if (night == 150) {                                 // the sysop resets two counts
+    board[5].downloads = 0;
+    board[6].times_on = 1;
+  }
+  if (night == 200) board[7].name = "RENAMED CALLER";  // counts from 0 again
+  if (night == 220) board[8].city = "Moved, ZZ";
+  if (night == 250) {  // a second record with a name already there
+    Fixture_User twin = board[3];
+    twin.times_on = 77;
+    twin.city = "Twinton, QX";
+    board.push_back(twin);
+  }
+}
+
+int32_t Activity(int16_t tonight, int16_t base) {
+  int32_t t = std::max<int32_t>(tonight, 0), b = std::max<int32_t>(base, 0);
+  return t >= b ? t - b : t;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t k = 0;
+  while (k < s.size() && s[k] == ' ') ++k;
+  return s.substr(k);
+}
+
+// The fields of a row, colour codes dropped, split at the frame's sides.
+std::vector<std::string> Fields(const std::string& row) {
+  std::string plain;
+  for (size_t k = 0; k < row.size(); ++k) {
+    if (row[k] == '@' && k + 3 < row.size() && row[k + 1] == 'X') {
+      k += 3;
+      continue;
+    }
+    plain += row[k];
+  }
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : plain) {
+    if (c == '\xB3' || c == '\xBA') {
+      fields.push_back(Trimmed(field));
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(Trimmed(field));
+  return fields;
+}
+
+struct Checked_Period {
+  std::vector<std::string> arguments;
+  std::string out, label;
+  int64_t First_Day(int64_t tonight) const {
+    Civil_Date d = From_Day_Number(tonight);
+    if (out == "WEEK") return tonight - Weekday(tonight);
+    if (out == "MONTH") return tonight - (d.day - 1);
+    return tonight - 29;
+  }
+};
+
+class Year : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Write_Period_Config(dir, 6, 5);
+    Write_Period_Config(lifetime, 6, 5);
+  }
+  void TearDown() override {
+    Remove_Test_Dir(dir);
+    Remove_Test_Dir(lifetime);
+  }
+
+  // The rows quintaro gives a board whose counts are the activity: the same
+  // ranking engine must give the period's the same order, ties included.
+  std::vector<std::vector<std::string>> Lifetime_Rows(Board board,
+                                                      const std::vector<Counts>& activity) {
+    for (size_t r = 0; r < board.size(); ++r) {
+      board[r].times_on = activity[r].times_on;
+      board[r].uploads = activity[r].uploads;
+      board[r].downloads = activity[r].downloads;
+    }
+    Write_Board(lifetime, board);
+    EXPECT_EQ(Run_Program(lifetime).status, 0);
+    std::vector<std::vector<std::string>> rows;
+    for (const char* name : {"TOP2", "TOP3", "TOP4"})
+      rows.push_back(Table_Rows(Read_File(In(lifetime, name))));
+    return rows;
+  }
+
+  void Check_Night(const Board& board, const std::vector<Night_State>& states, int night,
+                   int64_t tonight, const Checked_Period& p) {
+    SCOPED_TRACE(Iso_Text(tonight) + " " + p.out);
+    std::vector<std::string> args = p.arguments;
+    args.insert(args.end(), {"--date", Iso_Text(tonight)});
+    Program_Result r = Run_Period(dir, args);
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    // The baseline: each name's last state before the period's first day;
+    // the first night recorded where the period starts earlier.
+    int64_t first_night = tonight - night;
+    int64_t from = std::max(p.First_Day(tonight), first_night + 1);
+    std::string since = from > p.First_Day(tonight) ? ", since " + Us_Text(from - 1) : "";
+    std::vector<Counts> activity;
+    std::set<std::string> seen;
+    for (const Fixture_User& u : board) {
+      Counts base{0, 0, 0};
+      if (seen.insert(u.name).second) {
+        for (int64_t n = from - 1 - first_night; n >= 0; --n) {
+          auto s = states[static_cast<size_t>(n)].find(u.name);
+          if (s != states[static_cast<size_t>(n)].end()) {
+            base = s->second.counts;
+            break;
+          }
+        }
+      }
+      activity.push_back(Counts{static_cast<int16_t>(Activity(u.times_on, base.times_on)),
+                                static_cast<int16_t>(Activity(u.uploads, base.uploads)),
+                                static_cast<int16_t>(Activity(u.downloads, base.downloads))});
+    }
+
+    const char* what[4] = {"Cities", "Uploaders", "Downloaders", "Callers"};
+    for (int k = 0; k < 4; ++k) {
+      std::string bulletin = Read_File(In(dir, p.out + std::to_string(k + 1)));
+      std::string title = Trimmed(Fields(Table_Title(bulletin))[1]);
+      EXPECT_EQ(title,
+                std::string(k == 0 ? "Top  6 " : "Top  5 ") + what[k] + " - " + p.label + since);
+    }
+
+    // Cities: each row's sums as worked out here, most calls first, and no
+    // city left out that has more calls than the last one shown.
+    std::map<std::string, std::pair<int64_t, int64_t>> cities;
+    int64_t total = 0;
+    for (size_t r = 0; r < board.size(); ++r) {
+      auto& c = cities[Trimmed(board[r].city)];
+      c.first += activity[r].times_on > 0 ? 1 : 0;
+      c.second += activity[r].times_on;
+      total += activity[r].times_on;
+    }
+    size_t called = 0;
+    for (const auto& [text, sums] : cities) called += sums.second > 0 ? 1 : 0;
+    std::vector<std::string> rows = Table_Rows(Read_File(In(dir, p.out + "1")));
+    if (called == 0) {
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(Fields(rows[0])[1], "No calls in this period");
+    } else {
+      ASSERT_EQ(rows.size(), std::min<size_t>(6, called));
+      int64_t last = INT64_MAX;
+      std::set<std::string> shown;
+      for (const std::string& row : rows) {
+        std::vector<std::string> f = Fields(row);
+        ASSERT_EQ(f.size(), 6u) << row;
+        auto c = cities.find(f[1]);
+        ASSERT_NE(c, cities.end()) << f[1];
+        EXPECT_EQ(std::stoll(f[2]), c->second.first) << f[1];
+        EXPECT_EQ(std::stoll(f[3]), c->second.second) << f[1];
+        EXPECT_NEAR(std::stod(f[4]), 100.0 * c->second.second / total, 0.006) << f[1];
+        EXPECT_LE(c->second.second, last);
+        last = c->second.second;
+        shown.insert(f[1]);
+      }
+      for (const auto& [text, sums] : cities)
+        if (!shown.count(text)) {
+          EXPECT_LE(sums.second, last) << text;
+        }
+    }
+
+    // Users: quintaro's rows for the activity, up to the first without any.
+    std::vector<std::vector<std::string>> expected = Lifetime_Rows(board, activity);
+    int16_t Counts::*count[3] = {&Counts::uploads, &Counts::downloads, &Counts::times_on};
+    const char* none[3] = {"No uploads in this period", "No downloads in this period",
+                           "No calls in this period"};
+    for (int k = 0; k < 3; ++k) {
+      size_t active = 0;
+      for (size_t r = 0; r < board.size(); ++r)
+        if (activity[r].*count[k] > 0 && board[r].name != "SYSOP") ++active;
+      rows = Table_Rows(Read_File(In(dir, p.out + std::to_string(k + 2))));
+      if (active == 0) {
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(Fields(rows[0])[1], none[k]);
+        continue;
+      }
+      size_t n = std::min<size_t>(5, active);
+      ASSERT_EQ(rows.size(), n) << what[k + 1];
+      for (size_t j = 0; j < n; ++j) EXPECT_EQ(rows[j], expected[static_cast<size_t>(k)][j]);
+    }
+  }
+
+  Test_Dir dir = Make_Test_Dir();
+  Test_Dir lifetime = Make_Test_Dir();
+};
+
+// Rows stored for a night: the names whose first record changed.
+int64_t Stored_Rows(const Test_Dir& dir, int64_t night) {
+  sqlite3* db = nullptr;
+  int64_t rows = -1;
+  if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM changes WHERE night = ?1", -1, &st, nullptr);
+    std::string text = Iso_Text(night);
+    sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) rows = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(Year, PeriodTablesFollowTheFixturesOwnNumbers) {
+  std::mt19937 random(11);
+  Board board;
+  int next_id = 0;
+  Fixture_User sysop = New_User(random, next_id++, true);
+  sysop.name = "SYSOP";
+  board.push_back(sysop);
+  for (int k = 0; k < 150; ++k) board.push_back(New_User(random, next_id++, true));
+  const std::set<int> checked = {0, 1, 4, 10, 31, 59, 100, 101, 150, 151, 200, 201, 250, 251, 364};
+  const Checked_Period periods[] = {
+      {{"week"}, "WEEK", "This Week"},
+      {{"month"}, "MONTH", "This Month"},
+      {{"days", "30"}, "DAYS30", "Last 30 Days"},
+  };
+  int64_t first = Day_Number({2026, 1, 1});
+  std::vector<Night_State> states;
+  for (int night = 0; night < 365; ++night) {
+    if (night > 0) Live_Night(board, random, night, next_id);
+    int64_t tonight = first + night;
+    Write_Board(dir, board);
+    Night_State before = states.empty() ? Night_State{} : states.back();
+    std::map<std::string, Stored> last_stored;
+    for (const Night_State& s : states)
+      for (const auto& [name, stored] : s) last_stored[name] = stored;
+    states.push_back(State_Of(board));
+    if (!checked.count(night)) {
+      Program_Result r = Run_Period(dir, {"week", "--date", Iso_Text(tonight)});
+      ASSERT_EQ(r.status, 0) << r.output << r.errors;
+      continue;
+    }
+    for (const Checked_Period& p : periods) {
+      Check_Night(board, states, night, tonight, p);
+      if (HasFatalFailure()) return;
+    }
+    // A row only for each name whose counts or city changed.
+    int64_t changed = 0;
+    for (const auto& [name, stored] : states.back()) {
+      auto was = last_stored.find(name);
+      if (was == last_stored.end() || !(was->second.counts == stored.counts) ||
+          was->second.city != stored.city)
+        ++changed;
+    }
+    EXPECT_EQ(Stored_Rows(dir, tonight), changed) << Iso_Text(tonight);
+    if (night >= 250) {
+      Program_Result r = Run_Period(dir, {"week", "--date", Iso_Text(tonight)});
+      EXPECT_NE(r.errors.find("is on record 4 and on record"), std::string::npos) << r.errors;
+    }
+  }
+}
+
+}  // namespace
