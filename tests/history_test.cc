@@ -1,0 +1,270 @@
+// The history is the sysop's: a file that is not one, or one this run
+// cannot use, stops the run with the file's name and the reason, and every
+// file stays as it was; a killed run leaves the history as it was that
+// night; pruning changes no period inside the days it keeps.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "civil_date.h"
+#include "period_helpers.h"
+
+namespace {
+
+Board Small_Board(int nights_later) {
+  Board board;
+  const char* cities[] = {"Brenlow, QX", "Quillmere, VR", "Ulgrave, NL"};
+  for (int k = 0; k < 30; ++k) {
+    Fixture_User u;
+    u.name = "CALLER " + std::to_string(k);
+    u.city = cities[k % 3];
+    u.last_on = "120126";
+    u.times_on = static_cast<int16_t>(10 + k % 7 + (k % 4 == 0 ? nights_later * (k % 5) : 0));
+    u.uploads = static_cast<int16_t>(k % 3 + (k % 6 == 0 ? nights_later : 0));
+    u.downloads = static_cast<int16_t>(k % 11 + (k % 5 == 0 ? 2 * nights_later : 0));
+    board.push_back(u);
+  }
+  return board;
+}
+
+// Every file in the directory with its bytes.
+std::map<std::string, std::string> Files(const Test_Dir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : Directory_Listing(dir)) files[name] = Read_File(In(dir, name));
+  return files;
+}
+
+// Runs SQL on the history from another connection.
+bool Sql(const Test_Dir& dir, const char* sql) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// Every row of every table, as bytes.
+std::string Contents(const Test_Dir& dir) {
+  sqlite3* db = nullptr;
+  std::string all;
+  if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+      SQLITE_OK)
+    return "<cannot open>";
+  for (const char* sql : {"SELECT * FROM nights ORDER BY 1", "SELECT * FROM latest ORDER BY 1",
+                          "SELECT * FROM changes ORDER BY 1, 2", "SELECT * FROM pruned"}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+      all += "<no table>";
+      continue;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const void* p = sqlite3_column_blob(st, c);
+        all.append(p ? static_cast<const char*>(p) : "<null>",
+                   p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 6);
+        all += '|';
+      }
+      all += '\n';
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return all;
+}
+
+// Two nights recorded, and their bulletins.
+void Two_Nights(const Test_Dir& dir) {
+  Write_Period_Config(dir, 5, 5);
+  for (int n = 0; n < 2; ++n) {
+    Write_Board(dir, Small_Board(n));
+    Program_Result r = Run_Period(dir, {"week", "--date", n == 0 ? "2026-12-01" : "2026-12-02"});
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(const Test_Dir&)> make;
+  const char* reason;  // in the message, after the file's name
+  int status = 1;
+  std::vector<std::string> arguments = {"week", "--date", "2026-12-03"};
+  std::function<void()> in_child = {};
+};
+
+TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
+  const Damage cases[] = {
+      {"not SQLite",
+       [](const Test_Dir& d) {
+         std::string notes;
+         for (int k = 0; k < 20; ++k) notes += "Notes on the board's callers, kept by hand.\n";
+         Write_File(In(d, "QUINTARO.DB"), notes);
+       },
+       "QUINTARO.DB: file is not a database"},
+      {"truncated",
+       [](const Test_Dir& d) {
+         std::string bytes = Read_File(In(d, "QUINTARO.DB"));
+         Write_File(In(d, "QUINTARO.DB"), bytes.substr(0, bytes.size() / 2));
+       },
+       "QUINTARO.DB: database disk image is malformed"},
+      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 2")); },
+       "QUINTARO.DB: written by a newer QUINTARO (history version 2; this one knows 1)"},
+      {"another program's database",
+       [](const Test_Dir& d) {
+         std::remove(In(d, "QUINTARO.DB").c_str());
+         ASSERT_TRUE(Sql(d, "CREATE TABLE callers(name TEXT); INSERT INTO callers VALUES('x')"));
+       },
+       "QUINTARO.DB: not a QUINTARO history"},
+      {"an earlier date",
+       [](const Test_Dir&) {},
+       "2026-12-01 is before the last night in "
+       "QUINTARO.DB, 2026-12-02: refused.",
+       2,
+       {"week", "--date", "2026-12-01"}},
+      {"read-only directory",
+       [](const Test_Dir& d) { chmod(In(d, "QUINTARO.DB").c_str(), 0666); },
+       "Cannot use the history QUINTARO.DB: ",
+       1,
+       {"week", "--date", "2026-12-03"},
+       [] {
+         // Root writes anywhere: the run is another user's.
+         if (chmod(".", 0555) != 0 ||
+             (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)))
+           _exit(125);
+       }},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    Test_Dir dir = Make_Test_Dir();
+    chmod(dir.path.c_str(), 0755);
+    Two_Nights(dir);
+    c.make(dir);
+    Write_Board(dir, Small_Board(2));
+    std::map<std::string, std::string> before = Files(dir);
+    Program_Result r = Run_With(dir, QUINTARO_PERIOD_BINARY, c.arguments, c.in_child);
+    chmod(dir.path.c_str(), 0755);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+    EXPECT_EQ(Files(dir), before);
+    Remove_Test_Dir(dir);
+  }
+}
+
+TEST(History, AHistoryHeldByAnotherConnectionIsLeftAlone) {
+  Test_Dir dir = Make_Test_Dir();
+  Two_Nights(dir);
+  Write_Board(dir, Small_Board(2));
+  // Read before the lock is taken: closing any descriptor of the file would
+  // drop this process's locks on it.
+  std::map<std::string, std::string> before = Files(dir);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Program_Result r = Run_Period(dir, {"week", "--date", "2026-12-03"});
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Cannot use the history QUINTARO.DB: database is locked!"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(Files(dir), before);
+  // Once it lets go, the night is recorded.
+  EXPECT_EQ(Run_Period(dir, {"week", "--date", "2026-12-03"}).status, 0);
+  Remove_Test_Dir(dir);
+}
+
+TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 10, 10);
+  auto board = [](int night) {
+    Board b;
+    for (int k = 0; k < 20000; ++k) {
+      Fixture_User u;
+      u.name = "CALLER " + std::to_string(k);
+      u.city = "Town " + std::to_string(k % 500);
+      u.times_on = static_cast<int16_t>(k % 300 + (k % 3 == 0 ? night : 0));
+      b.push_back(u);
+    }
+    return b;
+  };
+  Write_Board(dir, board(0));
+  ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-01"}).status, 0);
+  std::string first = Contents(dir);
+  Write_Board(dir, board(1));
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-02"}).status, 0);
+  auto run_time = std::chrono::steady_clock::now() - start;
+  std::string second = Contents(dir);
+  ASSERT_NE(first, second);
+  // Back to the first night only: the second is recorded again and killed.
+  ASSERT_TRUE(Sql(dir,
+                  "DELETE FROM changes WHERE night = '2026-12-02';"
+                  "DELETE FROM nights WHERE night = '2026-12-02';"
+                  "DELETE FROM latest; INSERT INTO latest SELECT name, night, city,"
+                  " times_on, uploads, downloads FROM changes"));
+  ASSERT_EQ(Contents(dir), first);
+  std::mt19937 random(5);
+  int killed = 0;
+  for (int round = 0; round < 12; ++round) {
+    int pid = Start_Program(dir, QUINTARO_PERIOD_BINARY, {"week", "--date", "2026-12-02"});
+    auto delay = std::chrono::duration_cast<std::chrono::microseconds>(run_time) *
+                 static_cast<int>(random() % 100) / 100;
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    Program_Result r = Wait_Program(dir, pid);
+    std::string now = Contents(dir);
+    if (r.status == 128 + SIGKILL) ++killed;
+    EXPECT_TRUE(now == first || now == second) << "round " << round;
+    if (now == second) {
+      ASSERT_TRUE(Sql(dir,
+                      "DELETE FROM changes WHERE night = '2026-12-02';"
+                      "DELETE FROM nights WHERE night = '2026-12-02';"
+                      "DELETE FROM latest; INSERT INTO latest SELECT name,"
+                      " night, city, times_on, uploads, downloads"
+                      " FROM changes"));
+    }
+  }
+  EXPECT_GT(killed, 3);
+  Remove_Test_Dir(dir);
+}
+
+TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
+  Test_Dir whole = Make_Test_Dir(), pruned = Make_Test_Dir();
+  for (const Test_Dir* d : {&whole, &pruned}) Write_Period_Config(*d, 5, 5);
+  std::mt19937 random(9);
+  Board board = Small_Board(0);
+  const std::vector<std::vector<std::string>> periods = {{"week"}, {"days", "12"}, {"month"}};
+  for (int night = 0; night < 60; ++night) {
+    for (Fixture_User& u : board)
+      if (random() % 4 == 0) u.times_on = static_cast<int16_t>(u.times_on + random() % 3);
+    std::string date = Iso_Text(Day_Number({2026, 1, 1}) + night);
+    for (const Test_Dir* d : {&whole, &pruned}) Write_Board(*d, board);
+    for (const auto& period : periods) {
+      std::vector<std::string> args = period;
+      args.insert(args.end(), {"--date", date});
+      ASSERT_EQ(Run_Period(whole, args).status, 0);
+      args.insert(args.end(), {"--keep", "31"});
+      ASSERT_EQ(Run_Period(pruned, args).status, 0);
+      for (const std::string& name : Directory_Listing(whole))
+        if (name != "QUINTARO.DB") {
+          ASSERT_EQ(Read_File(In(whole, name)), Read_File(In(pruned, name))) << date << " " << name;
+        }
+    }
+  }
+  EXPECT_LT(Read_File(In(pruned, "QUINTARO.DB")).size(),
+            Read_File(In(whole, "QUINTARO.DB")).size());
+  // A period longer than what is kept starts where the history does.
+  ASSERT_EQ(Run_Period(pruned, {"days", "60", "--date", "2026-03-01", "--keep", "31"}).status, 0);
+  EXPECT_NE(Read_File(In(pruned, "DAYS601")).find(", since 01/29/2026"), std::string::npos);
+  Remove_Test_Dir(whole);
+  Remove_Test_Dir(pruned);
+}
+
+}  // namespace
