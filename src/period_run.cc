@@ -114,14 +114,13 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   }
 
   bool separate = Is_Separate_Mode(config.format);
-  File_Identity none;
   for (int k = 1; k <= (separate ? 4 : 1); ++k) {
     std::string name = options.out + std::to_string(k);
     Bulletin_File file;
     if (!Create_Bulletin(name, files.users.identity, files.bulletins, file))
       return Stop(console, files, "Cannot create " + name + "!\n", Period_Stopped);
     Civil_Date d = From_Day_Number(tonight);
-    Write_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});
+    Write_Period_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});
     files.bulletins.push_back(std::move(file));
   }
   Bulletin_File* outfile[4];

@@ -1,6 +1,8 @@
 #include "tables.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 
 #include "cp437.h"
 
@@ -153,12 +155,14 @@ void Head(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t, i
 // A table's title line with `text` centred between the frame's sides in
 // place of the title: a template taking margin, border, text, border and
 // margin colours.
-std::string Centred_Line(const char* title, const std::string& text) {
-  std::string t = title;
+std::string Centred_Line(const Table_Templates& table, const std::string& text) {
+  std::string t = table.title;
   const std::string side = Utf8_To_Cp437("║");
   size_t from = t.find(side + "%s") + side.size() + 2;
   size_t to = t.rfind("%s" + side);
-  size_t width = to - from;
+  // As wide as the frame inside: its top border's run of single-byte lines.
+  std::string border = table.top_border;
+  size_t width = static_cast<size_t>(std::count(border.begin(), border.end(), '\xCD'));
   std::string shown = text.substr(0, width);
   size_t left = (width - shown.size()) / 2;
   std::string escaped;
@@ -170,7 +174,7 @@ std::string Centred_Line(const char* title, const std::string& text) {
 void Period_Head(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
                  const std::string& title, bool five_columns) {
   Frame_Line(file, c, t.top_border);
-  Bulletin_Printf(file, Centred_Line(t.title, title).c_str(), c.screen_color, c.border_color,
+  Bulletin_Printf(file, Centred_Line(t, title).c_str(), c.screen_color, c.border_color,
                   c.text_color, c.border_color, c.screen_color);
   Frame_Line(file, c, t.upper_rule);
   Heading_Line(file, c, t.heading, five_columns);
@@ -179,8 +183,8 @@ void Period_Head(Bulletin_File& file, const Color_Codes& c, const Table_Template
 
 void No_Rows_Line(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
                   const std::string& text) {
-  Bulletin_Printf(file, Centred_Line(t.title, text).c_str(), c.screen_color, c.border_color,
-                  c.data_color, c.border_color, c.screen_color);
+  Bulletin_Printf(file, Centred_Line(t, text).c_str(), c.screen_color, c.border_color, c.data_color,
+                  c.border_color, c.screen_color);
 }
 
 }  // namespace
@@ -189,6 +193,20 @@ void Write_Bulletin_Header(Bulletin_File& file, const Color_Codes& c, const Bull
   const Cp437_Templates& t = Templates();
   Bulletin_Printf(file, t.date_line.c_str(), c.screen_color, today.da_mon, today.da_day,
                   today.da_year);
+  Bulletin_Printf(file, t.version_line.c_str(), c.screen_color, Version_Text);
+  Bulletin_Printf(file, t.blank_line.c_str(), c.screen_color);
+}
+
+void Write_Period_Bulletin_Header(Bulletin_File& file, const Color_Codes& c,
+                                  const Bulletin_Date& today) {
+  // The date centred in 79 columns, whatever its digits.
+  char date[32];
+  std::snprintf(date, sizeof date, "%d/%d/%d", today.da_mon, today.da_day, today.da_year);
+  std::string text = std::string("Bulletins for ") + date;
+  size_t left = (79 - text.size()) / 2;
+  std::string line = std::string(left, ' ') + text + std::string(79 - text.size() - left, ' ');
+  Bulletin_Printf(file, "%s%s\n", c.screen_color, line.c_str());
+  const Cp437_Templates& t = Templates();
   Bulletin_Printf(file, t.version_line.c_str(), c.screen_color, Version_Text);
   Bulletin_Printf(file, t.blank_line.c_str(), c.screen_color);
 }

@@ -29,6 +29,9 @@ void Write_User_Row(Bulletin_File& file, const Color_Codes& c, Users_Table table
                     const SysRecord& u);
 void Write_Users_Bottom(Bulletin_File& file, const Color_Codes& c, Users_Table table);
 
+// The header block with its date centred in 79 columns.
+void Write_Period_Bulletin_Header(Bulletin_File& file, const Color_Codes& c,
+                                  const Bulletin_Date& today);
 // The period tables: the same lines, with a title of the run's own centred
 // in the frame, and a table without rows says so in one line of the frame.
 void Write_Period_Cities_Head(Bulletin_File& file, const Color_Codes& c, const std::string& title);

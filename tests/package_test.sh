@@ -22,11 +22,12 @@ tgz=$(ls "$dir"/pkg/quintaro-1.4*.tar.gz)
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"
 
 dpkg-deb -x "$deb" "$dir/root"
-for f in usr/bin/quintaro usr/bin/quintaro-view usr/share/man/man1/quintaro.1 \
-    usr/share/man/man1/quintaro-view.1 usr/share/doc/quintaro/QUINTARO.CFG; do
+for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period \
+    usr/share/man/man1/quintaro.1 usr/share/man/man1/quintaro-view.1 \
+    usr/share/man/man1/quintaro-period.1 usr/share/doc/quintaro/QUINTARO.CFG; do
   [ -f "$dir/root/$f" ] || fail "$f is not in the package"
 done
-for p in quintaro quintaro-view; do
+for p in quintaro quintaro-view quintaro-period; do
   if readelf -S "$dir/root/usr/bin/$p" | grep -q '\.symtab'; then fail "$p is not stripped"; fi
 done
 tar -tzf "$tgz" | grep -q '/bin/quintaro$' || fail "the .tar.gz has no bin/quintaro"
@@ -37,4 +38,8 @@ cp "$dir/root/usr/share/doc/quintaro/QUINTARO.CFG" "$dir/board/"
 (cd "$dir/board" && "$dir/root/usr/bin/quintaro" >"$dir/out.txt") || fail "installed quintaro failed"
 grep -q 'Writing Reports to disk' "$dir/out.txt" || fail "no closing message"
 [ -s "$dir/board/TOP1" ] || fail "no TOP1"
-echo "package installs and its quintaro runs"
+(cd "$dir/board" && "$dir/root/usr/bin/quintaro-period" week >>"$dir/out.txt") ||
+  fail "installed quintaro-period failed"
+[ -s "$dir/board/WEEK1" ] && [ -s "$dir/board/QUINTARO.DB" ] || fail "no WEEK1 or no history"
+dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "no SQLite among the dependencies"
+echo "package installs and its quintaro and quintaro-period run"

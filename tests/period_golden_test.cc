@@ -29,7 +29,9 @@ Board Night(int n) {
   return board;
 }
 
-std::string Golden(const std::string& name) { return Read_File(GOLDEN_DIR "/period/" + name); }
+std::string Golden(const std::string& name) {
+  return Read_File(GOLDEN_DIR "/period/" + name);
+}
 
 TEST(PeriodGolden, AWeekAndAMonthOfAFixedHistory) {
   Test_Dir dir = Make_Test_Dir();
@@ -51,6 +53,29 @@ TEST(PeriodGolden, AWeekAndAMonthOfAFixedHistory) {
   EXPECT_EQ(Read_File(In(dir, "HOT1")), Golden("HOT1"));
   EXPECT_EQ(Read_File(In(dir, "HOT2")), "<missing>");
   Remove_Test_Dir(dir);
+}
+
+// Three-digit sizes, the longest period with its since, a date of ten
+// characters: every line of every bulletin fits 79 columns.
+TEST(PeriodGolden, NoLineIsWiderThan79Columns) {
+  for (const char* mode : {"SEPARATE", "TOGETHER"}) {
+    Test_Dir dir = Make_Test_Dir();
+    Write_Period_Config(dir, 100, 100, mode);
+    Write_Board(dir, Night(0));
+    ASSERT_EQ(Run_Period(dir, {"days", "366", "--date", "2026-12-21"}).status, 0);
+    Write_Board(dir, Night(9));
+    ASSERT_EQ(Run_Period(dir, {"days", "366", "--date", "2026-12-22"}).status, 0);
+    std::string all;
+    for (const std::string& name : Directory_Listing(dir)) {
+      if (name.rfind("DAYS366", 0) != 0) continue;
+      std::string bulletin = Read_File(In(dir, name));
+      EXPECT_LE(Widest_Line(bulletin), 79u) << mode << " " << name;
+      all += bulletin;
+    }
+    EXPECT_NE(all.find("Top 100 Downloaders - Last 366 Days, since 12/21/2026"), std::string::npos)
+        << mode;
+    Remove_Test_Dir(dir);
+  }
 }
 
 }  // namespace

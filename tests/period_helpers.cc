@@ -1,5 +1,7 @@
 #include "period_helpers.h"
 
+#include <algorithm>
+
 #include "test_text.h"
 
 void Write_Board(const Test_Dir& dir, const Board& board) {
@@ -47,4 +49,19 @@ std::string Table_Title(const std::string& bulletin) {
   for (size_t k = 0; k + 1 < lines.size(); ++k)
     if (Has(lines[k], '\xC9')) return lines[k + 1];
   return "";
+}
+
+size_t Widest_Line(const std::string& bulletin) {
+  size_t widest = 0;
+  for (const std::string& line : Crlf_Lines(bulletin)) {
+    size_t columns = 0;
+    for (size_t k = 0; k < line.size(); ++k) {
+      if (line[k] == '@' && k + 3 < line.size() && line[k + 1] == 'X')
+        k += 3;
+      else
+        ++columns;
+    }
+    widest = std::max(widest, columns);
+  }
+  return widest;
 }

@@ -24,3 +24,5 @@ Program_Result Run_Period(const Test_Dir& dir, const std::vector<std::string>& a
 // border; the title line.
 std::vector<std::string> Table_Rows(const std::string& bulletin);
 std::string Table_Title(const std::string& bulletin);
+// The columns of the bulletin's widest line: a byte each, colour codes none.
+size_t Widest_Line(const std::string& bulletin);

@@ -41,9 +41,9 @@ std::string Config_For(const std::string& path, const std::string& mode,
 std::vector<std::string> Few_Users() {
   std::vector<std::string> records;
   for (int k = 0; k < 60; ++k)
-    records.push_back(User_Record(
-        Fixture_User{"U" + std::to_string(k), "Town" + std::to_string(k % 40), "010126", 10,
-                     static_cast<int16_t>(k), static_cast<int16_t>(k), static_cast<int16_t>(k)}));
+    records.push_back(User_Record(Fixture_User{
+        std::string("U") + std::to_string(k), std::string("Town") + std::to_string(k % 40),
+        "010126", 10, static_cast<int16_t>(k), static_cast<int16_t>(k), static_cast<int16_t>(k)}));
   return records;
 }
 
