@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "period_helpers.h"
+#include "test_text.h"
 
 namespace {
 
@@ -60,7 +61,12 @@ TEST(PeriodGolden, AWeekAndAMonthOfAFixedHistory) {
 TEST(PeriodGolden, NoLineIsWiderThan79Columns) {
   for (const char* mode : {"SEPARATE", "TOGETHER"}) {
     Test_Dir dir = Make_Test_Dir();
-    Write_Period_Config(dir, 100, 100, mode);
+    // Three characters leave no room for a line end: both sizes and the
+    // mode on one line.
+    std::vector<std::string> lines = Default_Config_Lines();
+    lines[Cities_Line] = std::string("100100") + mode;
+    lines.erase(lines.begin() + Users_Line, lines.begin() + Mode_Line + 1);
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
     Write_Board(dir, Night(0));
     ASSERT_EQ(Run_Period(dir, {"days", "366", "--date", "2026-12-21"}).status, 0);
     Write_Board(dir, Night(9));
