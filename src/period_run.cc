@@ -25,6 +25,14 @@ std::string Cannot_Open(const std::string& name) {
   return "Cannot open " + name + " or " + name + " not found!\n";
 }
 
+// A bulletin name that leads to the history (a link) must not be written.
+bool Leads_To_History(const std::string& name) {
+  Path_Target bulletin, history;
+  return Resolve_Path(name, bulletin) && bulletin.exists &&
+         Resolve_Path(History_File_Name, history) && history.exists &&
+         bulletin.identity == history.identity;
+}
+
 // What a run holds that a stop must let go of, leaving every file as it was.
 struct Period_Files {
   Users_File users;
@@ -117,7 +125,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   for (int k = 1; k <= (separate ? 4 : 1); ++k) {
     std::string name = options.out + std::to_string(k);
     Bulletin_File file;
-    if (!Create_Bulletin(name, files.users.identity, files.bulletins, file))
+    if (Leads_To_History(name) ||
+        !Create_Bulletin(name, files.users.identity, files.bulletins, file))
       return Stop(console, files, "Cannot create " + name + "!\n", Period_Stopped);
     Civil_Date d = From_Day_Number(tonight);
     Write_Period_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});

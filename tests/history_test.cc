@@ -122,6 +122,12 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          ASSERT_TRUE(Sql(d, "CREATE TABLE callers(name TEXT); INSERT INTO callers VALUES('x')"));
        },
        "QUINTARO.DB: not a QUINTARO history"},
+      {"a bulletin that leads to the history",
+       [](const Test_Dir& d) {
+         std::remove(In(d, "WEEK3").c_str());
+         ASSERT_EQ(symlink("QUINTARO.DB", In(d, "WEEK3").c_str()), 0);
+       },
+       "Cannot create WEEK3!"},
       {"an earlier date",
        [](const Test_Dir&) {},
        "2026-12-01 is before the last night in "
