@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -57,14 +58,30 @@ bool Step_Done(History& h, Statement& st, std::string& error) {
   return true;
 }
 
-void Bind_Bytes(Statement& st, int at, const std::string& bytes) {
-  sqlite3_bind_blob(st.s, at, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+void Bind_Bytes(Statement& st, int at, const char* bytes, size_t length) {
+  sqlite3_bind_blob(st.s, at, bytes, static_cast<int>(length), SQLITE_STATIC);
 }
 
-std::string Column_Bytes(Statement& st, int at) {
+// A BLOB column into a fixed-size field: what does not fit is cut, what is
+// missing is 0.
+size_t Column_Bytes(Statement& st, int at, char* out, size_t size) {
   const void* p = sqlite3_column_blob(st.s, at);
-  int n = sqlite3_column_bytes(st.s, at);
-  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+  size_t n = std::min(static_cast<size_t>(sqlite3_column_bytes(st.s, at)), size);
+  std::memset(out, 0, size);
+  if (p) std::memcpy(out, p, n);
+  return n;
+}
+
+Name_Key Column_Name(Statement& st, int at) {
+  Name_Key k;
+  Column_Bytes(st, at, k.bytes, sizeof k.bytes);
+  return k;
+}
+
+User_Counts Column_Counts(Statement& st, int at) {
+  return User_Counts{static_cast<int16_t>(sqlite3_column_int(st.s, at)),
+                     static_cast<int16_t>(sqlite3_column_int(st.s, at + 1)),
+                     static_cast<int16_t>(sqlite3_column_int(st.s, at + 2))};
 }
 
 bool Day_Of(const char* text, int64_t& day) {
@@ -121,6 +138,9 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   // Another program that holds the history (the sqlite3 shell, a second
   // run) gets two seconds to let go.
   sqlite3_busy_timeout(h.db, 2000);
+  // A night touches pages all over the tables: room for them all, so that
+  // none is read or written twice.
+  if (!Execute(h, "PRAGMA cache_size = -65536", error)) return false;
   if (!Execute(h, "BEGIN IMMEDIATE", error)) return false;
   int64_t id = 0, version = 0, objects = 0;
   if (!Integer(h, "PRAGMA application_id", id, error) ||
@@ -179,11 +199,14 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
       if (!Step_Done(h, *st, error)) return false;
     }
   }
+  // Each name's last stored state, the night as its text.
   struct Stored {
-    std::string night, city;
+    char night[11];
+    City_Bytes city;
     User_Counts counts;
   };
-  std::unordered_map<std::string, Stored> latest;
+  std::unordered_map<Name_Key, Stored, Name_Hash> latest;
+  latest.reserve(users.size() + users.size() / 4);
   {
     Statement st;
     if (!Prepare(h, "SELECT name, night, city, times_on, uploads, downloads FROM latest", st,
@@ -191,13 +214,13 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
       return false;
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-      Stored s;
-      s.night = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
-      s.city = Column_Bytes(st, 2);
-      s.counts = User_Counts{static_cast<int16_t>(sqlite3_column_int(st.s, 3)),
-                             static_cast<int16_t>(sqlite3_column_int(st.s, 4)),
-                             static_cast<int16_t>(sqlite3_column_int(st.s, 5))};
-      latest.emplace(Column_Bytes(st, 0), std::move(s));
+      Stored s{};
+      const unsigned char* was = sqlite3_column_text(st.s, 1);
+      if (was) std::strncpy(s.night, reinterpret_cast<const char*>(was), 10);
+      s.city.length =
+          static_cast<uint8_t>(Column_Bytes(st, 2, s.city.bytes, sizeof s.city.bytes));
+      s.counts = Column_Counts(st, 3);
+      latest.emplace(Column_Name(st, 0), s);
     }
     if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   }
@@ -212,8 +235,8 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
     if (was != latest.end() && was->second.city == u.city && was->second.counts == u.counts)
       continue;
     sqlite3_bind_text(change.s, 1, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(change, 2, u.name);
-    Bind_Bytes(change, 3, u.city);
+    Bind_Bytes(change, 2, u.name.bytes, sizeof u.name.bytes);
+    Bind_Bytes(change, 3, u.city.bytes, u.city.length);
     sqlite3_bind_int(change.s, 4, u.counts.times_on);
     sqlite3_bind_int(change.s, 5, u.counts.uploads);
     sqlite3_bind_int(change.s, 6, u.counts.downloads);
@@ -221,16 +244,16 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
       for (int k = 7; k <= 11; ++k) sqlite3_bind_null(change.s, k);
     } else {
       const Stored& s = was->second;
-      sqlite3_bind_text(change.s, 7, s.night.c_str(), -1, SQLITE_STATIC);
-      Bind_Bytes(change, 8, s.city);
+      sqlite3_bind_text(change.s, 7, s.night, -1, SQLITE_STATIC);
+      Bind_Bytes(change, 8, s.city.bytes, s.city.length);
       sqlite3_bind_int(change.s, 9, s.counts.times_on);
       sqlite3_bind_int(change.s, 10, s.counts.uploads);
       sqlite3_bind_int(change.s, 11, s.counts.downloads);
     }
     if (!Step_Done(h, change, error)) return false;
-    Bind_Bytes(store, 1, u.name);
+    Bind_Bytes(store, 1, u.name.bytes, sizeof u.name.bytes);
     sqlite3_bind_text(store.s, 2, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(store, 3, u.city);
+    Bind_Bytes(store, 3, u.city.bytes, u.city.length);
     sqlite3_bind_int(store.s, 4, u.counts.times_on);
     sqlite3_bind_int(store.s, 5, u.counts.uploads);
     sqlite3_bind_int(store.s, 6, u.counts.downloads);
@@ -256,23 +279,19 @@ bool Known_From(History& h, int64_t& day, std::string& error) {
   return true;
 }
 
-bool Changed_Since(History& h, int64_t day, std::unordered_map<std::string, User_Counts>& base,
-                   std::string& error) {
-  // The values of a min() aggregate's other columns are those of its row:
-  // each name's first change on or after the day.
+bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error) {
+  // The table is kept in night order: the first row of a name from the day
+  // on is its first change then, and holds its state before.
   Statement st;
   if (!Prepare(h,
-               "SELECT name, was_times_on, was_uploads, was_downloads, min(night)"
-               " FROM changes WHERE night >= ?1 GROUP BY name",
+               "SELECT name, was_times_on, was_uploads, was_downloads FROM changes"
+               " WHERE night >= ?1 ORDER BY night",
                st, error))
     return false;
   std::string from = Iso_Text(day);
   sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);
   int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-    base[Column_Bytes(st, 0)] = User_Counts{static_cast<int16_t>(sqlite3_column_int(st.s, 1)),
-                                            static_cast<int16_t>(sqlite3_column_int(st.s, 2)),
-                                            static_cast<int16_t>(sqlite3_column_int(st.s, 3))};
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) base.try_emplace(Column_Name(st, 0), Column_Counts(st, 1));
   if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   return true;
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,12 +40,37 @@ struct History {
   bool committed = false;
 };
 
+// A name as stored: the record's 25 bytes. Fixed-size, so that tens of
+// thousands of them cost no allocation each.
+struct Name_Key {
+  char bytes[25];
+  bool operator==(const Name_Key& o) const { return std::memcmp(bytes, o.bytes, 25) == 0; }
+};
+struct Name_Hash {
+  size_t operator()(const Name_Key& k) const {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (char c : k.bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// A city text as the cities table compares it: at most 24 bytes.
+struct City_Bytes {
+  char bytes[24];
+  uint8_t length;
+  bool operator==(const City_Bytes& o) const {
+    return length == o.length && std::memcmp(bytes, o.bytes, length) == 0;
+  }
+};
+
 // One name's state tonight: its first record's.
 struct Night_User {
-  std::string name;  // 25 bytes
-  std::string city;
+  Name_Key name;
+  City_Bytes city;
   User_Counts counts;
 };
+
+using Baselines = std::unordered_map<Name_Key, User_Counts, Name_Hash>;
 
 // Each fails with `error` set to the file's name and the reason.
 // Opens or creates the history, checks that it is one, and begins the run's
@@ -62,8 +88,7 @@ bool Known_From(History& h, int64_t& day, std::string& error);
 // The baselines of the names that changed on or after `day`: their state
 // before, zeros for a name first seen then. Every other name's baseline is
 // its state tonight.
-bool Changed_Since(History& h, int64_t day, std::unordered_map<std::string, User_Counts>& base,
-                   std::string& error);
+bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error);
 // Removes the changes no period of up to `keep` days ending tonight needs.
 bool Prune_History(History& h, int64_t tonight, int keep, std::string& error);
 bool Commit_History(History& h, std::string& error);

@@ -1,6 +1,7 @@
 #include "period_board.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 bool Read_Period_Board(const Users_File& file, Period_Board& board) {
@@ -25,16 +26,19 @@ bool Read_Period_Board(const Users_File& file, Period_Board& board) {
   return true;
 }
 
-std::string Stored_Name(RecordBytes record) {
-  std::string name(NameLimit, '\0');
+Name_Key Stored_Name(RecordBytes record) {
+  Name_Key name;
   for (int k = 0; k < NameLimit; ++k)
-    name[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
+    name.bytes[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
   return name;
 }
 
-std::string City_Bytes(RecordBytes record) {
+City_Bytes Record_City(RecordBytes record) {
   City_Key key = City_Text(record);
-  return std::string(reinterpret_cast<const char*>(key.words), key.length);
+  City_Bytes city;
+  std::memcpy(city.bytes, key.words, sizeof city.bytes);
+  city.length = static_cast<uint8_t>(key.length);
+  return city;
 }
 
 User_Counts Record_Counts(RecordBytes record) {
@@ -44,9 +48,9 @@ User_Counts Record_Counts(RecordBytes record) {
 
 namespace {
 
-std::string Shown_Name(const std::string& stored) {
+std::string Shown_Name(const Name_Key& stored) {
   std::string shown;
-  for (char c : stored) {
+  for (char c : stored.bytes) {
     if (c == '\0') break;
     shown += static_cast<unsigned char>(c) < 32 ? '?' : c;
   }
@@ -59,11 +63,13 @@ std::string Shown_Name(const std::string& stored) {
 std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>& first,
                                     std::vector<std::string>& repeated) {
   std::vector<Night_User> users;
-  std::unordered_map<std::string, int32_t> seen;
+  std::unordered_map<Name_Key, int32_t, Name_Hash> seen;
+  seen.reserve(static_cast<size_t>(board.records));
+  users.reserve(static_cast<size_t>(board.records));
   first.assign(static_cast<size_t>(board.records), false);
   for (int32_t r = 0; r < board.records; ++r) {
     RecordBytes record = board.Record(r);
-    std::string name = Stored_Name(record);
+    Name_Key name = Stored_Name(record);
     auto [at, fresh] = seen.emplace(name, r);
     if (!fresh) {
       repeated.push_back("The name \"" + Shown_Name(name) + "\" is on record " +
@@ -73,7 +79,7 @@ std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>
       continue;
     }
     first[static_cast<size_t>(r)] = true;
-    users.push_back(Night_User{std::move(name), City_Bytes(record), Record_Counts(record)});
+    users.push_back(Night_User{name, Record_City(record), Record_Counts(record)});
   }
   return users;
 }

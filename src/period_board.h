@@ -22,9 +22,9 @@ struct Period_Board {
 bool Read_Period_Board(const Users_File& file, Period_Board& board);
 
 // The 25 name bytes of a record as stored (absent bytes as 0).
-std::string Stored_Name(RecordBytes record);
+Name_Key Stored_Name(RecordBytes record);
 // The city text as the cities table compares it.
-std::string City_Bytes(RecordBytes record);
+City_Bytes Record_City(RecordBytes record);
 User_Counts Record_Counts(RecordBytes record);
 
 // Tonight's state of every name, from its first record; `first[r]` tells

@@ -106,7 +106,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     first_day = known;
     period += ", since " + Us_Text(known - 1);
   }
-  std::unordered_map<std::string, User_Counts> base;
+  Baselines base;
   if (!Changed_Since(history, first_day, base, error) ||
       !Prune_History(history, tonight, options.keep, error))
     return history_stop();
