@@ -217,47 +217,65 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
       Stored s{};
       const unsigned char* was = sqlite3_column_text(st.s, 1);
       if (was) std::strncpy(s.night, reinterpret_cast<const char*>(was), 10);
-      s.city.length =
-          static_cast<uint8_t>(Column_Bytes(st, 2, s.city.bytes, sizeof s.city.bytes));
+      s.city.length = static_cast<uint8_t>(Column_Bytes(st, 2, s.city.bytes, sizeof s.city.bytes));
       s.counts = Column_Counts(st, 3);
       latest.emplace(Column_Name(st, 0), s);
     }
     if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   }
-  Statement change, store, count;
+  Statement change, store, update, count;
   if (!Prepare(h, "INSERT INTO changes VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                change, error) ||
-      !Prepare(h, "INSERT OR REPLACE INTO latest VALUES(?1, ?2, ?3, ?4, ?5, ?6)", store, error) ||
+      !Prepare(h,
+               "INSERT INTO latest(night, city, times_on, uploads, downloads, name)"
+               " VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+               store, error) ||
+      !Prepare(h,
+               "UPDATE latest SET night = ?1, city = ?2, times_on = ?3, uploads = ?4,"
+               " downloads = ?5 WHERE name = ?6",
+               update, error) ||
       !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
     return false;
+  // The changed names in name order: each table's new rows then go in
+  // along its key, a page at a time.
+  std::vector<std::pair<const Night_User*, const Stored*>> changed;
   for (const Night_User& u : users) {
     auto was = latest.find(u.name);
-    if (was != latest.end() && was->second.city == u.city && was->second.counts == u.counts)
-      continue;
+    if (was == latest.end())
+      changed.emplace_back(&u, nullptr);
+    else if (!(was->second.city == u.city) || !(was->second.counts == u.counts))
+      changed.emplace_back(&u, &was->second);
+  }
+  std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
+    return std::memcmp(a.first->name.bytes, b.first->name.bytes, sizeof a.first->name.bytes) < 0;
+  });
+  for (const auto& [user, stored] : changed) {
+    const Night_User& u = *user;
     sqlite3_bind_text(change.s, 1, night.c_str(), -1, SQLITE_STATIC);
     Bind_Bytes(change, 2, u.name.bytes, sizeof u.name.bytes);
     Bind_Bytes(change, 3, u.city.bytes, u.city.length);
     sqlite3_bind_int(change.s, 4, u.counts.times_on);
     sqlite3_bind_int(change.s, 5, u.counts.uploads);
     sqlite3_bind_int(change.s, 6, u.counts.downloads);
-    if (was == latest.end()) {
+    if (!stored) {
       for (int k = 7; k <= 11; ++k) sqlite3_bind_null(change.s, k);
     } else {
-      const Stored& s = was->second;
-      sqlite3_bind_text(change.s, 7, s.night, -1, SQLITE_STATIC);
-      Bind_Bytes(change, 8, s.city.bytes, s.city.length);
-      sqlite3_bind_int(change.s, 9, s.counts.times_on);
-      sqlite3_bind_int(change.s, 10, s.counts.uploads);
-      sqlite3_bind_int(change.s, 11, s.counts.downloads);
+      sqlite3_bind_text(change.s, 7, stored->night, -1, SQLITE_STATIC);
+      Bind_Bytes(change, 8, stored->city.bytes, stored->city.length);
+      sqlite3_bind_int(change.s, 9, stored->counts.times_on);
+      sqlite3_bind_int(change.s, 10, stored->counts.uploads);
+      sqlite3_bind_int(change.s, 11, stored->counts.downloads);
     }
     if (!Step_Done(h, change, error)) return false;
-    Bind_Bytes(store, 1, u.name.bytes, sizeof u.name.bytes);
-    sqlite3_bind_text(store.s, 2, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(store, 3, u.city.bytes, u.city.length);
-    sqlite3_bind_int(store.s, 4, u.counts.times_on);
-    sqlite3_bind_int(store.s, 5, u.counts.uploads);
-    sqlite3_bind_int(store.s, 6, u.counts.downloads);
-    if (!Step_Done(h, store, error)) return false;
+    // An update in place where the name is there: no row removed and added.
+    Statement& st = stored ? update : store;
+    sqlite3_bind_text(st.s, 1, night.c_str(), -1, SQLITE_STATIC);
+    Bind_Bytes(st, 2, u.city.bytes, u.city.length);
+    sqlite3_bind_int(st.s, 3, u.counts.times_on);
+    sqlite3_bind_int(st.s, 4, u.counts.uploads);
+    sqlite3_bind_int(st.s, 5, u.counts.downloads);
+    Bind_Bytes(st, 6, u.name.bytes, sizeof u.name.bytes);
+    if (!Step_Done(h, st, error)) return false;
   }
   sqlite3_bind_text(count.s, 1, night.c_str(), -1, SQLITE_STATIC);
   sqlite3_bind_int(count.s, 2, records);
@@ -291,7 +309,8 @@ bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error)
   std::string from = Iso_Text(day);
   sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);
   int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) base.try_emplace(Column_Name(st, 0), Column_Counts(st, 1));
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+    base.try_emplace(Column_Name(st, 0), Column_Counts(st, 1));
   if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   return true;
 }

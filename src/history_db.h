@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "period_activity.h"
+#include "platform.h"
 
 struct sqlite3;
 
@@ -46,11 +47,19 @@ struct Name_Key {
   char bytes[25];
   bool operator==(const Name_Key& o) const { return std::memcmp(bytes, o.bytes, 25) == 0; }
 };
+// Random for every run, so that no users file can hold names chosen to
+// collide.
+inline const uint64_t Name_Hash_Key = Random_Number();
+
 struct Name_Hash {
   size_t operator()(const Name_Key& k) const {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (char c : k.bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
-    return static_cast<size_t>(h ^ (h >> 29));
+    uint64_t w[3];
+    std::memcpy(w, k.bytes, sizeof w);
+    uint64_t h = ((w[0] ^ Name_Hash_Key) * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                 (w[2] * 0x165667B19E3779F9ull) ^ static_cast<uint8_t>(k.bytes[24]);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return static_cast<size_t>(h ^ (h >> 32));
   }
 };
 

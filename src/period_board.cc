@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 bool Read_Period_Board(const Users_File& file, Period_Board& board) {
   constexpr int Records_Per_Read = 320;
@@ -63,21 +62,28 @@ std::string Shown_Name(const Name_Key& stored) {
 std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>& first,
                                     std::vector<std::string>& repeated) {
   std::vector<Night_User> users;
-  std::unordered_map<Name_Key, int32_t, Name_Hash> seen;
-  seen.reserve(static_cast<size_t>(board.records));
   users.reserve(static_cast<size_t>(board.records));
   first.assign(static_cast<size_t>(board.records), false);
+  // Open addressing over the records' numbers, at most half full.
+  size_t size = 64;
+  while (size < 2 * static_cast<size_t>(board.records)) size *= 2;
+  std::vector<int32_t> slots(size, -1);
+  std::vector<Name_Key> names(static_cast<size_t>(board.records));
   for (int32_t r = 0; r < board.records; ++r) {
     RecordBytes record = board.Record(r);
-    Name_Key name = Stored_Name(record);
-    auto [at, fresh] = seen.emplace(name, r);
-    if (!fresh) {
+    Name_Key& name = names[static_cast<size_t>(r)];
+    name = Stored_Name(record);
+    size_t k = Name_Hash{}(name) & (size - 1);
+    while (slots[k] >= 0 && !(names[static_cast<size_t>(slots[k])] == name))
+      k = (k + 1) & (size - 1);
+    if (slots[k] >= 0) {
+      int32_t at = slots[k];
       repeated.push_back("The name \"" + Shown_Name(name) + "\" is on record " +
-                         std::to_string(at->second + 1) + " and on record " +
-                         std::to_string(r + 1) + ": record " + std::to_string(r + 1) +
-                         " counts from 0.\n");
+                         std::to_string(at + 1) + " and on record " + std::to_string(r + 1) +
+                         ": record " + std::to_string(r + 1) + " counts from 0.\n");
       continue;
     }
+    slots[k] = r;
     first[static_cast<size_t>(r)] = true;
     users.push_back(Night_User{name, Record_City(record), Record_Counts(record)});
   }
