@@ -5,13 +5,15 @@ the same but for CR LF line ends.
   differential_test.py NATIVE_QUINTARO NATIVE_BOARD RUNNER:PROGRAM...
 
 RUNNER is a command that runs PROGRAM (wine, qemu-aarch64), or "-" for
-none. The boards: the fixture writer's patterns at several sizes, records
+none. Each build's quintaro-period beside it runs the same nightly histories
+as the native one: the same bulletins, console text and history rows. The boards: the fixture writer's patterns at several sizes, records
 of hostile bytes, shares that lie exactly halfway between two printed
 digits, both modes, odd table sizes, exclusions and colours."""
 import concurrent.futures
 import os
 import random
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -101,6 +103,75 @@ def run(runner, program, directory):
     return r.returncode, r.stdout.replace(b"\r\n", b"\n"), files
 
 
+def period_program(program):
+    """quintaro-period beside quintaro, with the same suffix."""
+    d, name = os.path.split(program)
+    return os.path.join(d, name.replace("quintaro", "quintaro-period", 1))
+
+
+def period_cases():
+    """(what, QUINTARO.CFG, nights): each night a board written by the
+    fixture writer that many nights on, and quintaro-period's arguments."""
+    week = [(n, ["week", "--date", "2026-12-%02d" % (n + 1)]) for n in range(9)]
+    return [
+        ("period week, separate", config(mode="SEPARATE"), week),
+        ("period month, together, since", config(),
+         week + [(9, ["month", "--date", "2026-12-10", "--out", "HOT"])]),
+        ("period days, pruned", config(mode="SEPARATE", cities="5", users="3"),
+         [(n, ["days", "3", "--date", "2026-12-%02d" % (n + 1), "--keep", "3"])
+          for n in range(7)]),
+        ("period refused date", config(),
+         week[:3] + [(3, ["week", "--date", "2026-11-30"])]),
+    ]
+
+
+def history_rows(path):
+    if not os.path.exists(path):
+        return None
+    db = sqlite3.connect(path)
+    rows = list(db.iterdump())
+    db.close()
+    return rows
+
+
+def run_period(runner, program, directory, nights):
+    results = []
+    for night, arguments in nights:
+        subprocess.run([board, os.path.join(directory, "USERS"), "250", "realistic", "7",
+                        str(night), "200"], check=True)
+        command = ([] if runner == "-" else runner.split()) + [program] + arguments
+        r = subprocess.run(command, cwd=directory, capture_output=True, timeout=300,
+                           stdin=subprocess.DEVNULL)
+        results.append((r.returncode, r.stdout.replace(b"\r\n", b"\n")))
+    files = {name: open(os.path.join(directory, name), "rb").read()
+             for name in sorted(os.listdir(directory))
+             if name not in ("USERS", "QUINTARO.CFG", "QUINTARO.DB")}
+    return results, files, history_rows(os.path.join(directory, "QUINTARO.DB"))
+
+
+def check_periods(work, failures):
+    cases = period_cases()
+    expected = []
+    for k, (what, cfg, nights) in enumerate(cases):
+        d = os.path.join(work, "period-native", str(k))
+        prepare(d, ("bytes", b""), cfg)
+        expected.append(run_period("-", period_program(native), d, nights))
+    for b, (runner, program) in enumerate(builds):
+        def one(k):
+            d = os.path.join(work, "period-build%d" % b, str(k))
+            prepare(d, ("bytes", b""), cases[k][1])
+            return run_period(runner, period_program(program), d, cases[k][2])
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            got = list(pool.map(one, range(len(cases))))
+        for k, (what, _, _) in enumerate(cases):
+            if got[k] != expected[k]:
+                detail = [part for part, a, e in zip(("statuses or console", "bulletins", "history"),
+                                                     got[k], expected[k]) if a != e]
+                failures.append((b, "%s %s: %s: %s differ" % (runner, period_program(program), what,
+                                                              ", ".join(detail))))
+        print("%s %s: %d histories" % (runner, period_program(program), len(cases)))
+
+
 def main():
     work = tempfile.mkdtemp(prefix="quintaro-diff-")
     os.environ["WINEPREFIX"] = os.path.join(work, "wine")
@@ -136,6 +207,7 @@ def main():
                     failures.append((b, "%s %s: %s: %s" % (runner, program, what, ", ".join(detail))))
             print("%s %s: %d cases in %.1f s" % (runner, program, len(all_cases),
                                                 time.time() - start))
+        check_periods(work, failures)
     finally:
         subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL,
                        env=dict(os.environ)) if shutil.which("wineserver") else None
