@@ -92,6 +92,48 @@ struct Town_Before {
   }
 };
 
+// Sorts cities by their texts from byte `depth` on, those before being
+// equal: a bucket for each byte value, the cities moved into their buckets
+// in place, each bucket sorted from the next byte. A byte's 256 buckets take
+// a range of thousands of texts further than a dozen rounds of comparing
+// whole texts; few cities are sorted by comparing.
+void Sort_Texts(HomeTown* a, size_t n, int depth) {
+  constexpr size_t Few = 48;
+  while (n > 1 && depth < 24) {
+    if (n < Few) {
+      std::sort(a, a + n, Town_Before{});
+      return;
+    }
+    size_t count[256] = {};
+    for (size_t k = 0; k < n; ++k) ++count[static_cast<uint8_t>(a[k].CityState[depth])];
+    // Texts that all have this byte alike go on to the next.
+    if (count[static_cast<uint8_t>(a[0].CityState[depth])] == n) {
+      ++depth;
+      continue;
+    }
+    size_t next[256], end[256];
+    size_t at = 0;
+    for (int b = 0; b < 256; ++b) {
+      next[b] = at;
+      at += count[b];
+      end[b] = at;
+    }
+    for (int b = 0; b < 256; ++b) {
+      while (next[b] < end[b]) {
+        auto v = static_cast<uint8_t>(a[next[b]].CityState[depth]);
+        if (v == b)
+          ++next[b];
+        else
+          std::swap(a[next[b]], a[next[v]++]);
+      }
+    }
+    // The texts that end here (byte 0) are all alike; the others go on.
+    for (int b = 1; b < 256; ++b)
+      if (count[b] > 1) Sort_Texts(a + end[b] - count[b], count[b], depth + 1);
+    return;
+  }
+}
+
 // Runs part(0) .. part(count - 1) over the workers, each taking the next
 // part as it is free.
 void For_Each_Part(int workers, size_t count, const std::function<void(size_t)>& part) {
@@ -202,7 +244,7 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
   For_Each_Part(workers, ranges, [&](size_t r) {
     HomeTown* first = cities.data + range_start[r];
     HomeTown* last = cities.data + range_start[r + 1];
-    std::sort(first, last, Town_Before{});
+    Sort_Texts(first, static_cast<size_t>(last - first), 0);
     HomeTown* out = first;
     for (HomeTown* s = first; s < last; ++s) {
       if (out != first && std::memcmp(out[-1].CityState, s->CityState, 24) == 0) {
