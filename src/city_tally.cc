@@ -92,6 +92,36 @@ struct Town_Before {
   }
 };
 
+// A text's words as numbers that order as the text does.
+struct Ordered_Words {
+  uint64_t w[3];
+  explicit Ordered_Words(const City_Slot& s)
+      : w{Big_Endian(s.words[0]), Big_Endian(s.words[1]), Big_Endian(s.words[2])} {}
+  bool operator<(const Ordered_Words& o) const {
+    if (w[0] != o.w[0]) return w[0] < o.w[0];
+    if (w[1] != o.w[1]) return w[1] < o.w[1];
+    return w[2] < o.w[2];
+  }
+};
+
+// The first byte from `depth` on at which some city's text differs from the
+// first's: one pass over the cities, where a byte a pass would take many.
+int Common_Prefix(const HomeTown* a, size_t n, int depth) {
+  uint64_t first[3], differ[3] = {0, 0, 0};
+  std::memcpy(first, a[0].CityState, sizeof first);
+  for (size_t k = 1; k < n; ++k) {
+    uint64_t w[3];
+    std::memcpy(w, a[k].CityState, sizeof w);
+    for (int i = 0; i < 3; ++i) differ[i] |= w[i] ^ first[i];
+  }
+  for (int i = 0; i < 3; ++i) {
+    auto* bytes = reinterpret_cast<const uint8_t*>(&differ[i]);
+    for (int b = 0; b < 8; ++b)
+      if (8 * i + b >= depth && bytes[b] != 0) return 8 * i + b;
+  }
+  return 24;
+}
+
 // Sorts cities by their texts from byte `depth` on, those before being
 // equal: a bucket for each byte value, the cities moved into their buckets
 // in place, each bucket sorted from the next byte. A byte's 256 buckets take
@@ -99,39 +129,34 @@ struct Town_Before {
 // whole texts; few cities are sorted by comparing.
 void Sort_Texts(HomeTown* a, size_t n, int depth) {
   constexpr size_t Few = 48;
-  while (n > 1 && depth < 24) {
-    if (n < Few) {
-      std::sort(a, a + n, Town_Before{});
-      return;
-    }
-    size_t count[256] = {};
-    for (size_t k = 0; k < n; ++k) ++count[static_cast<uint8_t>(a[k].CityState[depth])];
-    // Texts that all have this byte alike go on to the next.
-    if (count[static_cast<uint8_t>(a[0].CityState[depth])] == n) {
-      ++depth;
-      continue;
-    }
-    size_t next[256], end[256];
-    size_t at = 0;
-    for (int b = 0; b < 256; ++b) {
-      next[b] = at;
-      at += count[b];
-      end[b] = at;
-    }
-    for (int b = 0; b < 256; ++b) {
-      while (next[b] < end[b]) {
-        auto v = static_cast<uint8_t>(a[next[b]].CityState[depth]);
-        if (v == b)
-          ++next[b];
-        else
-          std::swap(a[next[b]], a[next[v]++]);
-      }
-    }
-    // The texts that end here (byte 0) are all alike; the others go on.
-    for (int b = 1; b < 256; ++b)
-      if (count[b] > 1) Sort_Texts(a + end[b] - count[b], count[b], depth + 1);
+  if (n < Few) {
+    std::sort(a, a + n, Town_Before{});
     return;
   }
+  // Bytes that all the texts have alike are stepped over.
+  depth = Common_Prefix(a, n, depth);
+  if (depth == 24) return;
+  size_t count[256] = {};
+  for (size_t k = 0; k < n; ++k) ++count[static_cast<uint8_t>(a[k].CityState[depth])];
+  size_t next[256], end[256];
+  size_t at = 0;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      auto v = static_cast<uint8_t>(a[next[b]].CityState[depth]);
+      if (v == b)
+        ++next[b];
+      else
+        std::swap(a[next[b]], a[next[v]++]);
+    }
+  }
+  // The texts that end here (byte 0) are all alike; the others go on.
+  for (int b = 1; b < 256; ++b)
+    if (count[b] > 1) Sort_Texts(a + end[b] - count[b], count[b], depth + 1);
 }
 
 // Runs part(0) .. part(count - 1) over the workers, each taking the next
@@ -194,13 +219,26 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
       splitters.push_back(span.data[span.count * k / samples]);
   }
   std::sort(splitters.begin(), splitters.end(), Slot_Before{});
-  std::vector<City_Slot> chosen;
+  // The splitters' words read most significant byte first, so that finding
+  // a city's range compares numbers: each city's words are turned once.
+  std::vector<Ordered_Words> chosen;
   for (size_t r = 1; r < ranges && !splitters.empty(); ++r)
-    chosen.push_back(splitters[splitters.size() * r / ranges]);
+    chosen.push_back(Ordered_Words(splitters[splitters.size() * r / ranges]));
   ranges = chosen.size() + 1;
-  auto range_of = [&chosen](const City_Slot& s) {
-    return static_cast<size_t>(std::upper_bound(chosen.begin(), chosen.end(), s, Slot_Before{}) -
-                               chosen.begin());
+  // A city's range found from its first two bytes where no splitter shares
+  // them: a look into a table a core's cache holds, not a search whose
+  // every step is a branch to mispredict. Where splitters share them, the
+  // search is among those only.
+  std::vector<uint16_t> below(65537, 0);
+  for (const Ordered_Words& c : chosen) ++below[(c.w[0] >> 48) + 1];
+  for (size_t p = 1; p < below.size(); ++p)
+    below[p] = static_cast<uint16_t>(below[p] + below[p - 1]);
+  auto range_of = [&chosen, &below](const City_Slot& s) {
+    Ordered_Words x(s);
+    size_t p = x.w[0] >> 48;
+    auto first = chosen.begin() + below[p], last = chosen.begin() + below[p + 1];
+    if (first == last) return static_cast<size_t>(below[p]);
+    return static_cast<size_t>(std::upper_bound(first, last, x) - chosen.begin());
   };
   // Where each span's cities of each range go, then there they go, after
   // the empty text, which comes before every other.

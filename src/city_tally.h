@@ -61,10 +61,11 @@ struct City_Tally {
   int64_t empty_callers = 0;
   int64_t empty_calls = 0;
   // A table that has grown large while most of its records brought a new
-  // city grows no more: a city it lacks is then appended to `more` as it
-  // comes, one slot per record, and summed when all are sorted. Growing on
-  // would cost a cache miss for every record and a rehash for every
-  // doubling, which sorting the records' cities does not.
+  // city is closed: every later record's city is appended to `more` as it
+  // comes, one slot per record, and summed with the others when all are
+  // sorted. Growing on, or even looking into a table that no longer fits a
+  // core's cache, costs a cache miss for every record (and a rehash for
+  // every doubling); appending costs a write in order.
   bool closed = false;
   std::vector<Record_Array<City_Slot>> more;
   size_t more_used = 0;
@@ -97,6 +98,12 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
     tally.empty_calls += calls;
     return;
   }
+  City_Slot slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
+  if (tally.closed) {
+    if (tally.more.empty() || tally.more_used == tally.more.back().size) Extend_City_Tally(tally);
+    tally.more.back()[tally.more_used++] = slot;
+    return;
+  }
   City_Slot* slots = tally.slots.data;
   size_t mask = tally.slots.size - 1;
   for (size_t k = City_Hash(key.words, tally.key) & mask;; k = (k + 1) & mask) {
@@ -107,13 +114,6 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
       return;
     }
     if (s.words[0] == 0) {
-      City_Slot slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
-      if (tally.closed) {
-        if (tally.more.empty() || tally.more_used == tally.more.back().size)
-          Extend_City_Tally(tally);
-        tally.more.back()[tally.more_used++] = slot;
-        return;
-      }
       s = slot;
       if (++tally.used * 4 > tally.slots.size * 3) Grow_City_Tally(tally);
       return;
