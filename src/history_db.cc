@@ -104,6 +104,7 @@ constexpr const char* Schema_Sql =
 
 // An SQLite file states its size in pages in its header; one shorter than
 // that was cut, and SQLite would find out only on reading the pages lost.
+// Read once SQLite has rolled back what a killed run left half written.
 bool Whole_File(History& h, std::string& error) {
   File_Handle file;
   int64_t length = 0;
@@ -113,8 +114,7 @@ bool Whole_File(History& h, std::string& error) {
   int64_t got = Read_File_At(file, 0, header, sizeof header);
   Close_File(file);
   if (got < 0) return Fail(h, error, "cannot be read");
-  if (got < static_cast<int64_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
-    return length == 0 || Fail(h, error, "file is not a database");
+  if (got < static_cast<int64_t>(sizeof header)) return true;
   uint32_t page_size = static_cast<uint32_t>(header[16]) << 8 | header[17];
   if (page_size == 1) page_size = 65536;
   uint32_t pages =
@@ -130,7 +130,6 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   h.path = path;
   Path_Target target;
   h.created = !Resolve_Path(path, target) || !target.exists;
-  if (!h.created && !Whole_File(h, error)) return false;
   int rc =
       sqlite3_open_v2(path.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return Fail_Sqlite(h, error);
@@ -145,7 +144,8 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   int64_t id = 0, version = 0, objects = 0;
   if (!Integer(h, "PRAGMA application_id", id, error) ||
       !Integer(h, "PRAGMA user_version", version, error) ||
-      !Integer(h, "SELECT count(*) FROM sqlite_master", objects, error))
+      !Integer(h, "SELECT count(*) FROM sqlite_master", objects, error) ||
+      (!h.created && !Whole_File(h, error)))
     return false;
   if (id == 0 && version == 0 && objects == 0) {
     // A new file, or an empty database: ours to lay out.
