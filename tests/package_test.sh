@@ -30,7 +30,11 @@ done
 for p in quintaro quintaro-view quintaro-period; do
   if readelf -S "$dir/root/usr/bin/$p" | grep -q '\.symtab'; then fail "$p is not stripped"; fi
 done
-tar -tzf "$tgz" | grep -q '/bin/quintaro$' || fail "the .tar.gz has no bin/quintaro"
+# The listing whole before it is searched: grep -q would stop reading it.
+listing=$(tar -tzf "$tgz")
+for p in quintaro quintaro-period; do
+  grep -q "/bin/$p\$" <<<"$listing" || fail "the .tar.gz has no bin/$p"
+done
 
 mkdir "$dir/board"
 cp "$dir/root/usr/share/doc/quintaro/QUINTARO.CFG" "$dir/board/"
