@@ -2,7 +2,6 @@
 
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bulletin_file.h"
