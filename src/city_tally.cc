@@ -92,6 +92,11 @@ struct Town_Before {
   }
 };
 
+// A text's first two bytes as a number that orders as they do.
+inline size_t Prefix(const City_Slot& s) {
+  return static_cast<size_t>(Big_Endian(s.words[0]) >> 48);
+}
+
 // A text's words as numbers that order as the text does.
 struct Ordered_Words {
   uint64_t w[3];
@@ -171,10 +176,10 @@ void For_Each_Part(int workers, size_t count, const std::function<void(size_t)>&
 }  // namespace
 
 Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
-  // The cities of all the tables are cut into ranges of text at splitters
-  // sampled from them, each range sorted and its equal texts summed on its
-  // own, side by side, in the array they are handed back in: the ranges in
-  // order are then every city in order.
+  // The cities of all the tables are cut into ranges of text, each range
+  // sorted and its equal texts summed on its own, side by side, in the
+  // array they are handed back in: the ranges in order are then every city
+  // in order.
   // Each table's used slots, moved to its front, and each block of appended
   // slots is one span of cities.
   struct Span {
@@ -211,72 +216,119 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
       spans.push_back(Span{tally.more[b].data,
                            b + 1 < tally.more.size() ? tally.more[b].size : tally.more_used});
   }
-  // Some 16 samples for every range, at least 32 from every span.
-  std::vector<City_Slot> splitters;
-  for (const Span& span : spans) {
-    size_t samples = std::max<size_t>(32, span.count * ranges * 16 / std::max<size_t>(total, 1));
-    for (size_t k = 0; k < samples && span.count > 0; ++k)
-      splitters.push_back(span.data[span.count * k / samples]);
-  }
-  std::sort(splitters.begin(), splitters.end(), Slot_Before{});
-  // The splitters' words read most significant byte first, so that finding
-  // a city's range compares numbers: each city's words are turned once.
-  std::vector<Ordered_Words> chosen;
-  for (size_t r = 1; r < ranges && !splitters.empty(); ++r)
-    chosen.push_back(Ordered_Words(splitters[splitters.size() * r / ranges]));
-  ranges = chosen.size() + 1;
-  // A city's range found from its first two bytes where no splitter shares
-  // them: a look into a table a core's cache holds, not a search whose
-  // every step is a branch to mispredict. Where splitters share them, the
-  // search is among those only.
-  std::vector<uint16_t> below(65537, 0);
-  for (const Ordered_Words& c : chosen) ++below[(c.w[0] >> 48) + 1];
-  for (size_t p = 1; p < below.size(); ++p)
-    below[p] = static_cast<uint16_t>(below[p] + below[p - 1]);
-  auto range_of = [&chosen, &below](const City_Slot& s) {
-    Ordered_Words x(s);
-    size_t p = x.w[0] >> 48;
-    auto first = chosen.begin() + below[p], last = chosen.begin() + below[p + 1];
-    if (first == last) return static_cast<size_t>(below[p]);
-    return static_cast<size_t>(std::upper_bound(first, last, x) - chosen.begin());
-  };
-  // Where each span's cities of each range go, then there they go, after
-  // the empty text, which comes before every other.
   size_t empty = empty_callers != 0 ? 1 : 0;
-  std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges + 1, 0));
-  std::vector<std::vector<uint16_t>> range_ids(spans.size());
-  For_Each_Part(workers, spans.size(), [&](size_t t) {
-    range_ids[t].resize(spans[t].count);
-    for (size_t k = 0; k < spans[t].count; ++k) {
-      size_t r = range_of(spans[t].data[k]);
-      range_ids[t][k] = static_cast<uint16_t>(r);
-      ++at[t][r + 1];
+  // Where each range starts in the array handed back, after the empty text,
+  // which comes before every other.
+  std::vector<size_t> range_start;
+  Record_Array<HomeTown> cities;
+  auto put = [](HomeTown& town, const City_Slot& s) {
+    std::memcpy(town.CityState, s.words, sizeof s.words);
+    town.CityState[sizeof s.words] = '\0';
+    town.Callers = static_cast<int32_t>(s.callers);
+    town.Calls = s.calls;
+  };
+  // The ranges are first the texts' first two bytes, each worker counting
+  // its share of the spans, when that leaves no range more than a worker's
+  // share of the cities: finding a city's range is then reading it.
+  std::vector<std::vector<uint32_t>> by_prefix;
+  if (workers > 1) {
+    by_prefix.assign(static_cast<size_t>(workers), std::vector<uint32_t>(65536, 0));
+    Run_Workers(workers, [&](int w) {
+      std::vector<uint32_t>& count = by_prefix[static_cast<size_t>(w)];
+      for (size_t t = static_cast<size_t>(w); t < spans.size(); t += static_cast<size_t>(workers))
+        for (size_t k = 0; k < spans[t].count; ++k) ++count[Prefix(spans[t].data[k])];
+    });
+    size_t largest = 0;
+    for (size_t p = 0; p < 65536; ++p) {
+      size_t n = 0;
+      for (const std::vector<uint32_t>& count : by_prefix) n += count[p];
+      largest = std::max(largest, n);
     }
-  });
-  std::vector<size_t> range_start(ranges + 1, 0);
-  size_t position = empty;
-  for (size_t r = 0; r < ranges; ++r) {
-    range_start[r] = position;
-    for (size_t t = 0; t < spans.size(); ++t) {
-      size_t n = at[t][r + 1];
-      at[t][r + 1] = position;
-      position += n;
-    }
+    if (largest > total / static_cast<size_t>(workers)) by_prefix.clear();
   }
-  range_start[ranges] = position;
-  // From the system, its pages faulted in by the workers that fill them.
-  Record_Array<HomeTown> cities = Allocate_Records<HomeTown>(position);
-  if (empty) cities[0] = HomeTown{{}, static_cast<int32_t>(empty_callers), empty_calls};
-  For_Each_Part(workers, spans.size(), [&](size_t t) {
-    for (size_t k = 0; k < spans[t].count; ++k) {
-      const City_Slot& s = spans[t].data[k];
-      HomeTown& town = cities[at[t][range_ids[t][k] + 1]++];
-      std::memcpy(town.CityState, s.words, sizeof s.words);
-      town.CityState[sizeof s.words] = '\0';
-      town.Callers = static_cast<int32_t>(s.callers);
-      town.Calls = s.calls;
+  if (!by_prefix.empty()) {
+    ranges = 65536;
+    range_start.assign(ranges + 1, 0);
+    size_t position = empty;
+    for (size_t r = 0; r < ranges; ++r) {
+      range_start[r] = position;
+      for (std::vector<uint32_t>& count : by_prefix) {
+        size_t n = count[r];
+        count[r] = static_cast<uint32_t>(position);
+        position += n;
+      }
     }
-  });
+    range_start[ranges] = position;
+    // From the system, its pages faulted in by the workers that fill them.
+    cities = Allocate_Records<HomeTown>(position);
+    Run_Workers(workers, [&](int w) {
+      std::vector<uint32_t>& at = by_prefix[static_cast<size_t>(w)];
+      for (size_t t = static_cast<size_t>(w); t < spans.size(); t += static_cast<size_t>(workers))
+        for (size_t k = 0; k < spans[t].count; ++k) {
+          const City_Slot& s = spans[t].data[k];
+          put(cities[at[Prefix(s)]++], s);
+        }
+    });
+  } else {
+    // Otherwise (texts that share their first bytes, or few cities) the
+    // ranges are cut at splitters sampled from the cities: some 16 samples
+    // for every range, at least 32 from every span.
+    std::vector<City_Slot> splitters;
+    for (const Span& span : spans) {
+      size_t samples = std::max<size_t>(32, span.count * ranges * 16 / std::max<size_t>(total, 1));
+      for (size_t k = 0; k < samples && span.count > 0; ++k)
+        splitters.push_back(span.data[span.count * k / samples]);
+    }
+    std::sort(splitters.begin(), splitters.end(), Slot_Before{});
+    // The splitters' words read most significant byte first, so that
+    // finding a city's range compares numbers: each city's words are
+    // turned once.
+    std::vector<Ordered_Words> chosen;
+    for (size_t r = 1; r < ranges && !splitters.empty(); ++r)
+      chosen.push_back(Ordered_Words(splitters[splitters.size() * r / ranges]));
+    ranges = chosen.size() + 1;
+    // A city's range found from its first two bytes where no splitter
+    // shares them; where splitters do, the search is among those only.
+    std::vector<uint16_t> below(65537, 0);
+    for (const Ordered_Words& c : chosen) ++below[(c.w[0] >> 48) + 1];
+    for (size_t p = 1; p < below.size(); ++p)
+      below[p] = static_cast<uint16_t>(below[p] + below[p - 1]);
+    auto range_of = [&chosen, &below](const City_Slot& s) {
+      Ordered_Words x(s);
+      size_t p = x.w[0] >> 48;
+      auto first = chosen.begin() + below[p], last = chosen.begin() + below[p + 1];
+      if (first == last) return static_cast<size_t>(below[p]);
+      return static_cast<size_t>(std::upper_bound(first, last, x) - chosen.begin());
+    };
+    // Where each span's cities of each range go, then there they go.
+    std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges + 1, 0));
+    std::vector<std::vector<uint16_t>> range_ids(spans.size());
+    For_Each_Part(workers, spans.size(), [&](size_t t) {
+      range_ids[t].resize(spans[t].count);
+      for (size_t k = 0; k < spans[t].count; ++k) {
+        size_t r = range_of(spans[t].data[k]);
+        range_ids[t][k] = static_cast<uint16_t>(r);
+        ++at[t][r + 1];
+      }
+    });
+    range_start.assign(ranges + 1, 0);
+    size_t position = empty;
+    for (size_t r = 0; r < ranges; ++r) {
+      range_start[r] = position;
+      for (size_t t = 0; t < spans.size(); ++t) {
+        size_t n = at[t][r + 1];
+        at[t][r + 1] = position;
+        position += n;
+      }
+    }
+    range_start[ranges] = position;
+    cities = Allocate_Records<HomeTown>(position);
+    For_Each_Part(workers, spans.size(), [&](size_t t) {
+      for (size_t k = 0; k < spans[t].count; ++k)
+        put(cities[at[t][range_ids[t][k] + 1]++], spans[t].data[k]);
+    });
+  }
+  if (empty) cities[0] = HomeTown{{}, static_cast<int32_t>(empty_callers), empty_calls};
   // Each range sorted, its equal texts summed into the first of them.
   std::vector<size_t> distinct(ranges, 0);
   For_Each_Part(workers, ranges, [&](size_t r) {

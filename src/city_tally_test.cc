@@ -23,6 +23,9 @@ struct Tally_Case {
   // City k of the first half is one of `early`, of the second of `late`.
   unsigned early, late;
   bool closes;
+  // Cities start with two of 26 letters, not all with "City": they are
+  // then cut into ranges by their first two bytes (on more than one core).
+  bool spread = false;
 };
 
 TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
@@ -32,6 +35,7 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
       // Most records bring a new city: the table closes, and later
       // records bring its cities again as well as new ones.
       {"mostly new", 240000, 1000000, 60000, true},
+      {"mostly new, spread", 240000, 1000000, 60000, true, true},
   };
   for (const Tally_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,11 +44,16 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
                second = Start_City_Tally({{9, 10, 11, 12}});
     std::map<std::string, std::pair<int64_t, int64_t>> expected;
     for (int k = 0; k < c.records; ++k) {
-      std::string city =
-          "City " + std::to_string(random() % (k < c.records / 2 ? c.early : c.late));
+      unsigned n = random() % (k < c.records / 2 ? c.early : c.late);
+      std::string city = "City " + std::to_string(n);
+      if (c.spread)
+        city = std::string{static_cast<char>('A' + n % 26), static_cast<char>('a' + n / 26 % 26)} +
+               city;
       if (k % 7 == 0) city = "";
-      if (k % 11 == 0) city = std::string(23, 'x') + static_cast<char>(1 + k % 3);
-      if (k % 13 == 0) city = "Wend\n";
+      // Texts that differ only in their last bytes; but spread texts stay
+      // spread, each first two bytes a small share of them all.
+      if (k % 11 == 0 && !c.spread) city = std::string(23, 'x') + static_cast<char>(1 + k % 3);
+      if (k % 13 == 0 && !c.spread) city = "Wend\n";
       auto calls = static_cast<int16_t>(random());
       Tally_City(whole, Key(city), 1, calls);
       Tally_City(k % 2 ? first : second, Key(city), 1, calls);
