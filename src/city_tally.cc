@@ -175,7 +175,7 @@ void For_Each_Part(int workers, size_t count, const std::function<void(size_t)>&
 
 }  // namespace
 
-Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
+Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cores) {
   // The cities of all the tables are cut into ranges of text, each range
   // sorted and its equal texts summed on its own, side by side, in the
   // array they are handed back in: the ranges in order are then every city
@@ -196,7 +196,7 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
   // Tens of thousands of cities are one range, on this thread (starting
   // threads would cost more); more are sorted on every core, in ranges
   // small enough for a core's cache, several per worker.
-  int workers = total < 65536 ? 1 : std::max(Available_Cores(), 1);
+  int workers = total < 65536 ? 1 : std::max(cores, 1);
   size_t ranges =
       workers == 1 ? 1 : std::clamp<size_t>(total / 16384, static_cast<size_t>(workers) * 8, 65535);
   For_Each_Part(workers, tallies.size(), [&](size_t t) {
@@ -230,8 +230,10 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
   // The ranges are first the texts' first two bytes, each worker counting
   // its share of the spans, when that leaves no range more than a worker's
   // share of the cities: finding a city's range is then reading it.
+  // A worker's counts are a table of 65,536: worth filling, adding up and
+  // placing from only when the worker has several cities for each entry.
   std::vector<std::vector<uint32_t>> by_prefix;
-  if (workers > 1) {
+  if (workers > 1 && total / static_cast<size_t>(workers) >= 2 * 65536) {
     by_prefix.assign(static_cast<size_t>(workers), std::vector<uint32_t>(65536, 0));
     Run_Workers(workers, [&](int w) {
       std::vector<uint32_t>& count = by_prefix[static_cast<size_t>(w)];
@@ -330,8 +332,15 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies) {
   }
   if (empty) cities[0] = HomeTown{{}, static_cast<int32_t>(empty_callers), empty_calls};
   // Each range sorted, its equal texts summed into the first of them.
+  // Only the ranges that hold cities are handed out: most two-byte
+  // prefixes start no city, and handing out each would cost the workers a
+  // shared counter's cache line.
+  std::vector<size_t> held;
+  for (size_t r = 0; r < ranges; ++r)
+    if (range_start[r + 1] > range_start[r]) held.push_back(r);
   std::vector<size_t> distinct(ranges, 0);
-  For_Each_Part(workers, ranges, [&](size_t r) {
+  For_Each_Part(workers, held.size(), [&](size_t h) {
+    size_t r = held[h];
     HomeTown* first = cities.data + range_start[r];
     HomeTown* last = cities.data + range_start[r + 1];
     Sort_Texts(first, static_cast<size_t>(last - first), 0);

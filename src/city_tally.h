@@ -122,5 +122,6 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
 }
 
 // The distinct cities of all the tables, each with its sums over them all,
-// in ascending byte order of their texts. Sorts each table's slots.
-Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies);
+// in ascending byte order of their texts, sorted on that many cores. Sorts
+// each table's slots.
+Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cores);

@@ -23,8 +23,8 @@ struct Tally_Case {
   // City k of the first half is one of `early`, of the second of `late`.
   unsigned early, late;
   bool closes;
-  // Cities start with two of 26 letters, not all with "City": they are
-  // then cut into ranges by their first two bytes (on more than one core).
+  // Cities start with two of 26 letters, not all with "City": on two
+  // cores they are cut into ranges by their first two bytes.
   bool spread = false;
 };
 
@@ -35,48 +35,50 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
       // Most records bring a new city: the table closes, and later
       // records bring its cities again as well as new ones.
       {"mostly new", 240000, 1000000, 60000, true},
-      {"mostly new, spread", 240000, 1000000, 60000, true, true},
+      {"mostly new, spread", 320000, 1000000, 60000, true, true},
   };
-  for (const Tally_Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::mt19937 random(3);
-    City_Tally whole = Start_City_Tally({{1, 2, 3, 4}}), first = Start_City_Tally({{5, 6, 7, 8}}),
-               second = Start_City_Tally({{9, 10, 11, 12}});
-    std::map<std::string, std::pair<int64_t, int64_t>> expected;
-    for (int k = 0; k < c.records; ++k) {
-      unsigned n = random() % (k < c.records / 2 ? c.early : c.late);
-      std::string city = "City " + std::to_string(n);
-      if (c.spread)
-        city = std::string{static_cast<char>('A' + n % 26), static_cast<char>('a' + n / 26 % 26)} +
-               city;
-      if (k % 7 == 0) city = "";
-      // Texts that differ only in their last bytes; but spread texts stay
-      // spread, each first two bytes a small share of them all.
-      if (k % 11 == 0 && !c.spread) city = std::string(23, 'x') + static_cast<char>(1 + k % 3);
-      if (k % 13 == 0 && !c.spread) city = "Wend\n";
-      auto calls = static_cast<int16_t>(random());
-      Tally_City(whole, Key(city), 1, calls);
-      Tally_City(k % 2 ? first : second, Key(city), 1, calls);
-      expected[city].first += 1;
-      expected[city].second += calls;
-    }
-    EXPECT_EQ(whole.closed, c.closes);
-    std::vector<City_Tally> one, two;
-    one.push_back(std::move(whole));
-    two.push_back(std::move(first));
-    two.push_back(std::move(second));
-    for (std::vector<City_Tally>* t : {&one, &two}) {
-      Record_Array<HomeTown> cities = Distinct_Cities(*t);
-      ASSERT_EQ(cities.size, expected.size());
-      size_t k = 0;
-      for (const auto& [text, sums] : expected) {  // std::map orders by bytes too
-        EXPECT_EQ(cities[k].CityState, text);
-        EXPECT_EQ(cities[k].Callers, sums.first);
-        EXPECT_EQ(cities[k].Calls, sums.second);
-        ++k;
+  for (const Tally_Case& c : cases)
+    for (int cores : {2, 8}) {
+      SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(cores) + " cores");
+      std::mt19937 random(3);
+      City_Tally whole = Start_City_Tally({{1, 2, 3, 4}}), first = Start_City_Tally({{5, 6, 7, 8}}),
+                 second = Start_City_Tally({{9, 10, 11, 12}});
+      std::map<std::string, std::pair<int64_t, int64_t>> expected;
+      for (int k = 0; k < c.records; ++k) {
+        unsigned n = random() % (k < c.records / 2 ? c.early : c.late);
+        std::string city = "City " + std::to_string(n);
+        if (c.spread)
+          city =
+              std::string{static_cast<char>('A' + n % 26), static_cast<char>('a' + n / 26 % 26)} +
+              city;
+        if (k % 7 == 0) city = "";
+        // Texts that differ only in their last bytes; but spread texts stay
+        // spread, each first two bytes a small share of them all.
+        if (k % 11 == 0 && !c.spread) city = std::string(23, 'x') + static_cast<char>(1 + k % 3);
+        if (k % 13 == 0 && !c.spread) city = "Wend\n";
+        auto calls = static_cast<int16_t>(random());
+        Tally_City(whole, Key(city), 1, calls);
+        Tally_City(k % 2 ? first : second, Key(city), 1, calls);
+        expected[city].first += 1;
+        expected[city].second += calls;
+      }
+      EXPECT_EQ(whole.closed, c.closes);
+      std::vector<City_Tally> one, two;
+      one.push_back(std::move(whole));
+      two.push_back(std::move(first));
+      two.push_back(std::move(second));
+      for (std::vector<City_Tally>* t : {&one, &two}) {
+        Record_Array<HomeTown> cities = Distinct_Cities(*t, cores);
+        ASSERT_EQ(cities.size, expected.size());
+        size_t k = 0;
+        for (const auto& [text, sums] : expected) {  // std::map orders by bytes too
+          EXPECT_EQ(cities[k].CityState, text);
+          EXPECT_EQ(cities[k].Callers, sums.first);
+          EXPECT_EQ(cities[k].Calls, sums.second);
+          ++k;
+        }
       }
     }
-  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ Report_Status Period_Cities(Period_Tables& t, Bulletin_File& outfile) {
       int16_t calls = t.activity[static_cast<size_t>(r)].times_on;
       Tally_City(tally[0], City_Text(t.board.Record(r)), calls > 0 ? 1 : 0, calls);
     }
-    cities = Distinct_Cities(tally);
+    cities = Distinct_Cities(tally, Available_Cores());
     by_calls = Start_Lazy_Sort(static_cast<int32_t>(cities.size));
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;

@@ -12,7 +12,7 @@ Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfU
   Record_Array<HomeTown> TopCities2;
   Lazy_Sort by_calls;
   try {
-    TopCities2 = Distinct_Cities(tallies);
+    TopCities2 = Distinct_Cities(tallies, Available_Cores());
     by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size));
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;
