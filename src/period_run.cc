@@ -12,16 +12,13 @@
 #include "period_activity.h"
 #include "period_board.h"
 #include "period_report.h"
+#include "run.h"
 #include "tables.h"
 
 namespace {
 
 void Warn(const std::string& text) {
   Write_File(Standard_Error(), text.data(), text.size());
-}
-
-std::string Cannot_Open(const std::string& name) {
-  return "Cannot open " + name + " or " + name + " not found!\n";
 }
 
 // A bulletin name that leads to the history (a link) must not be written.

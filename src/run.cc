@@ -33,10 +33,6 @@ int Stop(Console& console, Run_Report& report, const std::string& message, Users
   return Stopped(console, report, message);
 }
 
-std::string Cannot_Open(const std::string& name) {
-  return "Cannot open " + name + " or " + name + " not found!\n";
-}
-
 void Warn(const Run_Options& options, Run_Report& report, const std::vector<std::string>& found) {
   for (const std::string& w : found) {
     report.warnings.push_back(w);
@@ -144,6 +140,10 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
 }
 
 }  // namespace
+
+std::string Cannot_Open(const std::string& name) {
+  return "Cannot open " + name + " or " + name + " not found!\n";
+}
 
 int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options& options,
                  Run_Report& report) {

@@ -29,6 +29,9 @@ struct Run_Report {
   std::string stop_message;  // the message a stop gave
 };
 
+// The stop for a file that cannot be opened (QUINTARO.CFG, the users file).
+std::string Cannot_Open(const std::string& name);
+
 // Warnings go to standard error as they are found (a check keeps them for
 // its summary).
 int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options& options,
