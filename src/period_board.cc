@@ -59,11 +59,11 @@ std::string Shown_Name(const Name_Key& stored) {
 
 }  // namespace
 
-std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>& first,
+std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32_t>& user_of,
                                     std::vector<std::string>& repeated) {
   std::vector<Night_User> users;
   users.reserve(static_cast<size_t>(board.records));
-  first.assign(static_cast<size_t>(board.records), false);
+  user_of.assign(static_cast<size_t>(board.records), -1);
   // Open addressing over the records' numbers, at most half full.
   size_t size = 64;
   while (size < 2 * static_cast<size_t>(board.records)) size *= 2;
@@ -84,7 +84,7 @@ std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>
       continue;
     }
     slots[k] = r;
-    first[static_cast<size_t>(r)] = true;
+    user_of[static_cast<size_t>(r)] = static_cast<int32_t>(users.size());
     users.push_back(Night_User{name, Record_City(record), Record_Counts(record)});
   }
   return users;

@@ -27,8 +27,8 @@ Name_Key Stored_Name(RecordBytes record);
 City_Bytes Record_City(RecordBytes record);
 User_Counts Record_Counts(RecordBytes record);
 
-// Tonight's state of every name, from its first record; `first[r]` tells
-// whether record r is its name's first. A name on several records gives one
-// line in `repeated` for each later record.
-std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<bool>& first,
+// Tonight's state of every name, from its first record; `user_of[r]` is
+// record r's entry among them, or -1 for a later record of its name. A name
+// on several records gives one line in `repeated` for each later record.
+std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32_t>& user_of,
                                     std::vector<std::string>& repeated);

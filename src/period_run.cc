@@ -71,9 +71,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
   Close_Users_File(files.users);
   Console_Printf(console, "\n%d users found.\n", board.records);
-  std::vector<bool> first;
+  std::vector<int32_t> user_of;
   std::vector<std::string> repeated;
-  std::vector<Night_User> users = Night_Users(board, first, repeated);
+  std::vector<Night_User> users = Night_Users(board, user_of, repeated);
   for (const std::string& w : repeated) Warn(w);
 
   int64_t tonight = Day_Number(options.dated ? options.date : today);
@@ -108,13 +108,16 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     return history_stop();
   std::vector<User_Counts> activity(static_cast<size_t>(board.records));
   for (int32_t r = 0; r < board.records; ++r) {
-    RecordBytes record = board.Record(r);
-    User_Counts counts = Record_Counts(record), baseline{};
-    if (first[static_cast<size_t>(r)]) {
-      auto b = base.find(Stored_Name(record));
-      baseline = b == base.end() ? counts : b->second;
+    int32_t u = user_of[static_cast<size_t>(r)];
+    // A later record of a name counts from 0.
+    if (u < 0) {
+      activity[static_cast<size_t>(r)] = Activity(Record_Counts(board.Record(r)), User_Counts{});
+      continue;
     }
-    activity[static_cast<size_t>(r)] = Activity(counts, baseline);
+    const Night_User& user = users[static_cast<size_t>(u)];
+    auto b = base.find(user.name);
+    activity[static_cast<size_t>(r)] =
+        Activity(user.counts, b == base.end() ? user.counts : b->second);
   }
 
   bool separate = Is_Separate_Mode(config.format);
