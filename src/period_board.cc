@@ -25,6 +25,14 @@ bool Read_Period_Board(const Users_File& file, Period_Board& board) {
   return true;
 }
 
+User_Counts Record_Counts(RecordBytes record) {
+  return User_Counts{Read_Count(record, TimesOnOffset), Read_Count(record, UploadsOffset),
+                     Read_Count(record, DownloadsOffset)};
+}
+
+namespace {
+
+// The 25 name bytes of a record as stored (absent bytes as 0).
 Name_Key Stored_Name(RecordBytes record) {
   Name_Key name;
   for (int k = 0; k < NameLimit; ++k)
@@ -32,6 +40,7 @@ Name_Key Stored_Name(RecordBytes record) {
   return name;
 }
 
+// The city text as the cities table compares it.
 City_Bytes Record_City(RecordBytes record) {
   City_Key key = City_Text(record);
   City_Bytes city;
@@ -39,13 +48,6 @@ City_Bytes Record_City(RecordBytes record) {
   city.length = static_cast<uint8_t>(key.length);
   return city;
 }
-
-User_Counts Record_Counts(RecordBytes record) {
-  return User_Counts{Read_Count(record, TimesOnOffset), Read_Count(record, UploadsOffset),
-                     Read_Count(record, DownloadsOffset)};
-}
-
-namespace {
 
 std::string Shown_Name(const Name_Key& stored) {
   std::string shown;

@@ -21,10 +21,6 @@ struct Period_Board {
 // False when the reading failed.
 bool Read_Period_Board(const Users_File& file, Period_Board& board);
 
-// The 25 name bytes of a record as stored (absent bytes as 0).
-Name_Key Stored_Name(RecordBytes record);
-// The city text as the cities table compares it.
-City_Bytes Record_City(RecordBytes record);
 User_Counts Record_Counts(RecordBytes record);
 
 // Tonight's state of every name, from its first record; `user_of[r]` is
