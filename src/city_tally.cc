@@ -164,6 +164,26 @@ void Sort_Texts(HomeTown* a, size_t n, int depth) {
     if (count[b] > 1) Sort_Texts(a + end[b] - count[b], count[b], depth + 1);
 }
 
+// Turns each part's count of cities in each range into where its first
+// goes: the ranges in order from `first`, each part's cities of a range
+// after the earlier parts'. Returns where each range starts, and the end.
+template <typename Count>
+std::vector<size_t> Place_Ranges(std::vector<std::vector<Count>>& counts, size_t ranges,
+                                 size_t first) {
+  std::vector<size_t> start(ranges + 1, 0);
+  size_t position = first;
+  for (size_t r = 0; r < ranges; ++r) {
+    start[r] = position;
+    for (std::vector<Count>& count : counts) {
+      size_t n = count[r];
+      count[r] = static_cast<Count>(position);
+      position += n;
+    }
+  }
+  start[ranges] = position;
+  return start;
+}
+
 // Runs part(0) .. part(count - 1) over the workers, each taking the next
 // part as it is free.
 void For_Each_Part(int workers, size_t count, const std::function<void(size_t)>& part) {
@@ -250,19 +270,9 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
   }
   if (!by_prefix.empty()) {
     ranges = 65536;
-    range_start.assign(ranges + 1, 0);
-    size_t position = empty;
-    for (size_t r = 0; r < ranges; ++r) {
-      range_start[r] = position;
-      for (std::vector<uint32_t>& count : by_prefix) {
-        size_t n = count[r];
-        count[r] = static_cast<uint32_t>(position);
-        position += n;
-      }
-    }
-    range_start[ranges] = position;
+    range_start = Place_Ranges(by_prefix, ranges, empty);
     // From the system, its pages faulted in by the workers that fill them.
-    cities = Allocate_Records<HomeTown>(position);
+    cities = Allocate_Records<HomeTown>(range_start[ranges]);
     Run_Workers(workers, [&](int w) {
       std::vector<uint32_t>& at = by_prefix[static_cast<size_t>(w)];
       for (size_t t = static_cast<size_t>(w); t < spans.size(); t += static_cast<size_t>(workers))
@@ -303,31 +313,21 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
       return static_cast<size_t>(std::upper_bound(first, last, x) - chosen.begin());
     };
     // Where each span's cities of each range go, then there they go.
-    std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges + 1, 0));
+    std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges, 0));
     std::vector<std::vector<uint16_t>> range_ids(spans.size());
     For_Each_Part(workers, spans.size(), [&](size_t t) {
       range_ids[t].resize(spans[t].count);
       for (size_t k = 0; k < spans[t].count; ++k) {
         size_t r = range_of(spans[t].data[k]);
         range_ids[t][k] = static_cast<uint16_t>(r);
-        ++at[t][r + 1];
+        ++at[t][r];
       }
     });
-    range_start.assign(ranges + 1, 0);
-    size_t position = empty;
-    for (size_t r = 0; r < ranges; ++r) {
-      range_start[r] = position;
-      for (size_t t = 0; t < spans.size(); ++t) {
-        size_t n = at[t][r + 1];
-        at[t][r + 1] = position;
-        position += n;
-      }
-    }
-    range_start[ranges] = position;
-    cities = Allocate_Records<HomeTown>(position);
+    range_start = Place_Ranges(at, ranges, empty);
+    cities = Allocate_Records<HomeTown>(range_start[ranges]);
     For_Each_Part(workers, spans.size(), [&](size_t t) {
       for (size_t k = 0; k < spans[t].count; ++k)
-        put(cities[at[t][range_ids[t][k] + 1]++], spans[t].data[k]);
+        put(cities[at[t][range_ids[t][k]]++], spans[t].data[k]);
     });
   }
   if (empty) cities[0] = HomeTown{{}, static_cast<int32_t>(empty_callers), empty_calls};
