@@ -143,13 +143,19 @@ void Heading_Line(Bulletin_File& file, const Color_Codes& c, const char* line, b
     Bulletin_Printf(file, line, s, b, t, b, t, b, t, b, t, b, s);
 }
 
+// A head's lines under its title.
+void Heading_Rules(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
+                   bool five_columns) {
+  Frame_Line(file, c, t.upper_rule);
+  Heading_Line(file, c, t.heading, five_columns);
+  Frame_Line(file, c, t.lower_rule);
+}
+
 void Head(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t, int size,
           bool five_columns) {
   Frame_Line(file, c, t.top_border);
   Title_Line(file, c, t.title, size);
-  Frame_Line(file, c, t.upper_rule);
-  Heading_Line(file, c, t.heading, five_columns);
-  Frame_Line(file, c, t.lower_rule);
+  Heading_Rules(file, c, t, five_columns);
 }
 
 // A table's title line with `text` centred between the frame's sides in
@@ -171,20 +177,29 @@ std::string Centred_Line(const Table_Templates& table, const std::string& text) 
          std::string(width - shown.size() - left, ' ') + t.substr(to);
 }
 
+void Centred_Text(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
+                  const std::string& text, const char* color) {
+  Bulletin_Printf(file, Centred_Line(t, text).c_str(), c.screen_color, c.border_color, color,
+                  c.border_color, c.screen_color);
+}
+
 void Period_Head(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
                  const std::string& title, bool five_columns) {
   Frame_Line(file, c, t.top_border);
-  Bulletin_Printf(file, Centred_Line(t, title).c_str(), c.screen_color, c.border_color,
-                  c.text_color, c.border_color, c.screen_color);
-  Frame_Line(file, c, t.upper_rule);
-  Heading_Line(file, c, t.heading, five_columns);
-  Frame_Line(file, c, t.lower_rule);
+  Centred_Text(file, c, t, title, c.text_color);
+  Heading_Rules(file, c, t, five_columns);
 }
 
 void No_Rows_Line(Bulletin_File& file, const Color_Codes& c, const Table_Templates& t,
                   const std::string& text) {
-  Bulletin_Printf(file, Centred_Line(t, text).c_str(), c.screen_color, c.border_color, c.data_color,
-                  c.border_color, c.screen_color);
+  Centred_Text(file, c, t, text, c.data_color);
+}
+
+// The header's lines under its date.
+void Version_And_Blank(Bulletin_File& file, const Color_Codes& c) {
+  const Cp437_Templates& t = Templates();
+  Bulletin_Printf(file, t.version_line.c_str(), c.screen_color, Version_Text);
+  Bulletin_Printf(file, t.blank_line.c_str(), c.screen_color);
 }
 
 }  // namespace
@@ -193,8 +208,7 @@ void Write_Bulletin_Header(Bulletin_File& file, const Color_Codes& c, const Bull
   const Cp437_Templates& t = Templates();
   Bulletin_Printf(file, t.date_line.c_str(), c.screen_color, today.da_mon, today.da_day,
                   today.da_year);
-  Bulletin_Printf(file, t.version_line.c_str(), c.screen_color, Version_Text);
-  Bulletin_Printf(file, t.blank_line.c_str(), c.screen_color);
+  Version_And_Blank(file, c);
 }
 
 void Write_Period_Bulletin_Header(Bulletin_File& file, const Color_Codes& c,
@@ -206,9 +220,7 @@ void Write_Period_Bulletin_Header(Bulletin_File& file, const Color_Codes& c,
   size_t left = (79 - text.size()) / 2;
   std::string line = std::string(left, ' ') + text + std::string(79 - text.size() - left, ' ');
   Bulletin_Printf(file, "%s%s\n", c.screen_color, line.c_str());
-  const Cp437_Templates& t = Templates();
-  Bulletin_Printf(file, t.version_line.c_str(), c.screen_color, Version_Text);
-  Bulletin_Printf(file, t.blank_line.c_str(), c.screen_color);
+  Version_And_Blank(file, c);
 }
 
 void Write_Cities_Head(Bulletin_File& file, const Color_Codes& c, int TopCitiesSize) {
