@@ -1,6 +1,7 @@
 #include "period_report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "city_tally.h"
