@@ -161,12 +161,18 @@ def check_periods(work, failures):
             d = os.path.join(work, "period-build%d" % b, str(k))
             prepare(d, ("bytes", b""), cases[k][1])
             return run_period(runner, period_program(program), d, cases[k][2])
-        with concurrent.futures.ThreadPoolExecutor(4) as pool:
-            got = list(pool.map(one, range(len(cases))))
-        for k, (what, _, _) in enumerate(cases):
+        # One history at a time: each night's run follows the last one's.
+        got = [one(k) for k in range(len(cases))]
+        for k, (what, _, nights) in enumerate(cases):
             if got[k] != expected[k]:
                 detail = [part for part, a, e in zip(("statuses or console", "bulletins", "history"),
                                                      got[k], expected[k]) if a != e]
+                # The first night that went otherwise, as the two runs saw it.
+                for (night, arguments), a, e in zip(nights, got[k][0], expected[k][0]):
+                    if a != e:
+                        detail.append("night %d (%s): status %d, not %d; console %r" % (
+                            night, " ".join(arguments), a[0], e[0], a[1][-300:]))
+                        break
                 failures.append((b, "%s %s: %s: %s differ" % (runner, period_program(program), what,
                                                               ", ".join(detail))))
         print("%s %s: %d histories" % (runner, period_program(program), len(cases)))
