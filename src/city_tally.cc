@@ -80,18 +80,6 @@ struct Slot_Before {
   }
 };
 
-// A city's text as the words it was tallied by: its last byte is the NUL.
-struct Town_Words {
-  uint64_t w[3];
-  explicit Town_Words(const HomeTown& t) { std::memcpy(w, t.CityState, sizeof w); }
-};
-
-struct Town_Before {
-  bool operator()(const HomeTown& a, const HomeTown& b) const {
-    return Words_Before(Town_Words(a).w, Town_Words(b).w);
-  }
-};
-
 // A text's first two bytes as a number that orders as they do.
 inline size_t Prefix(const City_Slot& s) {
   return static_cast<size_t>(Big_Endian(s.words[0]) >> 48);
@@ -109,8 +97,92 @@ struct Ordered_Words {
   }
 };
 
+// A range's cities are sorted in pieces a core's cache holds, at most
+// this many cities; a larger range is first split in place by its bytes.
+constexpr size_t Piece = 16384;
+
+// A city of a piece while it is sorted, in 8 bytes: six bytes of its text
+// (chunk `c` of four, as a number that orders as they do) above its place
+// in the piece.
+inline uint64_t Keyed_Chunk(const HomeTown& t, int c, size_t at) {
+  uint64_t x = 0;
+  std::memcpy(&x, t.CityState + 6 * c, 6);
+  return Big_Endian(x) | at;  // the bytes beyond the six are 0
+}
+inline size_t Place(uint64_t keyed) {
+  return keyed & 0xFFFF;
+}
+inline uint64_t Chunk(uint64_t keyed) {
+  return keyed >> 16;
+}
+
+// Whether city a's text from chunk `c` on sorts before b's, those before
+// being equal.
+inline bool Text_Before(const HomeTown* towns, uint64_t a, uint64_t b, int c) {
+  if (Chunk(a) != Chunk(b)) return Chunk(a) < Chunk(b);
+  const HomeTown &x = towns[Place(a)], &y = towns[Place(b)];
+  int from = 6 * (c + 1);
+  return std::memcmp(x.CityState + from, y.CityState + from, 24 - static_cast<size_t>(from)) < 0;
+}
+
+// Sorts a piece's keyed cities, their texts equal before chunk `c`, by the
+// rest of their texts; `spare` has room for n. One pass counts every byte
+// of the chunks; a chunk is then sorted a byte at a time from its last,
+// taking only the bytes in which some chunks differ, each pass moving 8
+// bytes a city in order in the cache. Cities whose chunk is equal go on to
+// the next chunk.
+void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t n, int c) {
+  if (n < 32) {
+    for (size_t k = 1; k < n; ++k) {
+      uint64_t x = items[k];
+      size_t j = k;
+      for (; j > 0 && Text_Before(towns, x, items[j - 1], c); --j) items[j] = items[j - 1];
+      items[j] = x;
+    }
+    return;
+  }
+  uint32_t count[6][256] = {};
+  for (size_t k = 0; k < n; ++k)
+    for (int b = 0; b < 6; ++b) ++count[b][(items[k] >> (16 + 8 * b)) & 0xFF];
+  uint64_t* from = items;
+  uint64_t* to = spare;
+  for (int b = 0; b < 6; ++b) {
+    int shift = 16 + 8 * b;
+    if (count[b][(items[0] >> shift) & 0xFF] == n) continue;
+    uint32_t at[256], sum = 0;
+    for (int v = 0; v < 256; ++v) at[v] = std::exchange(sum, sum + count[b][v]);
+    for (size_t k = 0; k < n; ++k) to[at[(from[k] >> shift) & 0xFF]++] = from[k];
+    std::swap(from, to);
+  }
+  if (from != items) std::memcpy(items, from, n * sizeof *items);
+  if (c == 3) return;
+  for (size_t first = 0, last; first < n; first = last) {
+    for (last = first + 1; last < n && Chunk(items[last]) == Chunk(items[first]);) ++last;
+    if (last - first < 2) continue;
+    for (size_t k = first; k < last; ++k)
+      items[k] = Keyed_Chunk(towns[Place(items[k])], c + 1, Place(items[k]));
+    Sort_Keyed(towns, items + first, spare + first, last - first, c + 1);
+  }
+}
+
+// Room for sorting one piece.
+struct Piece_Scratch {
+  Record_Array<uint64_t> keys;   // 2 * Piece
+  Record_Array<HomeTown> towns;  // Piece
+};
+
+// Sorts at most Piece cities by their texts: the keys sorted, then the
+// cities gathered in that order and copied back.
+void Sort_Piece(HomeTown* towns, size_t n, Piece_Scratch& scratch) {
+  uint64_t* items = scratch.keys.data;
+  for (size_t k = 0; k < n; ++k) items[k] = Keyed_Chunk(towns[k], 0, k);
+  Sort_Keyed(towns, items, items + n, n, 0);
+  for (size_t k = 0; k < n; ++k) scratch.towns[k] = towns[Place(items[k])];
+  std::memcpy(towns, scratch.towns.data, n * sizeof *towns);
+}
+
 // The first byte from `depth` on at which some city's text differs from the
-// first's: one pass over the cities, where a byte a pass would take many.
+// first's.
 int Common_Prefix(const HomeTown* a, size_t n, int depth) {
   uint64_t first[3], differ[3] = {0, 0, 0};
   std::memcpy(first, a[0].CityState, sizeof first);
@@ -128,17 +200,13 @@ int Common_Prefix(const HomeTown* a, size_t n, int depth) {
 }
 
 // Sorts cities by their texts from byte `depth` on, those before being
-// equal: a bucket for each byte value, the cities moved into their buckets
-// in place, each bucket sorted from the next byte. A byte's 256 buckets take
-// a range of thousands of texts further than a dozen rounds of comparing
-// whole texts; few cities are sorted by comparing.
-void Sort_Texts(HomeTown* a, size_t n, int depth) {
-  constexpr size_t Few = 48;
-  if (n < Few) {
-    std::sort(a, a + n, Town_Before{});
+// equal. More than a piece are put into a bucket for each value of their
+// first byte that differs, moved in place, and each bucket is sorted on.
+void Sort_Texts(HomeTown* a, size_t n, int depth, Piece_Scratch& scratch) {
+  if (n <= Piece) {
+    Sort_Piece(a, n, scratch);
     return;
   }
-  // Bytes that all the texts have alike are stepped over.
   depth = Common_Prefix(a, n, depth);
   if (depth == 24) return;
   size_t count[256] = {};
@@ -159,9 +227,8 @@ void Sort_Texts(HomeTown* a, size_t n, int depth) {
         std::swap(a[next[b]], a[next[v]++]);
     }
   }
-  // The texts that end here (byte 0) are all alike; the others go on.
   for (int b = 1; b < 256; ++b)
-    if (count[b] > 1) Sort_Texts(a + end[b] - count[b], count[b], depth + 1);
+    if (count[b] > 1) Sort_Texts(a + end[b] - count[b], count[b], depth + 1, scratch);
 }
 
 // Turns each part's count of cities in each range into where its first
@@ -184,12 +251,12 @@ std::vector<size_t> Place_Ranges(std::vector<std::vector<Count>>& counts, size_t
   return start;
 }
 
-// Runs part(0) .. part(count - 1) over the workers, each taking the next
-// part as it is free.
-void For_Each_Part(int workers, size_t count, const std::function<void(size_t)>& part) {
+// Runs part(worker, 0) .. part(worker, count - 1) over the workers, each
+// taking the next part as it is free.
+void For_Each_Part(int workers, size_t count, const std::function<void(int, size_t)>& part) {
   std::atomic<size_t> next{0};
-  Run_Workers(workers, [&](int) {
-    for (size_t k; (k = next.fetch_add(1)) < count;) part(k);
+  Run_Workers(workers, [&](int w) {
+    for (size_t k; (k = next.fetch_add(1)) < count;) part(w, k);
   });
 }
 
@@ -219,7 +286,7 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
   int workers = total < 65536 ? 1 : std::max(cores, 1);
   size_t ranges =
       workers == 1 ? 1 : std::clamp<size_t>(total / 16384, static_cast<size_t>(workers) * 8, 65535);
-  For_Each_Part(workers, tallies.size(), [&](size_t t) {
+  For_Each_Part(workers, tallies.size(), [&](int, size_t t) {
     Record_Array<City_Slot>& slots = tallies[t].slots;
     City_Slot* end = std::remove_if(slots.data, slots.data + slots.size,
                                     [](const City_Slot& s) { return s.words[0] == 0; });
@@ -315,8 +382,8 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
     // Where each span's cities of each range go, then there they go.
     std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges, 0));
     std::vector<std::vector<uint16_t>> range_ids(spans.size());
-    For_Each_Part(workers, spans.size(), [&](size_t t) {
-      range_ids[t].resize(spans[t].count);
+    for (size_t t = 0; t < spans.size(); ++t) range_ids[t].resize(spans[t].count);
+    For_Each_Part(workers, spans.size(), [&](int, size_t t) {
       for (size_t k = 0; k < spans[t].count; ++k) {
         size_t r = range_of(spans[t].data[k]);
         range_ids[t][k] = static_cast<uint16_t>(r);
@@ -325,7 +392,7 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
     });
     range_start = Place_Ranges(at, ranges, empty);
     cities = Allocate_Records<HomeTown>(range_start[ranges]);
-    For_Each_Part(workers, spans.size(), [&](size_t t) {
+    For_Each_Part(workers, spans.size(), [&](int, size_t t) {
       for (size_t k = 0; k < spans[t].count; ++k)
         put(cities[at[t][range_ids[t][k]]++], spans[t].data[k]);
     });
@@ -336,14 +403,24 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
   // prefixes start no city, and handing out each would cost the workers a
   // shared counter's cache line.
   std::vector<size_t> held;
+  size_t largest = 0;
   for (size_t r = 0; r < ranges; ++r)
-    if (range_start[r + 1] > range_start[r]) held.push_back(r);
+    if (range_start[r + 1] > range_start[r]) {
+      held.push_back(r);
+      largest = std::max(largest, range_start[r + 1] - range_start[r]);
+    }
+  std::vector<Piece_Scratch> scratch(static_cast<size_t>(workers));
+  size_t piece = std::clamp<size_t>(largest, 1, Piece);
+  for (Piece_Scratch& s : scratch) {
+    s.keys = Allocate_Records<uint64_t>(2 * piece);
+    s.towns = Allocate_Records<HomeTown>(piece);
+  }
   std::vector<size_t> distinct(ranges, 0);
-  For_Each_Part(workers, held.size(), [&](size_t h) {
+  For_Each_Part(workers, held.size(), [&](int w, size_t h) {
     size_t r = held[h];
     HomeTown* first = cities.data + range_start[r];
     HomeTown* last = cities.data + range_start[r + 1];
-    Sort_Texts(first, static_cast<size_t>(last - first), 0);
+    Sort_Texts(first, static_cast<size_t>(last - first), 0, scratch[static_cast<size_t>(w)]);
     HomeTown* out = first;
     for (HomeTown* s = first; s < last; ++s) {
       if (out != first && std::memcmp(out[-1].CityState, s->CityState, 24) == 0) {

@@ -26,6 +26,9 @@ struct Tally_Case {
   // Cities start with two of 26 letters, not all with "City": on two
   // cores they are cut into ranges by their first two bytes.
   bool spread = false;
+  // First bytes of 0xC0 and above, as code page 437 texts have: they sort
+  // after the letters.
+  bool high = false;
 };
 
 TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
@@ -36,6 +39,8 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
       // records bring its cities again as well as new ones.
       {"mostly new", 240000, 1000000, 60000, true},
       {"mostly new, spread", 320000, 1000000, 60000, true, true},
+      // Too few cities for more than one range, too many to sort at once.
+      {"one large range, high bytes", 50000, 1000000, 1000000, false, true, true},
   };
   for (const Tally_Case& c : cases)
     for (int cores : {2, 8}) {
@@ -51,6 +56,7 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
           city =
               std::string{static_cast<char>('A' + n % 26), static_cast<char>('a' + n / 26 % 26)} +
               city;
+        if (c.high && n % 3 == 0) city[0] = static_cast<char>(0xC0 + n % 50);
         if (k % 7 == 0) city = "";
         // Texts that differ only in their last bytes; but spread texts stay
         // spread, each first two bytes a small share of them all.
