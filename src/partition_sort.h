@@ -5,7 +5,7 @@
 // always shown ties in that order. Changing any step reorders ties.
 #pragma once
 
-#include <bit>
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <utility>
@@ -79,15 +79,17 @@ void Indexed_Partition(T* a, int32_t left, int32_t right, Before, Stop_Index<K>&
 //
 // Some inputs make this scheme quadratic: when every pivot is the least key
 // of its range, each partition steps over the whole range to split off one
-// element. Once the partitions have stepped over far more elements than the
-// sort would normally need, the rest go through a Stop_Index, which finds
-// the same stops in logarithmic time.
+// element. Once such lopsided partitions have stepped over a few times the
+// elements, the rest go through a Stop_Index, which finds the same stops in
+// logarithmic time. Partitions that split their range fairly never bring
+// it in, however far the sort goes: on them the index's upkeep at every
+// exchange would cost more than the steps it saves.
 template <typename K>
 struct Lazy_Sort_Of {
   std::vector<Sort_Range> pending;
   std::vector<Sort_Range> beyond;
   int32_t count = 0;
-  int64_t stepped = 0;      // elements of the ranges partitioned so far
+  int64_t lopsided = 0;     // elements of ranges split into almost all and almost none
   int64_t index_after = 0;  // ... beyond which the index is built
   bool indexed = false;
   Stop_Index<K> index;
@@ -100,9 +102,9 @@ Lazy_Sort_Of<K> Start_Lazy_Sort(int32_t count) {
   Lazy_Sort_Of<K> s;
   s.count = count;
   if (count > 1) s.pending.push_back({0, count - 1});
-  // An ordinary run steps over a few times the elements per doubling of the
-  // prefix asked for; a whole sort about log2(count) times.
-  s.index_after = int64_t{count} * (std::bit_width(static_cast<uint32_t>(count)) + 2) + 65536;
+  // Even a whole sort of ordinary counts splits off less than a 64th of a
+  // range about one time in thirty: a small share of its log2(count) passes.
+  s.index_after = int64_t{count} * 4 + 65536;
   return s;
 }
 
@@ -127,7 +129,7 @@ void Sort_Prefix(T* a, Lazy_Sort_Of<K>& s, int32_t need, Before before) {
     }
     int32_t i, j;
     if constexpr (Keyed_Order<Before, T>) {
-      if (!s.indexed && s.stepped > s.index_after) {
+      if (!s.indexed && s.lopsided > s.index_after) {
         s.index = Build_Stop_Index<K>(a, s.count, [](const T& e) -> K { return Before::Key(e); });
         s.indexed = true;
       }
@@ -138,7 +140,8 @@ void Sort_Prefix(T* a, Lazy_Sort_Of<K>& s, int32_t need, Before before) {
     } else {
       Partition(a, r.left, r.right, before, i, j);
     }
-    s.stepped += int64_t{r.right} - r.left + 1;
+    int64_t size = int64_t{r.right} - r.left + 1;
+    if (std::min<int64_t>(j - r.left, r.right - i) + 1 < size / 64) s.lopsided += size;
     Sort_Range lower{r.left, j};
     Sort_Range upper{i, r.right};
     bool has_lower = r.left < j;

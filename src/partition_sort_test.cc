@@ -147,7 +147,9 @@ TEST(PartitionSort, IndexedScansStopWhereSteppingStops) {
 
 // Left to itself, the sort turns to the index on the adversary (where
 // stepping takes some 200 million steps for 20,000 records) and not on an
-// ordinary board's counts.
+// ordinary board's counts, not even when they are sorted to the end one
+// more at a time (as when every user is excluded), where the index's upkeep
+// would make the sort several times slower.
 TEST(PartitionSort, AdversaryIsRankedThroughTheIndex) {
   std::vector<int16_t> counts = Middle_Pivot_Adversary(20000);
   std::vector<IntArray> number;
@@ -162,7 +164,8 @@ TEST(PartitionSort, AdversaryIsRankedThroughTheIndex) {
   board.records = 20000;
   for (int k = 0; k < 20000; ++k) number[k] = IntArray{Board_User(board, k).times_on, k};
   Lazy_Sort_Of<int32_t> ordinary = Start_Lazy_Sort<int32_t>(20000);
-  Sort_Prefix(number.data(), ordinary, 25, Value_Before{});
+  for (int need = 25; need <= 20000; ++need)
+    Sort_Prefix(number.data(), ordinary, need, Value_Before{});
   EXPECT_FALSE(ordinary.indexed);
 }
 
