@@ -23,9 +23,10 @@ struct Tally_Case {
   // City k of the first half is one of `early`, of the second of `late`.
   unsigned early, late;
   bool closes;
-  // Cities start with two of 26 letters, not all with "City": on two
-  // cores they are cut into ranges by their first two bytes.
-  bool spread = false;
+  // Cities start with three letters, the first two of this many, not all
+  // with "City": on two cores they are cut into ranges by their first two
+  // bytes, and by the third where two bytes start more than a piece.
+  int spread = 0;
   // First bytes of 0xC0 and above, as code page 437 texts have: they sort
   // after the letters.
   bool high = false;
@@ -38,9 +39,10 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
       // Most records bring a new city: the table closes, and later
       // records bring its cities again as well as new ones.
       {"mostly new", 240000, 1000000, 60000, true},
-      {"mostly new, spread", 320000, 1000000, 60000, true, true},
+      {"mostly new, spread", 320000, 1000000, 60000, true, 26},
+      {"mostly new, few first bytes", 320000, 1000000, 60000, true, 3},
       // Too few cities for more than one range, too many to sort at once.
-      {"one large range, high bytes", 50000, 1000000, 1000000, false, true, true},
+      {"one large range, high bytes", 50000, 1000000, 1000000, false, 26, true},
   };
   for (const Tally_Case& c : cases)
     for (int cores : {2, 8}) {
@@ -52,10 +54,12 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
       for (int k = 0; k < c.records; ++k) {
         unsigned n = random() % (k < c.records / 2 ? c.early : c.late);
         std::string city = "City " + std::to_string(n);
-        if (c.spread)
-          city =
-              std::string{static_cast<char>('A' + n % 26), static_cast<char>('a' + n / 26 % 26)} +
-              city;
+        if (c.spread) {
+          unsigned s = static_cast<unsigned>(c.spread);
+          city = std::string{static_cast<char>('A' + n % s), static_cast<char>('a' + n / s % s),
+                             static_cast<char>('a' + n / s / s % 26)} +
+                 city;
+        }
         if (c.high && n % 3 == 0) city[0] = static_cast<char>(0xC0 + n % 50);
         if (k % 7 == 0) city = "";
         // Texts that differ only in their last bytes; but spread texts stay
