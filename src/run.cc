@@ -107,16 +107,30 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
   // (the array each user report ranks) are read with the cities.
   Users_Scan scan;
   Report_Status status = Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan);
-  if (status == Report_Status::Done)
-    status = Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0));
-  scan.cities.clear();
   Ranking uploads = Start_Ranking(std::move(scan.Uploads));
   Ranking downloads = Start_Ranking(std::move(scan.Downloads));
   Ranking times_on = Start_Ranking(std::move(scan.TimesOn));
   int32_t candidates = Candidate_Count(config.TopUsersSize, NumberOfUsers);
-  if (status == Report_Status::Done &&
-      !Sort_Rankings({&uploads, &downloads, &times_on}, candidates))
-    status = Report_Status::No_Memory;
+  // The cities' table and the rankings' sorts share nothing, and the
+  // table's last steps run on one core: on a board large enough for
+  // several threads, the rankings are sorted beside it.
+  if (status == Report_Status::Done) {
+    bool sorted = true;
+    auto part = [&](int k) {
+      if (k == 0)
+        status = Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0));
+      else
+        sorted = Sort_Rankings({&uploads, &downloads, &times_on}, candidates);
+    };
+    if (Worker_Threads(NumberOfUsers) > 1) {
+      Run_Workers(2, part);
+    } else {
+      part(0);
+      part(1);
+    }
+    if (status == Report_Status::Done && !sorted) status = Report_Status::No_Memory;
+  }
+  scan.cities.clear();
   if (status == Report_Status::Done)
     status = Top_Uploaders(uploads, candidates, User, run, outfile(1));
   if (status == Report_Status::Done)
