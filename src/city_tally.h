@@ -58,6 +58,7 @@ struct City_Tally {
   Record_Array<City_Slot> slots;
   size_t used = 0;
   City_Hash_Key key;
+  int64_t calls = 0;  // every record's, its city's table or not
   int64_t empty_callers = 0;
   int64_t empty_calls = 0;
   // A table that has grown large while most of its records brought a new
@@ -93,6 +94,7 @@ inline uint64_t City_Hash(const uint64_t (&w)[3], const City_Hash_Key& key) {
 // Counts `callers` more callers with `calls` more calls for the city. Inline:
 // it runs once for every record.
 inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, int64_t calls) {
+  tally.calls += calls;
   if (key.words[0] == 0) {
     tally.empty_callers += callers;
     tally.empty_calls += calls;
@@ -119,6 +121,13 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
       return;
     }
   }
+}
+
+// The calls of all the tables' records: of all their cities together.
+inline int64_t Tallied_Calls(const std::vector<City_Tally>& tallies) {
+  int64_t calls = 0;
+  for (const City_Tally& t : tallies) calls += t.calls;
+  return calls;
 }
 
 // The distinct cities of all the tables, each with its sums over them all,

@@ -80,6 +80,9 @@ TEST(CityTally, SumsSurviveGrowthClosingAndMerging) {
       for (std::vector<City_Tally>* t : {&one, &two}) {
         Record_Array<HomeTown> cities = Distinct_Cities(*t, cores);
         ASSERT_EQ(cities.size, expected.size());
+        int64_t calls = 0;
+        for (size_t c = 0; c < cities.size; ++c) calls += cities[c].Calls;
+        EXPECT_EQ(Tallied_Calls(*t), calls);
         size_t k = 0;
         for (const auto& [text, sums] : expected) {  // std::map orders by bytes too
           EXPECT_EQ(cities[k].CityState, text);

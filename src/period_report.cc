@@ -22,6 +22,7 @@ std::string Title(const char* what, int size, const std::string& period) {
 Report_Status Period_Cities(Period_Tables& t, Bulletin_File& outfile) {
   Record_Array<HomeTown> cities;
   Lazy_Sort by_calls;
+  int64_t TotCalls = 0;
   try {
     std::vector<City_Tally> tally;
     tally.push_back(
@@ -30,6 +31,7 @@ Report_Status Period_Cities(Period_Tables& t, Bulletin_File& outfile) {
       int16_t calls = t.activity[static_cast<size_t>(r)].times_on;
       Tally_City(tally[0], City_Text(t.board.Record(r)), calls > 0 ? 1 : 0, calls);
     }
+    TotCalls = Tallied_Calls(tally);
     cities = Distinct_Cities(tally, Available_Cores());
     by_calls = Start_Lazy_Sort(static_cast<int32_t>(cities.size));
   } catch (const std::bad_alloc&) {
@@ -43,8 +45,6 @@ Report_Status Period_Cities(Period_Tables& t, Bulletin_File& outfile) {
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;
   }
-  int64_t TotCalls = 0;
-  for (size_t k = 0; k < cities.size; ++k) TotCalls += cities[k].Calls;
   Write_Period_Cities_Head(outfile, t.colors, Title("Cities", TopCitiesSize, t.period));
   int32_t shown = 0;
   for (; shown < rows && cities[shown].Calls > 0; ++shown)

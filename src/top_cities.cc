@@ -33,8 +33,7 @@ Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfU
     return Report_Status::No_Memory;
   }
 
-  int64_t TotCalls = 0;
-  for (size_t k = 0; k < TopCities2.size; ++k) TotCalls += TopCities2[k].Calls;
+  int64_t TotCalls = Tallied_Calls(tallies);
 
   Write_Cities_Head(outfile, run.colors, TopCitiesSize);
   for (int32_t counter = 0; counter < rows; ++counter) {
