@@ -144,16 +144,24 @@ void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t 
               [towns, c](uint64_t a, uint64_t b) { return Text_Before(towns, a, b, c); });
     return;
   }
+  // Only the bytes in which some chunks differ are counted: counting a
+  // byte that all share adds one to the same count for every city, each
+  // waiting for the one before.
+  uint64_t differ = 0;
+  for (size_t k = 1; k < n; ++k) differ |= items[k] ^ items[0];
+  int shifts[6], bytes = 0;
+  for (int b = 0; b < 6; ++b)
+    if ((differ >> (16 + 8 * b)) & 0xFF) shifts[bytes++] = 16 + 8 * b;
   uint32_t count[6][256] = {};
   for (size_t k = 0; k < n; ++k)
-    for (int b = 0; b < 6; ++b) ++count[b][(items[k] >> (16 + 8 * b)) & 0xFF];
+    for (int d = 0; d < bytes; ++d) ++count[d][(items[k] >> shifts[d]) & 0xFF];
   uint64_t* from = items;
   uint64_t* to = spare;
-  for (int b = 0; b < 6; ++b) {
-    int shift = 16 + 8 * b;
-    if (count[b][(items[0] >> shift) & 0xFF] == n) continue;
+  for (int d = 0; d < bytes; ++d) {
+    int shift = shifts[d];
+    uint32_t(&counted)[256] = count[d];
     uint32_t at[256], sum = 0;
-    for (int v = 0; v < 256; ++v) at[v] = std::exchange(sum, sum + count[b][v]);
+    for (int v = 0; v < 256; ++v) at[v] = std::exchange(sum, sum + counted[v]);
     for (size_t k = 0; k < n; ++k) to[at[(from[k] >> shift) & 0xFF]++] = from[k];
     std::swap(from, to);
   }
