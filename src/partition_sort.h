@@ -79,7 +79,7 @@ void Indexed_Partition(T* a, int32_t left, int32_t right, Before, Stop_Index<K>&
 //
 // Some inputs make this scheme quadratic: when every pivot is the least key
 // of its range, each partition steps over the whole range to split off one
-// element. Once such lopsided partitions have stepped over a few times the
+// element. Once such lopsided partitions have stepped over as many as the
 // elements, the rest go through a Stop_Index, which finds the same stops in
 // logarithmic time. Partitions that split their range fairly never bring
 // it in, however far the sort goes: on them the index's upkeep at every
@@ -102,9 +102,10 @@ Lazy_Sort_Of<K> Start_Lazy_Sort(int32_t count) {
   Lazy_Sort_Of<K> s;
   s.count = count;
   if (count > 1) s.pending.push_back({0, count - 1});
-  // Even a whole sort of ordinary counts splits off less than a 64th of a
-  // range about one time in thirty: a small share of its log2(count) passes.
-  s.index_after = int64_t{count} * 4 + 65536;
+  // Even a whole sort of random counts, asked for one more at a time, has
+  // lopsided partitions over a few hundredths of the elements (223,000 for
+  // 5,000,000); the adversary, over all of them in every partition.
+  s.index_after = int64_t{count} + 65536;
   return s;
 }
 

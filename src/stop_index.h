@@ -1,7 +1,7 @@
 // Where a partition's scans stop, found without stepping over every element
 // in between. A scan for the pivot x stops at the first element whose key is
 // at most x's (from the left) or at least x's (from the right); the index
-// keeps the least and greatest key of every block of 64 elements in a tree,
+// keeps the least and greatest key of every block of 32 elements in a tree,
 // so the next stop is found in logarithmic time, and an exchange updates the
 // two blocks it touches. The stops, and so every exchange, are the same as
 // stepping gives; only the steps over elements that cannot stop a scan are
@@ -22,7 +22,7 @@ struct Stop_Index {
   std::vector<K> greatest;
 };
 
-constexpr int Stop_Block = 64;
+constexpr int Stop_Block = 32;
 
 template <typename K, typename T, typename Key>
 void Refresh_Block(Stop_Index<K>& index, const T* a, int64_t block, Key key) {
