@@ -111,26 +111,31 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
   Ranking downloads = Start_Ranking(std::move(scan.Downloads));
   Ranking times_on = Start_Ranking(std::move(scan.TimesOn));
   int32_t candidates = Candidate_Count(config.TopUsersSize, NumberOfUsers);
-  // The cities' table and the rankings' sorts share nothing, and the
-  // table's last steps run on one core: on a board large enough for
-  // several threads, the rankings are sorted beside it.
   if (status == Report_Status::Done) {
+    Record_Array<HomeTown> TopCities2;
+    status = Group_Cities(scan.cities, TopCities2);
+    int64_t TotCalls = Tallied_Calls(scan.cities);
+    scan.cities.clear();
+    // Ranking the cities and sorting the rankings share nothing, and the
+    // first runs on one core: on a board large enough for several threads,
+    // the rankings are sorted beside it.
     bool sorted = true;
     auto part = [&](int k) {
       if (k == 0)
-        status = Find_TopCities(scan.cities, NumberOfUsers, run, outfile(0));
+        status = Find_TopCities(TopCities2, TotCalls, NumberOfUsers, run, outfile(0));
       else
         sorted = Sort_Rankings({&uploads, &downloads, &times_on}, candidates);
     };
-    if (Worker_Threads(NumberOfUsers) > 1) {
-      Run_Workers(2, part);
-    } else {
-      part(0);
-      part(1);
+    if (status == Report_Status::Done) {
+      if (Worker_Threads(NumberOfUsers) > 1) {
+        Run_Workers(2, part);
+      } else {
+        part(0);
+        part(1);
+      }
+      if (status == Report_Status::Done && !sorted) status = Report_Status::No_Memory;
     }
-    if (status == Report_Status::Done && !sorted) status = Report_Status::No_Memory;
   }
-  scan.cities.clear();
   if (status == Report_Status::Done)
     status = Top_Uploaders(uploads, candidates, User, run, outfile(1));
   if (status == Report_Status::Done)

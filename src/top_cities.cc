@@ -7,12 +7,19 @@
 #include "percent.h"
 #include "tables.h"
 
-Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfUsers,
-                             Report_Context& run, Bulletin_File& outfile) {
-  Record_Array<HomeTown> TopCities2;
-  Lazy_Sort by_calls;
+Report_Status Group_Cities(std::vector<City_Tally>& tallies, Record_Array<HomeTown>& TopCities2) {
   try {
     TopCities2 = Distinct_Cities(tallies, Available_Cores());
+  } catch (const std::bad_alloc&) {
+    return Report_Status::No_Memory;
+  }
+  return Report_Status::Done;
+}
+
+Report_Status Find_TopCities(Record_Array<HomeTown>& TopCities2, int64_t TotCalls,
+                             int32_t NumberOfUsers, Report_Context& run, Bulletin_File& outfile) {
+  Lazy_Sort by_calls;
+  try {
     by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size));
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;
@@ -32,8 +39,6 @@ Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfU
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;
   }
-
-  int64_t TotCalls = Tallied_Calls(tallies);
 
   Write_Cities_Head(outfile, run.colors, TopCitiesSize);
   for (int32_t counter = 0; counter < rows; ++counter) {

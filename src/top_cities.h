@@ -5,7 +5,11 @@
 #include "city_tally.h"
 #include "report_context.h"
 
-// Groups the cities of the scan, ranks them by calls and appends the table
-// to `outfile`.
-Report_Status Find_TopCities(std::vector<City_Tally>& tallies, int32_t NumberOfUsers,
-                             Report_Context& run, Bulletin_File& outfile);
+// The distinct cities of the scan's tables, each with its sums, in byte
+// order: the order the ranking by calls starts from.
+Report_Status Group_Cities(std::vector<City_Tally>& tallies, Record_Array<HomeTown>& TopCities2);
+
+// Ranks the grouped cities by calls and appends the table to `outfile`;
+// `TotCalls` is all their calls.
+Report_Status Find_TopCities(Record_Array<HomeTown>& TopCities2, int64_t TotCalls,
+                             int32_t NumberOfUsers, Report_Context& run, Bulletin_File& outfile);
