@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "platform.h"
 
@@ -450,18 +451,27 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
       held.push_back(r);
       largest = std::max(largest, range_start[r + 1] - range_start[r]);
     }
+  // Each worker's room, taken by the worker itself at its first range, so
+  // that the workers fault their pages in side by side.
   std::vector<Piece_Scratch> scratch(static_cast<size_t>(workers));
   size_t piece = std::clamp<size_t>(largest, 1, Piece);
-  for (Piece_Scratch& s : scratch) {
-    s.keys = Allocate_Records<uint64_t>(2 * piece);
-    s.towns = Allocate_Records<HomeTown>(piece);
-  }
+  std::atomic<bool> out_of_memory{false};
   std::vector<size_t> distinct(ranges, 0);
   For_Each_Part(workers, held.size(), [&](int w, size_t h) {
+    Piece_Scratch& room = scratch[static_cast<size_t>(w)];
+    if (!room.towns.data) {
+      try {
+        room.keys = Allocate_Records<uint64_t>(2 * piece);
+        room.towns = Allocate_Records<HomeTown>(piece);
+      } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+      }
+    }
+    if (out_of_memory) return;
     size_t r = held[h];
     HomeTown* first = cities.data + range_start[r];
     HomeTown* last = cities.data + range_start[r + 1];
-    Sort_Texts(first, static_cast<size_t>(last - first), 0, scratch[static_cast<size_t>(w)]);
+    Sort_Texts(first, static_cast<size_t>(last - first), 0, room);
     HomeTown* out = first;
     for (HomeTown* s = first; s < last; ++s) {
       if (out != first && std::memcmp(out[-1].CityState, s->CityState, 24) == 0) {
@@ -473,6 +483,7 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
     }
     distinct[r] = static_cast<size_t>(out - first);
   });
+  if (out_of_memory) throw std::bad_alloc();
   // The ranges closed up; where no text was repeated, nothing moves.
   size_t count = empty;
   for (size_t r = 0; r < ranges; ++r) {
