@@ -132,12 +132,14 @@ inline bool Text_Before(const HomeTown* towns, uint64_t a, uint64_t b, int c) {
 }
 
 // Sorts a piece's keyed cities, their texts equal before chunk `c`, by the
-// rest of their texts; `spare` has room for n. One pass counts every byte
-// of the chunks; a chunk is then sorted a byte at a time from its last,
-// taking only the bytes in which some chunks differ, each pass moving 8
-// bytes a city in order in the cache. Cities whose chunk is equal go on to
-// the next chunk.
-void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t n, int c) {
+// rest of their texts; `spare` has room for n, and `differ` has the bits
+// set in which some key differs from the first (found as they were keyed).
+// One pass counts the bytes in which some chunks differ; the chunk is then
+// sorted a byte at a time from its last, taking only those bytes, each pass
+// moving 8 bytes a city in order in the cache. Cities whose chunk is equal
+// go on to the next chunk.
+void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t n, int c,
+                uint64_t differ) {
   // Counting and placing 256 values a byte costs more than comparing a
   // few hundred cities.
   if (n < 256) {
@@ -148,8 +150,6 @@ void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t 
   // Only the bytes in which some chunks differ are counted: counting a
   // byte that all share adds one to the same count for every city, each
   // waiting for the one before.
-  uint64_t differ = 0;
-  for (size_t k = 1; k < n; ++k) differ |= items[k] ^ items[0];
   int shifts[6], bytes = 0;
   for (int b = 0; b < 6; ++b)
     if ((differ >> (16 + 8 * b)) & 0xFF) shifts[bytes++] = 16 + 8 * b;
@@ -171,9 +171,12 @@ void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t 
   for (size_t first = 0, last; first < n; first = last) {
     for (last = first + 1; last < n && Chunk(items[last]) == Chunk(items[first]);) ++last;
     if (last - first < 2) continue;
-    for (size_t k = first; k < last; ++k)
+    uint64_t next_differ = 0;
+    for (size_t k = first; k < last; ++k) {
       items[k] = Keyed_Chunk(towns[Place(items[k])], c + 1, Place(items[k]));
-    Sort_Keyed(towns, items + first, spare + first, last - first, c + 1);
+      next_differ |= items[k] ^ items[first];
+    }
+    Sort_Keyed(towns, items + first, spare + first, last - first, c + 1, next_differ);
   }
 }
 
@@ -187,8 +190,12 @@ struct Piece_Scratch {
 // cities gathered in that order and copied back.
 void Sort_Piece(HomeTown* towns, size_t n, Piece_Scratch& scratch) {
   uint64_t* items = scratch.keys.data;
-  for (size_t k = 0; k < n; ++k) items[k] = Keyed_Chunk(towns[k], 0, k);
-  Sort_Keyed(towns, items, items + n, n, 0);
+  uint64_t differ = 0;
+  for (size_t k = 0; k < n; ++k) {
+    items[k] = Keyed_Chunk(towns[k], 0, k);
+    differ |= items[k] ^ items[0];
+  }
+  Sort_Keyed(towns, items, items + n, n, 0, differ);
   for (size_t k = 0; k < n; ++k) scratch.towns[k] = towns[Place(items[k])];
   std::memcpy(towns, scratch.towns.data, n * sizeof *towns);
 }
