@@ -86,11 +86,6 @@ inline size_t Prefix(const City_Slot& s) {
   return static_cast<size_t>(Big_Endian(s.words[0]) >> 48);
 }
 
-// A text's third byte.
-inline size_t Third_Byte(const City_Slot& s) {
-  return static_cast<size_t>(Big_Endian(s.words[0]) >> 40) & 0xFF;
-}
-
 // A text's words as numbers that order as the text does.
 struct Ordered_Words {
   uint64_t w[3];
@@ -355,46 +350,16 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
     if (largest > total / static_cast<size_t>(workers)) by_prefix.clear();
   }
   if (!by_prefix.empty()) {
-    // A prefix of more cities than a piece is cut again by the third byte,
-    // each worker counting its share of those cities a second time: then
-    // most ranges are sorted in a core's cache, and many ranges share the
-    // workers evenly where a few large ones would not.
-    std::vector<uint32_t> first(65536);
-    std::vector<uint8_t> cut(65536, 0);  // 0xFF for a prefix cut again
-    ranges = 0;
-    for (size_t p = 0; p < 65536; ++p) {
-      size_t n = 0;
-      for (const std::vector<uint32_t>& count : by_prefix) n += count[p];
-      first[p] = static_cast<uint32_t>(ranges);
-      if (n > Piece) cut[p] = 0xFF;
-      ranges += n > Piece ? 256 : 1;
-    }
-    auto range_of = [&first, &cut](const City_Slot& s) {
-      size_t p = Prefix(s);
-      return first[p] + (Third_Byte(s) & cut[p]);
-    };
-    std::vector<std::vector<uint32_t>> at(static_cast<size_t>(workers),
-                                          std::vector<uint32_t>(ranges, 0));
-    Run_Workers(workers, [&](int w) {
-      std::vector<uint32_t>& count = at[static_cast<size_t>(w)];
-      const std::vector<uint32_t>& whole = by_prefix[static_cast<size_t>(w)];
-      for (size_t p = 0; p < 65536; ++p)
-        if (!cut[p]) count[first[p]] = whole[p];
-      if (ranges == 65536) return;
-      for (size_t t = static_cast<size_t>(w); t < spans.size(); t += static_cast<size_t>(workers))
-        for (size_t k = 0; k < spans[t].count; ++k)
-          if (cut[Prefix(spans[t].data[k])]) ++count[range_of(spans[t].data[k])];
-    });
-    by_prefix.clear();
-    range_start = Place_Ranges(at, ranges, empty);
+    ranges = 65536;
+    range_start = Place_Ranges(by_prefix, ranges, empty);
     // From the system, its pages faulted in by the workers that fill them.
     cities = Allocate_Records<HomeTown>(range_start[ranges]);
     Run_Workers(workers, [&](int w) {
-      std::vector<uint32_t>& next = at[static_cast<size_t>(w)];
+      std::vector<uint32_t>& at = by_prefix[static_cast<size_t>(w)];
       for (size_t t = static_cast<size_t>(w); t < spans.size(); t += static_cast<size_t>(workers))
         for (size_t k = 0; k < spans[t].count; ++k) {
           const City_Slot& s = spans[t].data[k];
-          put(cities[next[range_of(s)]++], s);
+          put(cities[at[Prefix(s)]++], s);
         }
     });
   } else {

@@ -25,7 +25,7 @@ struct Tally_Case {
   bool closes;
   // Cities start with three letters, the first two of this many, not all
   // with "City": on two cores they are cut into ranges by their first two
-  // bytes, and by the third where two bytes start more than a piece.
+  // bytes; a range of more than a piece is split again as it is sorted.
   int spread = 0;
   // First bytes of 0xC0 and above, as code page 437 texts have: they sort
   // after the letters.
