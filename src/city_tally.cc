@@ -101,6 +101,7 @@ struct Ordered_Words {
 // A range's cities are sorted in pieces a core's cache holds, at most
 // this many cities; a larger range is first split in place by its bytes.
 constexpr size_t Piece = 16384;
+static_assert(Piece <= size_t{1} << 16, "a city's place in its piece takes 16 bits");
 
 // A city of a piece while it is sorted, in 8 bytes: six bytes of its text
 // (chunk `c` of four, as a number that orders as they do) above its place
