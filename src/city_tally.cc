@@ -66,27 +66,13 @@ void Extend_City_Tally(City_Tally& tally) {
 
 namespace {
 
-// Distinct texts have one order only, whatever sort puts them in it; the
-// NUL-padded words compare in byte order once read most significant byte
-// first.
-inline bool Words_Before(const uint64_t (&a)[3], const uint64_t (&b)[3]) {
-  for (int w = 0; w < 3; ++w)
-    if (a[w] != b[w]) return Big_Endian(a[w]) < Big_Endian(b[w]);
-  return false;
-}
-
-struct Slot_Before {
-  bool operator()(const City_Slot& a, const City_Slot& b) const {
-    return Words_Before(a.words, b.words);
-  }
-};
-
 // A text's first two bytes as a number that orders as they do.
 inline size_t Prefix(const City_Slot& s) {
   return static_cast<size_t>(Big_Endian(s.words[0]) >> 48);
 }
 
-// A text's words as numbers that order as the text does.
+// A text's words as numbers that order as the text does: the NUL-padded
+// words compare in byte order once read most significant byte first.
 struct Ordered_Words {
   uint64_t w[3];
   explicit Ordered_Words(const City_Slot& s)
@@ -288,36 +274,30 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
     const City_Slot* data;
     size_t count;
   };
-  std::vector<size_t> used(tallies.size());
+  int64_t empty_callers = 0, empty_calls = 0;
+  std::vector<Span> spans;
   size_t total = 0;
-  for (const City_Tally& t : tallies) {
-    total += t.used;
-    for (size_t b = 0; b < t.more.size(); ++b)
-      total += b + 1 < t.more.size() ? t.more[b].size : t.more_used;
+  for (const City_Tally& tally : tallies) {
+    empty_callers += tally.empty_callers;
+    empty_calls += tally.empty_calls;
+    spans.push_back(Span{tally.slots.data, tally.used});
+    for (size_t b = 0; b < tally.more.size(); ++b)
+      spans.push_back(Span{tally.more[b].data,
+                           b + 1 < tally.more.size() ? tally.more[b].size : tally.more_used});
   }
+  for (const Span& span : spans) total += span.count;
   // Tens of thousands of cities are one range, on this thread (starting
   // threads would cost more); more are sorted on every core, in ranges
   // small enough for a core's cache, several per worker.
   int workers = total < 65536 ? 1 : std::max(cores, 1);
   size_t ranges =
       workers == 1 ? 1 : std::clamp<size_t>(total / 16384, static_cast<size_t>(workers) * 8, 65535);
+  // A table's `used` slots are moved to its front, where its span takes them.
   For_Each_Part(workers, tallies.size(), [&](int, size_t t) {
     Record_Array<City_Slot>& slots = tallies[t].slots;
-    City_Slot* end = std::remove_if(slots.data, slots.data + slots.size,
-                                    [](const City_Slot& s) { return s.words[0] == 0; });
-    used[t] = static_cast<size_t>(end - slots.data);
+    std::remove_if(slots.data, slots.data + slots.size,
+                   [](const City_Slot& s) { return s.words[0] == 0; });
   });
-  int64_t empty_callers = 0, empty_calls = 0;
-  std::vector<Span> spans;
-  for (size_t t = 0; t < tallies.size(); ++t) {
-    const City_Tally& tally = tallies[t];
-    empty_callers += tally.empty_callers;
-    empty_calls += tally.empty_calls;
-    spans.push_back(Span{tally.slots.data, used[t]});
-    for (size_t b = 0; b < tally.more.size(); ++b)
-      spans.push_back(Span{tally.more[b].data,
-                           b + 1 < tally.more.size() ? tally.more[b].size : tally.more_used});
-  }
   size_t empty = empty_callers != 0 ? 1 : 0;
   // Where each range starts in the array handed back, after the empty text,
   // which comes before every other.
@@ -367,19 +347,19 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
     // Otherwise (texts that share their first bytes, or few cities) the
     // ranges are cut at splitters sampled from the cities: some 16 samples
     // for every range, at least 32 from every span.
-    std::vector<City_Slot> splitters;
-    for (const Span& span : spans) {
-      size_t samples = std::max<size_t>(32, span.count * ranges * 16 / std::max<size_t>(total, 1));
-      for (size_t k = 0; k < samples && span.count > 0; ++k)
-        splitters.push_back(span.data[span.count * k / samples]);
-    }
-    std::sort(splitters.begin(), splitters.end(), Slot_Before{});
     // The splitters' words read most significant byte first, so that
     // finding a city's range compares numbers: each city's words are
     // turned once.
+    std::vector<Ordered_Words> splitters;
+    for (const Span& span : spans) {
+      size_t samples = std::max<size_t>(32, span.count * ranges * 16 / std::max<size_t>(total, 1));
+      for (size_t k = 0; k < samples && span.count > 0; ++k)
+        splitters.push_back(Ordered_Words(span.data[span.count * k / samples]));
+    }
+    std::sort(splitters.begin(), splitters.end());
     std::vector<Ordered_Words> chosen;
     for (size_t r = 1; r < ranges && !splitters.empty(); ++r)
-      chosen.push_back(Ordered_Words(splitters[splitters.size() * r / ranges]));
+      chosen.push_back(splitters[splitters.size() * r / ranges]);
     ranges = chosen.size() + 1;
     // A city's range found from its first two bytes where no splitter
     // shares them; where splitters do, the search is among those only.
