@@ -135,8 +135,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   for (int k = 0; k < 4; ++k) outfile[k] = &files.bulletins[separate ? k : 0];
   Period_Tables tables{board, activity, config, colors, console, period};
   Report_Status status = Write_Period_Tables(tables, outfile);
-  if (status != Report_Status::Done)
-    return Stop(console, files, "Insufficient Main Memory!", Period_Stopped);
+  if (status != Report_Status::Done) return Stop(console, files, No_Memory, Period_Stopped);
 
   if (!Commit_History(history, error)) return history_stop();
   Close_History(history);
@@ -155,6 +154,6 @@ int Run_Period(Console& console, const Period_Options& options, const Civil_Date
   try {
     return Period_Steps(console, options, today, files);
   } catch (const std::bad_alloc&) {
-    return Stop(console, files, "Insufficient Main Memory!", Period_Stopped);
+    return Stop(console, files, No_Memory, Period_Stopped);
   }
 }

@@ -52,7 +52,6 @@ bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
 }
 
 constexpr const char* No_User_Memory = "Insufficient main memory!";
-constexpr const char* No_Memory = "Insufficient Main Memory!";
 
 int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& options,
               Run_Report& report, std::vector<Bulletin_File>& bulletins) {

@@ -29,6 +29,9 @@ struct Run_Report {
   std::string stop_message;  // the message a stop gave
 };
 
+// The stop when memory runs out, for all but the users' records.
+constexpr const char* No_Memory = "Insufficient Main Memory!";
+
 // The stop for a file that cannot be opened (QUINTARO.CFG, the users file).
 std::string Cannot_Open(const std::string& name);
 
