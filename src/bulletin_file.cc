@@ -3,10 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "new_file.h"
+
 namespace {
 
 constexpr size_t Bulletin_Buffer_Limit = 1 << 16;
-constexpr const char* New_Mark = ".quintaro-new.";
 
 void Flush(Bulletin_File& file) {
   if (!file.failed && !file.pending.empty() &&
@@ -15,38 +16,19 @@ void Flush(Bulletin_File& file) {
   file.pending.clear();
 }
 
-std::string Directory_Of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+const Directory_Handle& Directory(const Bulletin_File& file) {
+  return file.place.directory;
 }
 
-std::string Base_Name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// New files that a killed run left beside `target`: exactly NAME, the mark
-// and the number of a process no longer running.
-void Remove_Leftovers(const std::string& target) {
-  std::string directory = Directory_Of(target);
-  std::string prefix = Base_Name(target) + New_Mark;
-  for (const std::string& name : Directory_Names(directory)) {
-    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
-        name.size() > prefix.size() + 18)
-      continue;
-    std::string digits = name.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    int64_t id = std::stoll(digits);
-    if (id != Process_Id() && !Process_Running(id)) Remove_File(directory + "/" + name);
-  }
-}
-
-bool Taken(const Path_Target& target, const File_Identity& users,
+bool Taken(const Resolved_Name& place, const File_Identity& users,
            const std::vector<Bulletin_File>& earlier) {
+  const Path_Target& target = place.target;
   if (target.exists && target.identity == users) return true;
   for (const Bulletin_File& e : earlier) {
-    if (e.target.path == target.path) return true;
-    if (target.exists && e.target.exists && e.target.identity == target.identity) return true;
+    if (e.place.directory.identity == place.directory.identity && e.place.entry == place.entry)
+      return true;
+    if (target.exists && e.place.target.exists && e.place.target.identity == target.identity)
+      return true;
   }
   return false;
 }
@@ -57,11 +39,68 @@ void Close_Quietly(Bulletin_File& file) {
 
 void Drop_New_File(Bulletin_File& file) {
   Close_Quietly(file);
-  if (!file.new_path.empty()) {
-    Remove_File(file.new_path);
+  if (!file.new_entry.empty()) {
+    Remove_Entry(Directory(file), file.new_entry);
     Untrack_New_File(file.slot);
-    file.new_path.clear();
+    file.new_entry.clear();
   }
+}
+
+// The old bulletin's bytes, mode and owner in a new file of the kept form:
+// where the file system has no second names.
+bool Copy_Old(Bulletin_File& file) {
+  File_Handle in, out;
+  if (!Open_Entry_For_Reading(Directory(file), file.place.entry, in)) return false;
+  bool ok = Create_Beside(Directory(file), file.place.entry, Kept_Mark, -1, out, file.kept_entry);
+  if (ok) {
+    Copy_Attributes(out, file.place.target);
+    char buffer[65536];
+    int64_t at = 0;
+    for (int64_t n; ok && (n = Read_File_At(in, at, buffer, sizeof buffer)) != 0; at += n)
+      ok = n > 0 && Write_File(out, buffer, static_cast<size_t>(n));
+    ok = ok && Sync_File(out);
+    ok = Close_Output_File(out) && ok;
+    if (!ok) {
+      Remove_Entry(Directory(file), file.kept_entry);
+      file.kept_entry.clear();
+    }
+  }
+  Close_File(in);
+  return ok;
+}
+
+// A second name for the old bulletin, to put it back by.
+bool Keep_Old(Bulletin_File& file) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string kept = Beside_Name(file.place.entry, Kept_Mark);
+    if (Link_Entry(Directory(file), file.place.entry, kept)) {
+      file.kept_entry = kept;
+      return true;
+    }
+    Path_Target there;
+    if (!Entry_Facts(Directory(file), kept, there) || !there.exists) break;
+  }
+  return Copy_Old(file);
+}
+
+// Puts the new bulletin in place, unless the entry has become the users
+// file since it was resolved.
+bool Put_In_Place(Bulletin_File& file) {
+  Path_Target now;
+  if (!Entry_Facts(Directory(file), file.place.entry, now) ||
+      (now.exists && now.identity == file.users))
+    return false;
+  return Rename_Entry(Directory(file), file.new_entry, file.place.entry);
+}
+
+void Drop_Kept(Bulletin_File& file) {
+  if (file.kept_entry.empty()) return;
+  Remove_Entry(Directory(file), file.kept_entry);
+  file.kept_entry.clear();
+}
+
+void Close_Directories(std::vector<Bulletin_File>& bulletins) {
+  for (Bulletin_File& file : bulletins) Close_Directory(file.place.directory);
 }
 
 }  // namespace
@@ -70,30 +109,39 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
                      const std::vector<Bulletin_File>& earlier, Bulletin_File& file, bool dry) {
   file = Bulletin_File{};
   file.name = name;
+  file.users = users;
   file.dry = dry;
-  file.slot = static_cast<int>(earlier.size()) % Tracked_Files;
-  if (!Resolve_Path(name, file.target) || file.target.directory ||
-      Taken(file.target, users, earlier))
+  file.slot = static_cast<int>(earlier.size());
+  if (file.slot >= Bulletin_Slots) return false;
+  if (!Resolve_Name(name, file.place) || file.place.target.directory ||
+      Taken(file.place, users, earlier)) {
+    Close_Directory(file.place.directory);
     return false;
-  const Path_Target& t = file.target;
-  if (dry) {
-    file.in_place = t.exists && (!t.regular || t.links > 1 || !May_Write(Directory_Of(t.path)));
-    return file.in_place ? May_Write(t.path) : May_Write(Directory_Of(t.path));
   }
-  Remove_Leftovers(t.path);
-  if (!t.exists || (t.regular && t.links == 1)) {
-    std::string new_path = t.path + New_Mark + std::to_string(Process_Id());
-    Track_New_File(file.slot, new_path);
-    if (Create_New_File(new_path, file.file)) {
-      file.new_path = new_path;
+  const Directory_Handle& directory = Directory(file);
+  const Path_Target& t = file.place.target;
+  const std::string& entry = file.place.entry;
+  // Known now, not half way through putting them in place: whether this
+  // one can be renamed over.
+  bool replaceable =
+      !t.exists || (t.regular && t.links == 1 && May_Replace_Entry(directory, t));
+  if (dry) {
+    file.in_place = t.exists && (!replaceable || !May_Write_Entry(directory, "."));
+    bool ok = file.in_place ? May_Write_Entry(directory, entry) : May_Write_Entry(directory, ".");
+    if (!ok) Close_Directory(file.place.directory);
+    return ok;
+  }
+  Remove_Leftovers(directory, entry);
+  if (replaceable) {
+    if (Create_Beside(directory, entry, New_Mark, file.slot, file.file, file.new_entry)) {
       Copy_Attributes(file.file, t);
       return true;
     }
-    Untrack_New_File(file.slot);
-    if (!t.exists) return false;
   }
   file.in_place = true;
-  return Open_For_Writing(t.path, file.file);
+  if (t.exists && Open_Entry_For_Writing(directory, entry, file.file)) return true;
+  Close_Directory(file.place.directory);
+  return false;
 }
 
 bool Create_Bulletin(const std::string& name, Bulletin_File& file) {
@@ -124,13 +172,7 @@ void Bulletin_Printf(Bulletin_File& file, const char* format, ...) {
   }
 }
 
-std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins) {
-  std::vector<std::string> failed;
-  if (!bulletins.empty() && bulletins[0].dry) {
-    for (Bulletin_File& file : bulletins)
-      if (file.failed) failed.push_back(file.name);
-    return failed;
-  }
+bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed) {
   bool complete = true;
   for (Bulletin_File& file : bulletins) {
     if (file.in_place) {
@@ -146,34 +188,78 @@ std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins)
     for (Bulletin_File& file : bulletins)
       if (file.failed) failed.push_back(file.name);
     Discard_Bulletins(bulletins);
-    return failed;
+    return false;
   }
-  // Past this point the run completes, whatever signal comes.
+  // From the first rename to the last clean-up, no signal stops the run.
   Ignore_Interrupts();
+  if (Faults.before_replacing) Faults.before_replacing();
+  for (Bulletin_File& file : bulletins) {
+    if (file.in_place || !file.place.target.exists || Keep_Old(file)) continue;
+    failed.push_back(file.name);
+    Restore_Bulletins(bulletins);
+    return false;
+  }
   for (Bulletin_File& file : bulletins) {
     if (file.in_place) continue;
-    if (!Replace_File(file.new_path, file.target.path)) {
-      file.failed = true;
-      Remove_File(file.new_path);
+    if (!Put_In_Place(file)) {
+      failed.push_back(file.name);
+      Restore_Bulletins(bulletins);
+      return false;
     }
+    file.replaced = true;
     Untrack_New_File(file.slot);
-    file.new_path.clear();
+    file.new_entry.clear();
   }
+  return true;
+}
+
+void Restore_Bulletins(std::vector<Bulletin_File>& bulletins) {
+  for (Bulletin_File& file : bulletins) {
+    if (file.replaced) {
+      // The old one back in its place, or none where there was none.
+      if (!file.kept_entry.empty()
+              ? Rename_Entry(Directory(file), file.kept_entry, file.place.entry)
+              : Remove_Entry(Directory(file), file.place.entry))
+        file.kept_entry.clear();
+      file.replaced = false;
+    }
+    Drop_Kept(file);
+  }
+  Discard_Bulletins(bulletins);
+}
+
+std::vector<std::string> Finish_Bulletins(std::vector<Bulletin_File>& bulletins) {
+  std::vector<std::string> failed;
+  for (Bulletin_File& file : bulletins) Drop_Kept(file);
   for (Bulletin_File& file : bulletins) {
     if (!file.in_place) continue;
     auto length = static_cast<int64_t>(file.pending.size());
     Flush(file);
-    if (!file.failed && file.target.regular && !Truncate_File(file.file, length))
+    if (!file.failed && file.place.target.regular && !Truncate_File(file.file, length))
       file.failed = true;
     if (!Close_Output_File(file.file)) file.failed = true;
   }
   for (Bulletin_File& file : bulletins)
     if (file.failed) failed.push_back(file.name);
+  Close_Directories(bulletins);
   return failed;
+}
+
+std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins) {
+  std::vector<std::string> failed;
+  if (!bulletins.empty() && bulletins[0].dry) {
+    for (Bulletin_File& file : bulletins)
+      if (file.failed) failed.push_back(file.name);
+    Close_Directories(bulletins);
+    return failed;
+  }
+  if (!Replace_Bulletins(bulletins, failed)) return failed;
+  return Finish_Bulletins(bulletins);
 }
 
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins) {
   for (Bulletin_File& file : bulletins) Drop_New_File(file);
+  Close_Directories(bulletins);
 }
 
 bool Close_Bulletin(Bulletin_File& file) {

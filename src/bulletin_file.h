@@ -2,13 +2,18 @@
 // place only when the whole run's bulletins are complete, so that a caller
 // opening one at any moment gets last night's or tonight's, whole.
 //
-// Each bulletin is written to a new file beside the file its name leads to
-// (TOP1.quintaro-new.PID, PID being the run's process), which is renamed
-// over the old one at the end. Where a rename cannot serve (a name that is
-// no regular file, such as /dev/null; a file with more than one name; a
-// directory where no file can be made though the bulletin is writable), the
-// bulletin is kept in memory and written over the old one in place, after
-// every other bulletin is complete.
+// A bulletin's directory is held from the moment its name is resolved, and
+// every step is made in it: no link or rename on the way can send a later
+// step elsewhere. Each bulletin is written to a new file beside the file
+// its name leads to (TOP1.quintaro-new.PID.RANDOM), and when all are
+// complete, each old one is kept under a second name (.quintaro-old.), the
+// new ones are renamed over the old ones, and the kept names are removed;
+// a rename that fails puts every old bulletin back. Where a rename cannot
+// serve (a name that is no regular file, such as /dev/null; a file with
+// more than one name; a directory where no file can be made, or one where
+// only the file's owner may replace it, though the bulletin is writable),
+// the bulletin is kept in memory and written over the old one in place,
+// after every other bulletin is in place.
 #pragma once
 
 #include <string>
@@ -18,30 +23,48 @@
 
 struct Bulletin_File {
   std::string name;  // as the run names it
-  Path_Target target;
+  Resolved_Name place;
+  File_Identity users;  // never to be written over
   bool in_place = false;
-  std::string new_path;  // the new file while it is written
-  File_Handle file;      // the new file, or the bulletin itself in place
-  int slot = 0;          // tracked for removal on an interrupt
+  std::string new_entry;   // the new file while it is written
+  std::string kept_entry;  // the old one's second name while they are put in place
+  bool replaced = false;   // the new one is in place
+  File_Handle file;        // the new file, or the bulletin itself in place
+  int slot = 0;            // tracked for removal on an interrupt
   std::string pending;
   bool failed = false;
   bool dry = false;  // only looked at: nothing is made or written
 };
 
+// The most bulletins a run writes: each has its own tracked slot.
+constexpr int Bulletin_Slots = 4;
+
 // Makes ready to write `name` (in the current directory, or wherever its
-// links lead). False when it cannot be: a directory of that name, no file
-// can be made and none written, or the name leads to the users file
-// (`users`) or to the same file as an earlier bulletin of the run.
-// With `dry`, only whether it could be: no file is made or written.
+// links lead). False when it cannot be: a link that is not to be followed,
+// a directory of that name, no file can be made and none written, or the
+// name leads to the users file (`users`) or to the same file as an earlier
+// bulletin of the run. With `dry`, only whether it could be: no file is
+// made or written.
 bool Create_Bulletin(const std::string& name, const File_Identity& users,
                      const std::vector<Bulletin_File>& earlier, Bulletin_File& file,
                      bool dry = false);
 // Formats with one of the program's own templates; never outside text.
 void Bulletin_Printf(Bulletin_File& file, const char* format, ...);
-// Puts every bulletin in place, in order, if every new one could be written
-// in full and flushed to the disk; then writes the in-place ones. Returns
-// the names of the bulletins that failed: when a new one failed, none was
-// replaced.
+
+// Putting them in place is three steps, so that another commit (the
+// history's) can come between the second and the third.
+// 1. If every new bulletin could be written in full and flushed to the
+// disk, puts each in place, keeping the old ones; from here on interrupts
+// are ignored. False, with the names that failed, when one could not be
+// written or put in place: then every bulletin is as it was.
+bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
+// 2. Or puts the old ones back, as if none had been replaced.
+void Restore_Bulletins(std::vector<Bulletin_File>& bulletins);
+// 3. Lets go of the old ones and writes the in-place ones: the names of
+// those that failed.
+std::vector<std::string> Finish_Bulletins(std::vector<Bulletin_File>& bulletins);
+// All three: the names of the bulletins that failed. When a new one
+// failed, none was replaced.
 std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins);
 // Leaves every bulletin as it was.
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ascii.h"
+#include "new_file.h"
 #include "platform.h"
 
 const char Default_Config_Text[] =
@@ -133,25 +134,24 @@ bool Is_Letter_Or_Digit(unsigned char c) {
 // nothing has taken the name meanwhile (another first run, or the sysop):
 // then that file is the one to read. False when neither is there.
 bool Write_Default_Config() {
-  std::string new_path =
-      std::string(Config_File_Name) + ".quintaro-new." + std::to_string(Process_Id());
+  Directory_Handle here;
+  if (!Open_Directory("", here)) return false;
   File_Handle file;
-  Track_New_File(0, new_path);
-  if (!Create_New_File(new_path, file)) {
-    Untrack_New_File(0);
+  std::string entry;
+  if (!Create_Beside(here, Config_File_Name, New_Mark, 0, file, entry)) {
+    Close_Directory(here);
     return false;
   }
   bool ok =
       Write_File(file, Default_Config_Text, sizeof Default_Config_Text - 1) && Sync_File(file);
   ok = Close_Output_File(file) && ok;
-  if (ok && Move_To_Free_Name(new_path, Config_File_Name)) {
-    Untrack_New_File(0);
-    return true;
-  }
-  Remove_File(new_path);
+  bool moved = ok && Move_To_Free_Entry(here, entry, Config_File_Name);
+  if (!moved) Remove_Entry(here, entry);
   Untrack_New_File(0);
   Path_Target now;
-  return ok && Resolve_Path(Config_File_Name, now) && now.exists;
+  moved = moved || (ok && Resolve_Path(Config_File_Name, now) && now.exists);
+  Close_Directory(here);
+  return moved;
 }
 
 bool Open_Config(File_Handle& file) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "new_file.h"
 #include "platform.h"
 
 namespace {
@@ -102,6 +103,11 @@ constexpr const char* Schema_Sql =
     " was_downloads INTEGER, PRIMARY KEY(night, name)) WITHOUT ROWID;"
     "CREATE TABLE pruned(before TEXT NOT NULL);";
 
+// Every object of a schema, as one text each, in one order.
+constexpr const char* Objects_Sql =
+    "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '')"
+    " FROM sqlite_schema ORDER BY type, name";
+
 // An SQLite file states its size in pages in its header; one shorter than
 // that was cut, and SQLite would find out only on reading the pages lost.
 // Read once SQLite has rolled back what a killed run left half written.
@@ -109,7 +115,7 @@ bool Whole_File(History& h, std::string& error) {
   File_Handle file;
   int64_t length = 0;
   File_Identity identity;
-  if (!Open_Regular_File(h.path, file, length, identity)) return Fail(h, error, "cannot be opened");
+  if (!Open_Regular_File(h.file, file, length, identity)) return Fail(h, error, "cannot be opened");
   uint8_t header[100] = {};
   int64_t got = Read_File_At(file, 0, header, sizeof header);
   Close_File(file);
@@ -124,16 +130,64 @@ bool Whole_File(History& h, std::string& error) {
   return true;
 }
 
+// The objects of a history as this program lays it out, in the form
+// sqlite_schema holds them: made once in memory from the same statements.
+bool Own_Objects(std::vector<std::string>& objects) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, Schema_Sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* st = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, Objects_Sql, -1, &st, nullptr) == SQLITE_OK;
+  while (ok && sqlite3_step(st) == SQLITE_ROW)
+    objects.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ok;
+}
+
+bool Only_Own_Objects(History& h, bool& own, std::string& error) {
+  std::vector<std::string> expected, found;
+  if (!Own_Objects(expected)) return Fail(h, error, "out of memory");
+  Statement st;
+  if (!Prepare(h, Objects_Sql, st, error)) return false;
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+    found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  own = found == expected;
+  return true;
+}
+
 }  // namespace
 
 bool Open_History(const std::string& path, History& h, std::string& error) {
   h.path = path;
-  Path_Target target;
-  h.created = !Resolve_Path(path, target) || !target.exists;
-  int rc =
-      sqlite3_open_v2(path.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  h.file = path;
+  if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
+  Remove_Leftovers(h.directory, path);
+  Path_Target there;
+  if (!Entry_Facts(h.directory, path, there)) return Fail(h, error, "cannot be looked at");
+  // Nothing is ever created through a link or under a name another run may
+  // be making: a new history gets a name of its own until its commit.
+  int flags = SQLITE_OPEN_READWRITE;
+  if (!there.exists) {
+    File_Handle file;
+    if (!Create_Beside(h.directory, path, New_Mark, History_Slot, file, h.file))
+      return Fail(h, error, "cannot be created");
+    Close_Output_File(file);
+    Track_New_Entry(History_Slot + 1, h.directory, h.file + "-journal");
+    h.created = true;
+    flags |= SQLITE_OPEN_NOFOLLOW;
+  }
+  int rc = sqlite3_open_v2(h.file.c_str(), &h.db, flags, nullptr);
   if (rc != SQLITE_OK) return Fail_Sqlite(h, error);
   sqlite3_extended_result_codes(h.db, 1);
+  // What the file holds is data, never code to run: no trigger or view of
+  // its schema may call a function, and its own tables are not writable
+  // in ways that could corrupt it.
+  sqlite3_db_config(h.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(h.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   // Another program that holds the history (the sqlite3 shell, a second
   // run) gets two seconds to let go.
   sqlite3_busy_timeout(h.db, 2000);
@@ -144,7 +198,7 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   int64_t id = 0, version = 0, objects = 0;
   if (!Integer(h, "PRAGMA application_id", id, error) ||
       !Integer(h, "PRAGMA user_version", version, error) ||
-      !Integer(h, "SELECT count(*) FROM sqlite_master", objects, error) ||
+      !Integer(h, "SELECT count(*) FROM sqlite_schema", objects, error) ||
       (!h.created && !Whole_File(h, error)))
     return false;
   if (id == 0 && version == 0 && objects == 0) {
@@ -162,6 +216,9 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
                     "; this one knows " + std::to_string(History_Schema) + ")");
   if (version != History_Schema)
     return Fail(h, error, "unknown history version " + std::to_string(version));
+  bool own = false;
+  if (!Only_Own_Objects(h, own, error)) return false;
+  if (!own) return Fail(h, error, "it holds objects this program did not make");
   return true;
 }
 
@@ -333,6 +390,14 @@ bool Prune_History(History& h, int64_t tonight, int keep, std::string& error) {
 
 bool Commit_History(History& h, std::string& error) {
   if (!Execute(h, "COMMIT", error)) return false;
+  if (h.created) {
+    sqlite3_close_v2(h.db);
+    h.db = nullptr;
+    if (!Move_To_Free_Entry(h.directory, h.file, h.path))
+      return Fail(h, error, "another run created it meanwhile; this night was not recorded");
+    Untrack_New_File(History_Slot);
+    Untrack_New_File(History_Slot + 1);
+  }
   h.committed = true;
   return true;
 }
@@ -344,7 +409,10 @@ void Close_History(History& h) {
     h.db = nullptr;
   }
   if (h.created && !h.committed) {
-    Remove_File(h.path);
-    Remove_File(h.path + "-journal");
+    Remove_Entry(h.directory, h.file);
+    Remove_Entry(h.directory, h.file + "-journal");
+    Untrack_New_File(History_Slot);
+    Untrack_New_File(History_Slot + 1);
   }
+  Close_Directory(h.directory);
 }

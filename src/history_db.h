@@ -17,7 +17,11 @@
 // cities table compares it, both BLOBs.
 //
 // A run is one transaction, begun when the history is opened: a run that
-// stops or is killed leaves the history as it was.
+// stops or is killed leaves the history as it was. A history that a run
+// creates is built under a new name beside it and given its name at the
+// commit, if no other run's has taken it meanwhile. A history is used only
+// while it holds exactly the objects above: no trigger, view or other
+// table of anyone else's is ever run.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bulletin_file.h"
 #include "period_activity.h"
 #include "platform.h"
 
@@ -33,11 +38,16 @@ struct sqlite3;
 
 constexpr const char* History_File_Name = "QUINTARO.DB";
 constexpr int History_Schema = 1;
+// The interrupt's slots of a new history and its journal, after the bulletins'.
+constexpr int History_Slot = Bulletin_Slots;
+static_assert(History_Slot + 2 <= Tracked_Files);
 
 struct History {
   sqlite3* db = nullptr;
-  std::string path;
-  bool created = false;  // the file did not exist before this run
+  std::string path;       // its name, in the current directory
+  Directory_Handle directory;
+  std::string file;       // the name it is open under: its own, or a new one
+  bool created = false;   // made by this run, under a new name
   bool committed = false;
 };
 
@@ -100,6 +110,8 @@ bool Known_From(History& h, int64_t& day, std::string& error);
 bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error);
 // Removes the changes no period of up to `keep` days ending tonight needs.
 bool Prune_History(History& h, int64_t tonight, int keep, std::string& error);
+// A created history is given its name here: false when another run's has
+// taken it, and this one is removed.
 bool Commit_History(History& h, std::string& error);
 // Rolls back what was not committed; a file this run made and did not
 // commit is removed.

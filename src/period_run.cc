@@ -22,11 +22,10 @@ void Warn(const std::string& text) {
 }
 
 // A bulletin name that leads to the history (a link) must not be written.
-bool Leads_To_History(const std::string& name) {
-  Path_Target bulletin, history;
-  return Resolve_Path(name, bulletin) && bulletin.exists &&
-         Resolve_Path(History_File_Name, history) && history.exists &&
-         bulletin.identity == history.identity;
+bool Leads_To_History(const Bulletin_File& file) {
+  Path_Target history;
+  return file.place.target.exists && Resolve_Path(History_File_Name, history) && history.exists &&
+         file.place.target.identity == history.identity;
 }
 
 // What a run holds that a stop must let go of, leaving every file as it was.
@@ -124,9 +123,11 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   for (int k = 1; k <= (separate ? 4 : 1); ++k) {
     std::string name = options.out + std::to_string(k);
     Bulletin_File file;
-    if (Leads_To_History(name) ||
-        !Create_Bulletin(name, files.users.identity, files.bulletins, file))
+    if (!Create_Bulletin(name, files.users.identity, files.bulletins, file) ||
+        Leads_To_History(file)) {
+      files.bulletins.push_back(std::move(file));
       return Stop(console, files, "Cannot create " + name + "!\n", Period_Stopped);
+    }
     Civil_Date d = From_Day_Number(tonight);
     Write_Period_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});
     files.bulletins.push_back(std::move(file));
@@ -137,9 +138,20 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   Report_Status status = Write_Period_Tables(tables, outfile);
   if (status != Report_Status::Done) return Stop(console, files, No_Memory, Period_Stopped);
 
-  if (!Commit_History(history, error)) return history_stop();
+  // The bulletins in place first, the night committed after: a run that
+  // fails at either leaves both as they were.
+  std::vector<std::string> failed;
+  if (!Replace_Bulletins(files.bulletins, failed)) {
+    for (const std::string& name : failed)
+      Console_Printf(console, "Cannot write %s!\n", name.c_str());
+    return Stop(console, files, "", Period_Stopped);
+  }
+  if (!Commit_History(history, error)) {
+    Restore_Bulletins(files.bulletins);
+    return history_stop();
+  }
   Close_History(history);
-  std::vector<std::string> failed = Commit_Bulletins(files.bulletins);
+  failed = Finish_Bulletins(files.bulletins);
   for (const std::string& name : failed)
     Console_Printf(console, "Cannot write %s!\n", name.c_str());
   if (!failed.empty()) return Period_Stopped;

@@ -56,13 +56,6 @@ struct Path_Target {
 // directory on the way).
 bool Resolve_Path(const std::string& name, Path_Target& target);
 
-// Whether this process may write the file (or make files in the directory).
-bool May_Write(const std::string& path);
-// Creates `path` for writing only if nothing of that name exists.
-bool Create_New_File(const std::string& path, File_Handle& file);
-// Opens an existing file to be written over from its start; the open never
-// waits (a FIFO without a reader fails).
-bool Open_For_Writing(const std::string& path, File_Handle& file);
 // Writes all of `bytes` at the current position; false when any failed.
 bool Write_File(const File_Handle& file, const char* bytes, size_t size);
 bool Truncate_File(const File_Handle& file, int64_t length);
@@ -73,15 +66,69 @@ void Copy_Attributes(const File_Handle& file, const Path_Target& from);
 bool Sync_File(const File_Handle& file);
 // False when closing reported a failed write.
 bool Close_Output_File(File_Handle& file);
+bool Remove_File(const std::string& path);
+
+// A directory held open while a run works in it. Every step in it is made
+// relative to it, never by its path again, so that no link or rename on
+// the way to it can send a later step into another directory.
+struct Directory_Handle {
+  intptr_t os = -1;
+  std::string path;  // the way to it as text, ending in '/' ("" for ".")
+  File_Identity identity;
+  int64_t owner = -1;
+  bool sticky = false;  // only an entry's owner may rename or remove it
+};
+void Close_Directory(Directory_Handle& directory);
+// Holds the directory `path` (the current one for "").
+bool Open_Directory(const std::string& path, Directory_Handle& directory);
+
+// Where a bulletin's name leads: the directory held and the entry in it,
+// and what that entry is (target.path shows the whole way as text). Every
+// symbolic link on the way, the name itself or one the way passes, is
+// followed only when it is this account's own or its directory owner's
+// (the rule a sticky directory has on Linux, here in every directory);
+// false for any other, for a loop of links, or a directory that cannot be
+// opened.
+struct Resolved_Name {
+  Directory_Handle directory;
+  std::string entry;
+  Path_Target target;
+};
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved);
+// What the entry is now, without following a link: false when that cannot
+// be told; `exists` false when nothing is there.
+bool Entry_Facts(const Directory_Handle& directory, const std::string& entry, Path_Target& facts);
+// Whether this process may write the entry ("." for the directory itself).
+bool May_Write_Entry(const Directory_Handle& directory, const std::string& entry);
+// Whether this process may put another file in the place of the entry: in
+// a sticky directory only its owner, the directory's or the superuser may.
+bool May_Replace_Entry(const Directory_Handle& directory, const Path_Target& entry);
+// Creates the entry for writing only if nothing of that name is there, a
+// link included.
+bool Create_Entry(const Directory_Handle& directory, const std::string& entry, File_Handle& file);
+// Opens an existing entry that is no link, to be written over from its
+// start; the open never waits (a FIFO without a reader fails).
+bool Open_Entry_For_Writing(const Directory_Handle& directory, const std::string& entry,
+                            File_Handle& file);
+// Opens an entry that is a regular file and no link, for reading.
+bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
+                            File_Handle& file);
 // Puts `from` in the place of `to` in one step: a reader opening `to` gets
 // the old file or the new one, whole.
-bool Replace_File(const std::string& from, const std::string& to);
-bool Remove_File(const std::string& path);
+bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
+                  const std::string& to);
+// A second name for the file at `from`: false where the file system has
+// no such names, or this process may not make one.
+bool Link_Entry(const Directory_Handle& directory, const std::string& from, const std::string& to);
+bool Remove_Entry(const Directory_Handle& directory, const std::string& entry);
 // Puts `from` at `to` only if nothing is there; false (and `from` left as
 // it was) when something is, or it cannot be done.
-bool Move_To_Free_Name(const std::string& from, const std::string& to);
-// The names in a directory.
-std::vector<std::string> Directory_Names(const std::string& directory);
+bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& from,
+                        const std::string& to);
+// The names in the directory.
+std::vector<std::string> Entry_Names(const Directory_Handle& directory);
+// The account this process runs as, as Path_Target.owner counts it.
+int64_t Account_Id();
 
 // This process, and whether another one is still running.
 int64_t Process_Id();
@@ -89,9 +136,10 @@ bool Process_Running(int64_t id);
 
 // New files of the run, removed if the run is interrupted (Ctrl-C, SIGTERM,
 // SIGHUP): the process then ends at once with 128 plus the signal's number.
-constexpr int Tracked_Files = 4;
+// A slot for each bulletin, and two for a new history and its journal.
+constexpr int Tracked_Files = 6;
 void Stop_On_Interrupt();
-void Track_New_File(int slot, const std::string& path);
+void Track_New_Entry(int slot, const Directory_Handle& directory, const std::string& entry);
 void Untrack_New_File(int slot);
 // From here on the run completes: interrupts are ignored.
 void Ignore_Interrupts();
@@ -135,6 +183,9 @@ struct Injected_Faults {
   std::atomic<int64_t> short_read_in{-1};       // a read gets half at first
   std::atomic<int64_t> write_failure_in{-1};    // Write_File fails
   std::atomic<int64_t> thread_start_fails{-1};  // Run_Workers cannot start one
+  std::atomic<int64_t> rename_failure_in{-1};   // Rename_Entry fails
+  // Called once the bulletins are complete, before the first is put in place.
+  void (*before_replacing)() = nullptr;
 };
 extern Injected_Faults Faults;
 // True for the call whose turn it is.

@@ -64,16 +64,26 @@ uint64_t Random_Number() {
 namespace {
 
 // Where a signal handler may read them.
-char Tracked_Paths[Tracked_Files][4096];
+struct Tracked_File {
+  intptr_t directory;
+  char entry[256];
+  char path[4096];
+};
+Tracked_File Tracked_Files_Now[Tracked_Files];
 volatile std::sig_atomic_t Tracked[Tracked_Files];
 
 }  // namespace
 
-void Track_New_File(int slot, const std::string& path) {
+void Track_New_Entry(int slot, const Directory_Handle& directory, const std::string& entry) {
   Tracked[slot] = 0;
-  // A longer path could not have been created.
-  if (path.size() >= sizeof Tracked_Paths[slot]) return;
-  std::memcpy(Tracked_Paths[slot], path.c_str(), path.size() + 1);
+  Tracked_File& t = Tracked_Files_Now[slot];
+  // A longer name could not have been created.
+  if (entry.size() >= sizeof t.entry || directory.path.size() + entry.size() >= sizeof t.path)
+    return;
+  t.directory = directory.os;
+  std::memcpy(t.entry, entry.c_str(), entry.size() + 1);
+  std::memcpy(t.path, directory.path.data(), directory.path.size());
+  std::memcpy(t.path + directory.path.size(), entry.c_str(), entry.size() + 1);
   Tracked[slot] = 1;
 }
 
@@ -81,6 +91,12 @@ void Untrack_New_File(int slot) {
   Tracked[slot] = 0;
 }
 
+const char* Tracked_Entry(int slot, intptr_t& directory) {
+  if (!Tracked[slot]) return nullptr;
+  directory = Tracked_Files_Now[slot].directory;
+  return Tracked_Files_Now[slot].entry;
+}
+
 const char* Tracked_Path(int slot) {
-  return Tracked[slot] ? Tracked_Paths[slot] : nullptr;
+  return Tracked[slot] ? Tracked_Files_Now[slot].path : nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -90,27 +91,6 @@ bool Resolve_Path(const std::string& name, Path_Target& target) {
   }
 }
 
-bool May_Write(const std::string& path) {
-  return access(path.c_str(), W_OK) == 0;
-}
-
-bool Create_New_File(const std::string& path, File_Handle& file) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  file.os = fd;
-  return true;
-}
-
-bool Open_For_Writing(const std::string& path, File_Handle& file) {
-  // Non-blocking only for the open, so that a FIFO of that name cannot hang
-  // a nightly run; writes then block as usual.
-  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file.os = fd;
-  return true;
-}
-
 bool Write_File(const File_Handle& file, const char* bytes, size_t size) {
   if (Fault_Now(Faults.write_failure_in)) {
     errno = EIO;
@@ -149,34 +129,229 @@ bool Close_Output_File(File_Handle& file) {
   return ok;
 }
 
-bool Replace_File(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0;
-}
-
 bool Remove_File(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }
 
-bool Move_To_Free_Name(const std::string& from, const std::string& to) {
-  if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
+namespace {
+
+int Dir_Fd(const Directory_Handle& directory) {
+  return static_cast<int>(directory.os);
+}
+
+// Holds `fd`, a directory: its owner and sticky bit as they are now.
+bool Hold(int fd, const std::string& path, Directory_Handle& directory) {
+  struct stat st;
+  if (fd < 0) return false;
+  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  Close_Directory(directory);
+  directory.os = fd;
+  directory.path = path;
+  directory.identity = Identity_Of(st);
+  directory.owner = st.st_uid;
+  directory.sticky = (st.st_mode & S_ISVTX) != 0;
+  return true;
+}
+
+// A directory on the way, never through a link: read access where the
+// directory grants it (its names are listed), search access otherwise.
+int Open_Directory_At(int at, const char* name) {
+  int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) fd = openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+#endif
+  return fd;
+}
+
+void Fill_Facts(const struct stat& st, Path_Target& facts) {
+  facts.exists = true;
+  facts.directory = S_ISDIR(st.st_mode);
+  facts.regular = S_ISREG(st.st_mode);
+  facts.links = static_cast<int64_t>(st.st_nlink);
+  facts.identity = Identity_Of(st);
+  facts.mode = st.st_mode & 07777;
+  facts.owner = st.st_uid;
+  facts.group = st.st_gid;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > at) parts.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+void Close_Directory(Directory_Handle& directory) {
+  if (directory.os != -1) close(Dir_Fd(directory));
+  directory.os = -1;
+}
+
+bool Open_Directory(const std::string& path, Directory_Handle& directory) {
+  std::string shown = path.empty() || path.ends_with('/') ? path : path + "/";
+  return Hold(Open_Directory_At(AT_FDCWD, path.empty() ? "." : path.c_str()), shown, directory);
+}
+
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved) {
+  resolved.entry.clear();
+  resolved.target = Path_Target{};
+  bool absolute = name.starts_with('/');
+  if (!Open_Directory(absolute ? "/" : "", resolved.directory)) return false;
+  // The way still to go, last part at the back.
+  std::vector<std::string> way = Components(name);
+  std::reverse(way.begin(), way.end());
+  std::string shown = absolute ? "/" : "";
+  for (int links = 0; !way.empty();) {
+    std::string part = way.back();
+    way.pop_back();
+    if (part == "." && !way.empty()) continue;
+    int at = Dir_Fd(resolved.directory);
+    struct stat st;
+    if (fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT || !way.empty()) return false;
+      resolved.entry = part;
+      resolved.target.path = shown + part;
+      return true;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (static_cast<int64_t>(st.st_uid) != Account_Id() &&
+          static_cast<int64_t>(st.st_uid) != resolved.directory.owner)
+        return false;
+      if (++links > 40) return false;
+      std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+      ssize_t n = readlinkat(at, part.c_str(), text.data(), text.size());
+      if (n <= 0 || static_cast<size_t>(n) >= text.size()) return false;
+      text.resize(static_cast<size_t>(n));
+      if (text.starts_with('/')) {
+        if (!Open_Directory("/", resolved.directory)) return false;
+        shown = "/";
+      }
+      std::vector<std::string> more = Components(text);
+      if (more.empty()) return false;
+      way.insert(way.end(), more.rbegin(), more.rend());
+      continue;
+    }
+    if (way.empty()) {
+      resolved.entry = part;
+      resolved.target.path = shown + part;
+      Fill_Facts(st, resolved.target);
+      return true;
+    }
+    if (!S_ISDIR(st.st_mode)) return false;
+    // Opened without following a link: a name swapped for one since the
+    // look above fails here.
+    shown.append(part).push_back('/');
+    if (!Hold(Open_Directory_At(at, part.c_str()), shown, resolved.directory)) return false;
+  }
+  return false;  // a name of no parts
+}
+
+bool Entry_Facts(const Directory_Handle& directory, const std::string& entry, Path_Target& facts) {
+  facts = Path_Target{};
+  facts.path = directory.path + entry;
+  struct stat st;
+  if (fstatat(Dir_Fd(directory), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  Fill_Facts(st, facts);
+  return true;
+}
+
+bool May_Write_Entry(const Directory_Handle& directory, const std::string& entry) {
+  return faccessat(Dir_Fd(directory), entry.c_str(), W_OK, 0) == 0;
+}
+
+bool May_Replace_Entry(const Directory_Handle& directory, const Path_Target& entry) {
+  return !directory.sticky || !entry.exists || Account_Id() == 0 ||
+         entry.owner == Account_Id() || directory.owner == Account_Id();
+}
+
+bool Create_Entry(const Directory_Handle& directory, const std::string& entry, File_Handle& file) {
+  int fd = openat(Dir_Fd(directory), entry.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  file.os = fd;
+  return true;
+}
+
+bool Open_Entry_For_Writing(const Directory_Handle& directory, const std::string& entry,
+                            File_Handle& file) {
+  // Non-blocking only for the open, so that a FIFO of that name cannot hang
+  // a nightly run; writes then block as usual.
+  int fd = openat(Dir_Fd(directory), entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.os = fd;
+  return true;
+}
+
+bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
+                            File_Handle& file) {
+  int fd = openat(Dir_Fd(directory), entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  file.os = fd;
+  return true;
+}
+
+bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
+                  const std::string& to) {
+  if (Fault_Now(Faults.rename_failure_in)) return false;
+  return renameat(Dir_Fd(directory), from.c_str(), Dir_Fd(directory), to.c_str()) == 0;
+}
+
+bool Link_Entry(const Directory_Handle& directory, const std::string& from, const std::string& to) {
+  return linkat(Dir_Fd(directory), from.c_str(), Dir_Fd(directory), to.c_str(), 0) == 0;
+}
+
+bool Remove_Entry(const Directory_Handle& directory, const std::string& entry) {
+  return unlinkat(Dir_Fd(directory), entry.c_str(), 0) == 0;
+}
+
+bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& from,
+                        const std::string& to) {
+  int at = Dir_Fd(directory);
+  if (linkat(at, from.c_str(), at, to.c_str(), 0) == 0) {
+    unlinkat(at, from.c_str(), 0);
     return true;
   }
   if (errno == EEXIST) return false;
   // A file system without hard links (a DOS disk): a rename, if the name
   // is still free.
   struct stat st;
-  if (lstat(to.c_str(), &st) == 0 || errno != ENOENT) return false;
-  return rename(from.c_str(), to.c_str()) == 0;
+  if (fstatat(at, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
+  return renameat(at, from.c_str(), at, to.c_str()) == 0;
 }
 
-std::vector<std::string> Directory_Names(const std::string& directory) {
+std::vector<std::string> Entry_Names(const Directory_Handle& directory) {
   std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return names;
+  // Its own descriptor: reading moves a directory's position.
+  int fd = openat(Dir_Fd(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return names;
+  }
   while (struct dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
   closedir(dir);
   return names;
+}
+
+int64_t Account_Id() {
+  return geteuid();
 }
 
 int64_t Process_Id() {
@@ -190,8 +365,10 @@ bool Process_Running(int64_t id) {
 namespace {
 
 void On_Interrupt(int signal_number) {
-  for (int k = 0; k < Tracked_Files; ++k)
-    if (const char* path = Tracked_Path(k)) unlink(path);
+  for (int k = 0; k < Tracked_Files; ++k) {
+    intptr_t at = AT_FDCWD;
+    if (const char* entry = Tracked_Entry(k, at)) unlinkat(static_cast<int>(at), entry, 0);
+  }
   _exit(128 + signal_number);
 }
 

@@ -123,13 +123,13 @@ bool Resolve_Path(const std::string& name, Path_Target& target) {
   return true;
 }
 
+namespace {
+
 bool May_Write(const std::string& path) {
   DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !(attributes & FILE_ATTRIBUTE_READONLY));
 }
-
-namespace {
 
 bool Open_To_Write(const std::string& path, DWORD disposition, File_Handle& file) {
   HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, Share_All, nullptr, disposition,
@@ -140,14 +140,6 @@ bool Open_To_Write(const std::string& path, DWORD disposition, File_Handle& file
 }
 
 }  // namespace
-
-bool Create_New_File(const std::string& path, File_Handle& file) {
-  return Open_To_Write(path, CREATE_NEW, file);
-}
-
-bool Open_For_Writing(const std::string& path, File_Handle& file) {
-  return Open_To_Write(path, OPEN_EXISTING, file);
-}
 
 bool Write_File(const File_Handle& file, const char* bytes, size_t size) {
   if (Fault_Now(Faults.write_failure_in)) return false;
@@ -207,9 +199,90 @@ bool Copy_Over(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool Replace_File(const std::string& from, const std::string& to) {
+bool Remove_File(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+// Windows has no calls relative to an open directory: each step names its
+// entry by the directory's path, and the directory is held open without
+// letting it be renamed or removed meanwhile, so that the path keeps
+// leading to it.
+void Close_Directory(Directory_Handle& directory) {
+  if (directory.os != -1) CloseHandle(reinterpret_cast<HANDLE>(directory.os));
+  directory.os = -1;
+}
+
+bool Open_Directory(const std::string& path, Directory_Handle& directory) {
+  HANDLE h = CreateFileW(Wide(path.empty() ? "." : path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(h);
+    return false;
+  }
+  Close_Directory(directory);
+  directory.os = reinterpret_cast<intptr_t>(h);
+  directory.path =
+      path.empty() || path.ends_with('/') || path.ends_with('\\') ? path : path + "\\";
+  directory.identity = Identity_Of(info);
+  return true;
+}
+
+namespace {
+
+std::string Path_Of(const Directory_Handle& directory, const std::string& entry) {
+  return directory.path + entry;
+}
+
+}  // namespace
+
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved) {
+  size_t cut = name.find_last_of("/\\");
+  std::string directory = cut == std::string::npos ? "" : name.substr(0, cut + 1);
+  resolved.entry = cut == std::string::npos ? name : name.substr(cut + 1);
+  if (resolved.entry.empty() || resolved.entry == "." || resolved.entry == "..") return false;
+  if (!Open_Directory(directory, resolved.directory)) return false;
+  return Entry_Facts(resolved.directory, resolved.entry, resolved.target);
+}
+
+bool Entry_Facts(const Directory_Handle& directory, const std::string& entry, Path_Target& facts) {
+  return Resolve_Path(Path_Of(directory, entry), facts);
+}
+
+bool May_Write_Entry(const Directory_Handle& directory, const std::string& entry) {
+  return May_Write(entry == "." ? (directory.path.empty() ? "." : directory.path)
+                                : Path_Of(directory, entry));
+}
+
+bool May_Replace_Entry(const Directory_Handle&, const Path_Target&) {
+  return true;
+}
+
+bool Create_Entry(const Directory_Handle& directory, const std::string& entry, File_Handle& file) {
+  return Open_To_Write(Path_Of(directory, entry), CREATE_NEW, file);
+}
+
+bool Open_Entry_For_Writing(const Directory_Handle& directory, const std::string& entry,
+                            File_Handle& file) {
+  return Open_To_Write(Path_Of(directory, entry), OPEN_EXISTING, file);
+}
+
+bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
+                            File_Handle& file) {
+  int64_t length;
+  File_Identity identity;
+  return Open_Regular_File(Path_Of(directory, entry), file, length, identity);
+}
+
+bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
+                  const std::string& to) {
+  if (Fault_Now(Faults.rename_failure_in)) return false;
+  std::wstring source = Wide(Path_Of(directory, from)), target = Wide(Path_Of(directory, to));
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+    if (MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return true;
     DWORD error = GetLastError();
@@ -218,27 +291,39 @@ bool Replace_File(const std::string& from, const std::string& to) {
       return false;
     Sleep(50);
   }
-  return Copy_Over(from, to);
+  return Copy_Over(Path_Of(directory, from), Path_Of(directory, to));
 }
 
-bool Remove_File(const std::string& path) {
-  return DeleteFileW(Wide(path).c_str()) != 0;
+bool Link_Entry(const Directory_Handle& directory, const std::string& from, const std::string& to) {
+  return CreateHardLinkW(Wide(Path_Of(directory, to)).c_str(),
+                         Wide(Path_Of(directory, from)).c_str(), nullptr) != 0;
 }
 
-bool Move_To_Free_Name(const std::string& from, const std::string& to) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+bool Remove_Entry(const Directory_Handle& directory, const std::string& entry) {
+  return DeleteFileW(Wide(Path_Of(directory, entry)).c_str()) != 0;
 }
 
-std::vector<std::string> Directory_Names(const std::string& directory) {
+bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& from,
+                        const std::string& to) {
+  return MoveFileExW(Wide(Path_Of(directory, from)).c_str(), Wide(Path_Of(directory, to)).c_str(),
+                     MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::vector<std::string> Entry_Names(const Directory_Handle& directory) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW(Wide(directory + "\\*").c_str(), &found);
+  HANDLE h = FindFirstFileW(Wide(directory.path + "*").c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
     names.push_back(Narrow(found.cFileName));
   } while (FindNextFileW(h, &found));
   FindClose(h);
   return names;
+}
+
+int64_t Account_Id() {
+  // Files here carry no owner that Path_Target counts.
+  return -1;
 }
 
 int64_t Process_Id() {

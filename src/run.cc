@@ -94,7 +94,7 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
     if (!Create_Bulletin(name, users.identity, bulletins, file, options.check))
       return Stop(console, report, std::string("Cannot create ") + name + "!\n", users, bulletins);
     Write_Bulletin_Header(file, colors, today);
-    report.bulletins.push_back(file.target.path);
+    report.bulletins.push_back(file.place.target.path);
     bulletins.push_back(std::move(file));
   }
   auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };

@@ -1,0 +1,26 @@
+// The files a run makes beside the ones it replaces: NAME, a mark, the
+// run's process and a random part, as in TOP1.quintaro-new.4242.9f3c2a7b01d4e5f6.
+// A new file becomes NAME at the end of the run; a kept one holds the old
+// NAME until every bulletin is in place. A run killed outright may leave
+// them; the next run removes them.
+#pragma once
+
+#include <string>
+
+#include "platform.h"
+
+constexpr const char* New_Mark = ".quintaro-new.";
+constexpr const char* Kept_Mark = ".quintaro-old.";
+
+// A name of that form for `name`, its random part new each time.
+std::string Beside_Name(const std::string& name, const char* mark);
+// Creates an entry of that form in `directory` without following a link,
+// another random part tried while one is taken; tracked in `slot` (unless
+// -1) for removal on an interrupt. `entry` is its name.
+bool Create_Beside(const Directory_Handle& directory, const std::string& name, const char* mark,
+                   int slot, File_Handle& file, std::string& entry);
+// The name of a leftover of `name`, of a process no longer running: only
+// exactly that form (or SQLite's journal of one).
+bool Is_Leftover(const std::string& entry, const std::string& name);
+// Removes the leftovers of `name` that are regular files of this account.
+void Remove_Leftovers(const Directory_Handle& directory, const std::string& name);
