@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "device_name.h"
 #include "new_file.h"
 
 namespace {
@@ -112,8 +113,12 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   file.users = users;
   file.dry = dry;
   file.slot = static_cast<int>(earlier.size());
-  if (file.slot >= Bulletin_Slots) return false;
+  size_t slash = name.find_last_of("/\\");
+  if (file.slot >= Bulletin_Slots ||
+      Is_Device_Name(slash == std::string::npos ? name : name.substr(slash + 1)))
+    return false;
   if (!Resolve_Name(name, file.place) || file.place.target.directory ||
+      Is_Device_Name(file.place.entry) ||
       Taken(file.place, users, earlier)) {
     Close_Directory(file.place.directory);
     return false;

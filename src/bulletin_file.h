@@ -40,7 +40,9 @@ struct Bulletin_File {
 constexpr int Bulletin_Slots = 4;
 
 // Makes ready to write `name` (in the current directory, or wherever its
-// links lead). False when it cannot be: a link that is not to be followed,
+// links lead). False when it cannot be: a DOS device name (a bulletin
+// that would be a port or nothing on DOS and Windows), a link that is not
+// to be followed,
 // a directory of that name, no file can be made and none written, or the
 // name leads to the users file (`users`) or to the same file as an earlier
 // bulletin of the run. With `dry`, only whether it could be: no file is

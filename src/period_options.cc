@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "device_name.h"
+
 const char Period_Usage_Text[] =
     "usage: quintaro-period week|month|days N [--out NAME] [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS]\n"
@@ -84,6 +86,10 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
     } else if (a == "--out") {
       if (!value(v) || !Valid_Out_Name(v))
         return Wrong("--out needs a name of 1 to 7 letters, digits, _ or -");
+      for (char digit : {'1', '2', '3', '4'})
+        if (Is_Device_Name(std::string(v) + digit))
+          return Wrong("--out " + std::string(v) + " makes a device name, " + std::string(v) +
+                       digit);
       o.out = std::string(v);
     } else if (a == "--date") {
       if (!value(v) || !Parse_Iso_Date(std::string(v), o.date))

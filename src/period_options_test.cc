@@ -44,6 +44,8 @@ TEST(PeriodOptions, WrongCommandLinesAreRefused) {
       {"week", "--out", "TOOLONG8"},  // with its digit no DOS name
       {"week", "--out", "A.B"},
       {"week", "--out", "../X"},
+      {"week", "--out", "COM"},  // COM1 is the serial port
+      {"week", "--out", "lpt"},
       {"week", "--date", "2026-02-30"},
       {"week", "--date", "yesterday"},
       {"week", "--keep", "0"},

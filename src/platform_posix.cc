@@ -233,7 +233,7 @@ bool Resolve_Name(const std::string& name, Resolved_Name& resolved) {
       text.resize(static_cast<size_t>(n));
       if (text.starts_with('/')) {
         if (!Open_Directory("/", resolved.directory)) return false;
-        shown = "/";
+        shown.assign(1, '/');
       }
       std::vector<std::string> more = Components(text);
       if (more.empty()) return false;
