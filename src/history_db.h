@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bulletin_file.h"
+#include "keyed_hash.h"
 #include "period_activity.h"
 #include "platform.h"
 
@@ -59,17 +60,11 @@ struct Name_Key {
 };
 // Random for every run, so that no users file can hold names chosen to
 // collide.
-inline const uint64_t Name_Hash_Key = Random_Number();
+inline const Hash_Key Name_Hash_Key = Random_Hash_Key();
 
 struct Name_Hash {
   size_t operator()(const Name_Key& k) const {
-    uint64_t w[3];
-    std::memcpy(w, k.bytes, sizeof w);
-    uint64_t h = ((w[0] ^ Name_Hash_Key) * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
-                 (w[2] * 0x165667B19E3779F9ull) ^ static_cast<uint8_t>(k.bytes[24]);
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    return static_cast<size_t>(h ^ (h >> 32));
+    return static_cast<size_t>(Keyed_Hash(k.bytes, sizeof k.bytes, Name_Hash_Key));
   }
 };
 

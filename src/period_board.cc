@@ -59,6 +59,10 @@ std::string Shown_Name(const Name_Key& stored) {
   return shown;
 }
 
+// A board of a million copies of one name needs ten lines of it, not a
+// million.
+constexpr int64_t Repeats_Shown = 10;
+
 }  // namespace
 
 std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32_t>& user_of,
@@ -71,6 +75,7 @@ std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32
   while (size < 2 * static_cast<size_t>(board.records)) size *= 2;
   std::vector<int32_t> slots(size, -1);
   std::vector<Name_Key> names(static_cast<size_t>(board.records));
+  int64_t repeats = 0;
   for (int32_t r = 0; r < board.records; ++r) {
     RecordBytes record = board.Record(r);
     Name_Key& name = names[static_cast<size_t>(r)];
@@ -80,6 +85,7 @@ std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32
       k = (k + 1) & (size - 1);
     if (slots[k] >= 0) {
       int32_t at = slots[k];
+      if (++repeats > Repeats_Shown) continue;
       repeated.push_back("The name \"" + Shown_Name(name) + "\" is on record " +
                          std::to_string(at + 1) + " and on record " + std::to_string(r + 1) +
                          ": record " + std::to_string(r + 1) + " counts from 0.\n");
@@ -89,5 +95,8 @@ std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32
     user_of[static_cast<size_t>(r)] = static_cast<int32_t>(users.size());
     users.push_back(Night_User{name, Record_City(record), Record_Counts(record)});
   }
+  if (repeats > Repeats_Shown)
+    repeated.push_back("... and " + std::to_string(repeats - Repeats_Shown) +
+                       " more names on several records.\n");
   return users;
 }

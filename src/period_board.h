@@ -25,6 +25,7 @@ User_Counts Record_Counts(RecordBytes record);
 
 // Tonight's state of every name, from its first record; `user_of[r]` is
 // record r's entry among them, or -1 for a later record of its name. A name
-// on several records gives one line in `repeated` for each later record.
+// on several records gives one line in `repeated` for each later record,
+// the first ten of them, then one line that counts the rest.
 std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32_t>& user_of,
                                     std::vector<std::string>& repeated);
