@@ -1,0 +1,279 @@
+// A board directory shared with other accounts (sticky and writable by
+// all, as door programs need it), the run as root: no link, swap, planted
+// name or failing rename makes the run write anywhere but its bulletins, or
+// leave some bulletins new and others old.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform.h"
+#include "run.h"
+#include "test_dir.h"
+#include "test_text.h"
+#include "users_writer.h"
+
+namespace {
+
+constexpr uid_t Attacker = 12345, Sysop = 23456;
+const char* const Bulletins[] = {"TOP1", "TOP2", "TOP3", "TOP4"};
+
+// The program where any account can run it: the build may be in a
+// directory of root's alone.
+std::string Program_For_All() {
+  static const std::string copy = [] {
+    Test_Dir bin = Make_Test_Dir();
+    chmod(bin.path.c_str(), 0755);
+    std::string path = In(bin, "quintaro");
+    std::filesystem::copy_file(QUINTARO_BINARY, path);
+    chmod(path.c_str(), 0755);
+    return path;
+  }();
+  return copy;
+}
+
+std::string Last_Night(const std::string& name) {
+  return "last night's " + name + "\r\n";
+}
+
+struct Shared_Dir : ::testing::Test {
+  Test_Dir dir = Make_Test_Dir();
+  void SetUp() override {
+    chmod(dir.path.c_str(), 01777);
+    std::vector<std::string> lines = Default_Config_Lines();
+    lines[Mode_Line] = "SEPARATE";
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+    std::vector<std::string> records;
+    for (int k = 0; k < 40; ++k)
+      records.push_back(User_Record(Fixture_User{std::string("U") + std::to_string(k),
+                                                 std::string("Town") + std::to_string(k % 9),
+                                                 "010126", 10, static_cast<int16_t>(k), 3, 4}));
+    ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+    users = File("USERS");
+    for (const char* name : Bulletins) Write_File(In(dir, name), Last_Night(name));
+  }
+  ~Shared_Dir() override { Remove_Test_Dir(dir); }
+  std::string File(const std::string& name) { return Read_File(In(dir, name)); }
+  // A link made by `owner`.
+  void Link(const std::string& target, const std::string& name, uid_t owner) {
+    std::filesystem::remove(In(dir, name));
+    ASSERT_EQ(symlink(target.c_str(), In(dir, name).c_str()), 0);
+    ASSERT_EQ(lchown(In(dir, name).c_str(), owner, owner), 0);
+  }
+  void Expect_All_As_Last_Night() {
+    for (const char* name : Bulletins) {
+      if (std::filesystem::is_symlink(In(dir, name))) continue;
+      EXPECT_EQ(File(name), Last_Night(name)) << name;
+    }
+    EXPECT_EQ(File("USERS"), users);
+  }
+  std::string users;
+};
+
+// The run in this process, for the faults and hooks of the system layer.
+struct Here_Run {
+  int status = -1;
+  std::string console;
+};
+Here_Run Run_Here(const Test_Dir& dir) {
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  std::FILE* out = std::tmpfile();
+  Console console = Open_Console(File_Handle{fileno(out)}, false);
+  Here_Run r;
+  r.status = Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
+  Flush_Console(console);
+  Faults.rename_failure_in = -1;
+  Faults.before_replacing = nullptr;
+  std::filesystem::current_path(here);
+  std::rewind(out);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) r.console.append(buffer, n);
+  std::fclose(out);
+  return r;
+}
+
+// Another account's links lead nowhere: not into a directory it cannot
+// enter, not through a directory link, not to a file the run would create.
+TEST_F(Shared_Dir, AnotherAccountsLinksAreNotFollowed) {
+  std::filesystem::create_directory(In(dir, "victim"));
+  chmod(In(dir, "victim").c_str(), 0700);
+  Write_File(In(dir, "victim/secret"), "the sysop's own");
+  chmod(In(dir, "victim/secret").c_str(), 0400);
+  std::filesystem::create_directory(In(dir, "decoy"));
+  Write_File(In(dir, "decoy/USERS"), "decoy");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a link to a file in a closed directory", [&] { Link("victim/secret", "TOP1", Attacker); }},
+      {"a link to nothing", [&] { Link("victim/planted", "TOP1", Attacker); }},
+      {"a directory link on the way",
+       [&] {
+         Link("decoy", "d", Attacker);
+         Link("d/USERS", "TOP1", getuid());
+       }},
+      {"a link in a later bulletin", [&] { Link("victim/secret", "TOP3", Attacker); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : Bulletins) {
+      std::filesystem::remove(In(dir, name));
+      Write_File(In(dir, name), Last_Night(name));
+    }
+    c.plant();
+    const std::vector<std::string> listing = Directory_Listing(dir);
+    Program_Result r = Run_Program(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.output.ends_with(c.what == cases[3].what ? "Cannot create TOP3!\n"
+                                                           : "Cannot create TOP1!\n"))
+        << r.output;
+    EXPECT_EQ(Read_File(In(dir, "victim/secret")), "the sysop's own");
+    EXPECT_FALSE(std::filesystem::exists(In(dir, "victim/planted")));
+    EXPECT_EQ(File("decoy/USERS"), "decoy");
+    EXPECT_EQ(Directory_Listing(dir), listing);
+    Expect_All_As_Last_Night();
+    std::filesystem::remove(In(dir, "d"));
+  }
+}
+
+// The links of the running account and of the directory's owner are
+// followed, and stay links.
+TEST_F(Shared_Dir, OwnLinksAndTheDirectoryOwnersAreFollowed) {
+  std::filesystem::create_directory(In(dir, "shown"));
+  Write_File(In(dir, "shown/TOP1"), "old");
+  Write_File(In(dir, "shown/TOP2"), "old");
+  Link("shown/TOP1", "TOP1", getuid());
+  std::filesystem::create_directory(In(dir, "theirs"));
+  chown(In(dir, "theirs").c_str(), Sysop, Sysop);
+  Write_File(In(dir, "theirs/TOP2"), "old");
+  ASSERT_EQ(symlink("../shown/TOP2", In(dir, "theirs/link").c_str()), 0);
+  ASSERT_EQ(lchown(In(dir, "theirs/link").c_str(), Sysop, Sysop), 0);
+  Link("theirs/link", "TOP2", getuid());
+  ASSERT_EQ(Run_Program(dir).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(In(dir, "TOP1")));
+  EXPECT_NE(File("shown/TOP1").find("Cities"), std::string::npos);
+  EXPECT_NE(File("shown/TOP2").find("Uploaders"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(In(dir, "theirs/link")));
+}
+
+// A link on the way swapped between the name's resolution and the rename,
+// once by a hook at that very moment and then by a loop racing real runs:
+// the rename is made in the directory resolved, and the users file the
+// swap points at is never written.
+std::string Swap_Dir;
+void Swap_To_Here() {
+  std::string link = Swap_Dir + "/d", next = Swap_Dir + "/d.next";
+  if (symlink(".", next.c_str()) != 0 || rename(next.c_str(), link.c_str()) != 0) std::abort();
+}
+
+TEST_F(Shared_Dir, ADirectorySwappedMidRunCannotRedirectTheRename) {
+  std::filesystem::create_directory(In(dir, "decoy"));
+  Write_File(In(dir, "decoy/USERS"), "decoy");
+  Link("decoy", "d", getuid());
+  Link("d/USERS", "TOP1", getuid());
+  Swap_Dir = dir.path;
+  Faults.before_replacing = Swap_To_Here;
+  Here_Run r = Run_Here(dir);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(File("USERS"), users);
+  EXPECT_NE(File("decoy/USERS").find("Cities"), std::string::npos);
+
+  std::atomic<bool> done{false};
+  std::thread flipper([&] {
+    for (bool here = true; !done; here = !here) {
+      std::string next = In(dir, "d.next");
+      symlink(here ? "." : "decoy", next.c_str());
+      rename(next.c_str(), In(dir, "d").c_str());
+    }
+  });
+  for (int run = 0; run < 40; ++run) {
+    Program_Result p = Run_Program(dir);
+    EXPECT_TRUE(p.status == 0 || p.status == 1) << p.output;
+    ASSERT_EQ(File("USERS"), users) << "run " << run;
+  }
+  done = true;
+  flipper.join();
+}
+
+// A rename that fails at any position puts every bulletin back, one that
+// did not exist before included, and leaves no file of the run.
+TEST_F(Shared_Dir, ARenameThatFailsPutsEveryBulletinBack) {
+  std::filesystem::remove(In(dir, "TOP3"));
+  const std::vector<std::string> listing = Directory_Listing(dir);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(Bulletins[k]);
+    Faults.rename_failure_in = k;
+    Here_Run r = Run_Here(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.console.ends_with(std::string("Cannot write ") + Bulletins[k] + "!\n"))
+        << r.console;
+    for (const char* name : {"TOP1", "TOP2", "TOP4"}) EXPECT_EQ(File(name), Last_Night(name));
+    EXPECT_EQ(Directory_Listing(dir), listing);
+  }
+}
+
+// Run by an account of its own in the shared directory, where TOP2 belongs
+// to another: known before any rename, TOP2 is written in place where that
+// account may write it, and otherwise nothing is replaced.
+TEST_F(Shared_Dir, ABulletinOnlyItsOwnerMayReplaceIsKnownBeforeAnyRename) {
+  for (const char* name : Bulletins) chown(In(dir, name).c_str(), Attacker, Attacker);
+  chown(In(dir, "TOP2").c_str(), Sysop, Sysop);
+  auto as_attacker = [] {
+    if (setgid(Attacker) != 0 || setuid(Attacker) != 0) _exit(125);
+  };
+  chmod(In(dir, "TOP2").c_str(), 0644);
+  Program_Result r = Run_Program(dir, Program_For_All(), as_attacker);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.ends_with("Cannot create TOP2!\n")) << r.output;
+  Expect_All_As_Last_Night();
+
+  chmod(In(dir, "TOP2").c_str(), 0666);
+  r = Run_Program(dir, Program_For_All(), as_attacker);
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* name : Bulletins) EXPECT_NE(File(name), Last_Night(name)) << name;
+  struct stat st;
+  ASSERT_EQ(stat(In(dir, "TOP2").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, Sysop);
+}
+
+// Leftovers: only regular files of this account, of exactly the run's own
+// form and a process no longer running, are removed; whatever else is
+// planted under such names stays, and the run goes on.
+TEST_F(Shared_Dir, OnlyTheRunsOwnLeftoversAreRemoved) {
+  const std::string dead = "TOP1.quintaro-new.999999999.0123456789abcdef";
+  Write_File(In(dir, dead), "left by a killed run");
+  Write_File(In(dir, "TOP2.quintaro-old.999999999.0123456789abcdef"), "kept by a killed run");
+  Write_File(In(dir, "TOP3.quintaro-new.999999999"), "an earlier version's");
+  const std::vector<std::string> planted = {
+      "TOP1.quintaro-new.999999998.0123456789abcdef",  // another account's
+      "TOP1.quintaro-new.999999997.0123456789abcdef",  // a directory
+      "TOP1.quintaro-new.999999996.0123456789abcdef",  // a link
+      "TOP1.quintaro-new.1.0123456789abcdef",          // a running process's
+      "TOP1.quintaro-new.999999999.0123456789ABCDEF",  // not the form
+  };
+  Write_File(In(dir, planted[0]), "theirs");
+  chown(In(dir, planted[0]).c_str(), Attacker, Attacker);
+  std::filesystem::create_directory(In(dir, planted[1]));
+  Write_File(In(dir, "target"), "the link's");
+  Link("target", planted[2], getuid());
+  Write_File(In(dir, planted[3]), "init's");
+  Write_File(In(dir, planted[4]), "other");
+  ASSERT_EQ(Run_Program(dir).status, 0);
+  for (const std::string& name : planted) EXPECT_TRUE(std::filesystem::exists(In(dir, name)));
+  EXPECT_EQ(File("target"), "the link's");
+  for (const char* gone : {"TOP1.quintaro-new.999999999.0123456789abcdef",
+                           "TOP2.quintaro-old.999999999.0123456789abcdef",
+                           "TOP3.quintaro-new.999999999"})
+    EXPECT_FALSE(std::filesystem::exists(In(dir, gone))) << gone;
+}
+
+}  // namespace
