@@ -118,8 +118,7 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
       Is_Device_Name(slash == std::string::npos ? name : name.substr(slash + 1)))
     return false;
   if (!Resolve_Name(name, file.place) || file.place.target.directory ||
-      Is_Device_Name(file.place.entry) ||
-      Taken(file.place, users, earlier)) {
+      Is_Device_Name(file.place.entry) || Taken(file.place, users, earlier)) {
     Close_Directory(file.place.directory);
     return false;
   }
@@ -128,8 +127,7 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   const std::string& entry = file.place.entry;
   // Known now, not half way through putting them in place: whether this
   // one can be renamed over.
-  bool replaceable =
-      !t.exists || (t.regular && t.links == 1 && May_Replace_Entry(directory, t));
+  bool replaceable = !t.exists || (t.regular && t.links == 1 && May_Replace_Entry(directory, t));
   if (dry) {
     file.in_place = t.exists && (!replaceable || !May_Write_Entry(directory, "."));
     bool ok = file.in_place ? May_Write_Entry(directory, entry) : May_Write_Entry(directory, ".");

@@ -134,8 +134,8 @@ bool Whole_File(History& h, std::string& error) {
 // sqlite_schema holds them: made once in memory from the same statements.
 bool Own_Objects(std::vector<std::string>& objects) {
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK &&
+  bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                SQLITE_OK &&
             sqlite3_exec(db, Schema_Sql, nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* st = nullptr;
   ok = ok && sqlite3_prepare_v2(db, Objects_Sql, -1, &st, nullptr) == SQLITE_OK;

@@ -45,10 +45,10 @@ static_assert(History_Slot + 2 <= Tracked_Files);
 
 struct History {
   sqlite3* db = nullptr;
-  std::string path;       // its name, in the current directory
+  std::string path;  // its name, in the current directory
   Directory_Handle directory;
-  std::string file;       // the name it is open under: its own, or a new one
-  bool created = false;   // made by this run, under a new name
+  std::string file;      // the name it is open under: its own, or a new one
+  bool created = false;  // made by this run, under a new name
   bool committed = false;
 };
 

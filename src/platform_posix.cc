@@ -161,7 +161,8 @@ bool Hold(int fd, const std::string& path, Directory_Handle& directory) {
 int Open_Directory_At(int at, const char* name) {
   int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 #ifdef O_PATH
-  if (fd < 0 && errno == EACCES) fd = openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES)
+    fd = openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 #endif
   return fd;
 }
@@ -270,8 +271,8 @@ bool May_Write_Entry(const Directory_Handle& directory, const std::string& entry
 }
 
 bool May_Replace_Entry(const Directory_Handle& directory, const Path_Target& entry) {
-  return !directory.sticky || !entry.exists || Account_Id() == 0 ||
-         entry.owner == Account_Id() || directory.owner == Account_Id();
+  return !directory.sticky || !entry.exists || Account_Id() == 0 || entry.owner == Account_Id() ||
+         directory.owner == Account_Id();
 }
 
 bool Create_Entry(const Directory_Handle& directory, const std::string& entry, File_Handle& file) {

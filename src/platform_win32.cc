@@ -225,8 +225,7 @@ bool Open_Directory(const std::string& path, Directory_Handle& directory) {
   }
   Close_Directory(directory);
   directory.os = reinterpret_cast<intptr_t>(h);
-  directory.path =
-      path.empty() || path.ends_with('/') || path.ends_with('\\') ? path : path + "\\";
+  directory.path = path.empty() || path.ends_with('/') || path.ends_with('\\') ? path : path + "\\";
   directory.identity = Identity_Of(info);
   return true;
 }

@@ -122,6 +122,34 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          ASSERT_TRUE(Sql(d, "CREATE TABLE callers(name TEXT); INSERT INTO callers VALUES('x')"));
        },
        "QUINTARO.DB: not a QUINTARO history"},
+      {"a trigger of someone else's",
+       [](const Test_Dir& d) {
+         ASSERT_TRUE(
+             Sql(d, "CREATE TRIGGER t AFTER INSERT ON nights BEGIN DELETE FROM latest; END"));
+       },
+       "Cannot use the history QUINTARO.DB: it holds objects this program did not make!"},
+      {"a trigger that never ends",
+       [](const Test_Dir& d) {
+         ASSERT_TRUE(Sql(d,
+                         "CREATE TRIGGER t AFTER INSERT ON nights BEGIN SELECT count(*) FROM"
+                         " (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                         " SELECT x FROM c); END"));
+       },
+       "it holds objects this program did not make!"},
+      {"a view",
+       [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "CREATE VIEW v AS SELECT * FROM latest")); },
+       "it holds objects this program did not make!"},
+      {"an index",
+       [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "CREATE INDEX i ON changes(name)")); },
+       "it holds objects this program did not make!"},
+      {"a table of its name with other columns",
+       [](const Test_Dir& d) {
+         ASSERT_TRUE(Sql(d, "DROP TABLE pruned; CREATE TABLE pruned(before TEXT NOT NULL, note)"));
+       },
+       "it holds objects this program did not make!"},
+      {"a table of its own",
+       [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "CREATE TABLE notes(x)")); },
+       "it holds objects this program did not make!"},
       {"a bulletin that leads to the history",
        [](const Test_Dir& d) {
          std::remove(In(d, "WEEK3").c_str());

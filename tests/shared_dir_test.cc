@@ -270,9 +270,9 @@ TEST_F(Shared_Dir, OnlyTheRunsOwnLeftoversAreRemoved) {
   ASSERT_EQ(Run_Program(dir).status, 0);
   for (const std::string& name : planted) EXPECT_TRUE(std::filesystem::exists(In(dir, name)));
   EXPECT_EQ(File("target"), "the link's");
-  for (const char* gone : {"TOP1.quintaro-new.999999999.0123456789abcdef",
-                           "TOP2.quintaro-old.999999999.0123456789abcdef",
-                           "TOP3.quintaro-new.999999999"})
+  for (const char* gone :
+       {"TOP1.quintaro-new.999999999.0123456789abcdef",
+        "TOP2.quintaro-old.999999999.0123456789abcdef", "TOP3.quintaro-new.999999999"})
     EXPECT_FALSE(std::filesystem::exists(In(dir, gone))) << gone;
 }
 

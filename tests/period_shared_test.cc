@@ -1,0 +1,218 @@
+// The night and its bulletins as one step: a rename that fails, or a
+// history that cannot be committed, leaves the bulletins and the history
+// both as they were; two first nights at once never lose the history; a
+// name on every record is warned about in a few lines.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "board.h"
+#include "period_helpers.h"
+#include "period_run.h"
+#include "platform.h"
+
+namespace {
+
+Board Small_Board(int night) {
+  Board board;
+  for (int k = 0; k < 30; ++k) {
+    Fixture_User u;
+    u.name = "CALLER " + std::to_string(k);
+    u.city = k % 2 ? "Brenlow, QX" : "Ulgrave, NL";
+    u.times_on = static_cast<int16_t>(10 + k + night * (k % 3));
+    u.uploads = static_cast<int16_t>(k % 4 + night);
+    u.downloads = static_cast<int16_t>(k % 7);
+    board.push_back(u);
+  }
+  return board;
+}
+
+std::map<std::string, std::string> Files(const Test_Dir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : Directory_Listing(dir)) files[name] = Read_File(In(dir, name));
+  return files;
+}
+
+struct Here_Run {
+  int status = -1;
+  std::string console;
+};
+
+// quintaro-period in this process, for the system layer's faults and hooks.
+Here_Run Run_Here(const Test_Dir& dir, const std::vector<const char*>& arguments) {
+  std::vector<const char*> argv{"quintaro-period"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Period_Options options = Parse_Period_Arguments(static_cast<int>(argv.size()), argv.data());
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  std::FILE* out = std::tmpfile();
+  Console console = Open_Console(File_Handle{fileno(out)}, false);
+  Here_Run r;
+  r.status = Run_Period(console, options, Civil_Date{2026, 12, 23});
+  Flush_Console(console);
+  Faults.rename_failure_in = -1;
+  Faults.before_replacing = nullptr;
+  std::filesystem::current_path(here);
+  std::rewind(out);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) r.console.append(buffer, n);
+  std::fclose(out);
+  return r;
+}
+
+TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  for (int night = 0; night < 2; ++night) {
+    Write_Board(dir, Small_Board(night));
+    ASSERT_EQ(Run_Period(dir, {"week", "--date", night ? "2026-12-02" : "2026-12-01"}).status, 0);
+  }
+  std::filesystem::remove(In(dir, "WEEK3"));
+  Write_Board(dir, Small_Board(2));
+  const std::map<std::string, std::string> before = Files(dir);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    Faults.rename_failure_in = k;
+    Here_Run r = Run_Here(dir, {"week", "--date", "2026-12-03"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.console.ends_with("Cannot write WEEK" + std::to_string(k + 1) + "!\n"))
+        << r.console;
+    EXPECT_EQ(Files(dir), before);
+  }
+  EXPECT_EQ(Run_Period(dir, {"week", "--date", "2026-12-03"}).status, 0);
+  Remove_Test_Dir(dir);
+}
+
+// The first night's history is made under a name of its own: when another
+// run's takes the name first, this run's bulletins go back, and the other's
+// history stays.
+std::string Other_Dir;
+void Another_Run_Creates_The_History() {
+  std::string other = Read_File(Other_Dir + "/QUINTARO.DB.other");
+  FILE* f = std::fopen((Other_Dir + "/QUINTARO.DB").c_str(), "wbx");
+  if (!f) std::abort();
+  std::fwrite(other.data(), 1, other.size(), f);
+  std::fclose(f);
+}
+
+TEST(PeriodShared, AHistoryThatCannotBeCommittedPutsTheBulletinsBack) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  Write_Board(dir, Small_Board(0));
+  ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-01"}).status, 0);
+  std::filesystem::rename(In(dir, "QUINTARO.DB"), In(dir, "QUINTARO.DB.other"));
+  const std::map<std::string, std::string> before = Files(dir);
+  Other_Dir = dir.path;
+  Faults.before_replacing = Another_Run_Creates_The_History;
+  Here_Run r = Run_Here(dir, {"week", "--date", "2026-12-02"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(
+      r.console.ends_with("Cannot use the history QUINTARO.DB: another run created it "
+                          "meanwhile; this night was not recorded!\n"))
+      << r.console;
+  std::map<std::string, std::string> now = Files(dir);
+  EXPECT_EQ(now["QUINTARO.DB"], before.at("QUINTARO.DB.other"));
+  now.erase("QUINTARO.DB");
+  EXPECT_EQ(now, before);
+  Remove_Test_Dir(dir);
+}
+
+int Nights_In(const Test_Dir& dir) {
+  sqlite3* db = nullptr;
+  int nights = -1;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM nights", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    nights = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return nights;
+}
+
+// Two runs on the first night, over and over: one complete night at least,
+// the other run's clear message, never a lost history or a leftover.
+TEST(PeriodShared, TwoFirstNightsAtOnceNeverLoseTheHistory) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  Board_Options board;
+  board.records = 3000;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& name : Directory_Listing(dir))
+      if (name.starts_with("QUINTARO.DB")) std::filesystem::remove(In(dir, name));
+    // Each its own output files: both run in one directory.
+    Test_Dir out_a = Make_Test_Dir(), out_b = Make_Test_Dir();
+    auto start = [&](const Test_Dir& out, std::vector<const char*> args) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        std::freopen(In(out, "stdout").c_str(), "w", stdout);
+        std::freopen(In(out, "stderr").c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(QUINTARO_PERIOD_BINARY)};
+        for (const char* a : args) argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        execv(QUINTARO_PERIOD_BINARY, argv.data());
+        _exit(127);
+      }
+      return pid;
+    };
+    pid_t a = start(out_a, {"week"}), b = start(out_b, {"week", "--date", "2020-01-01"});
+    int status_a = 0, status_b = 0;
+    waitpid(a, &status_a, 0);
+    waitpid(b, &status_b, 0);
+    int results[2] = {WEXITSTATUS(status_a), WEXITSTATUS(status_b)};
+    const Test_Dir* outs[2] = {&out_a, &out_b};
+    for (int k = 0; k < 2; ++k) {
+      std::string console = Read_File(In(*outs[k], "stdout"));
+      if (results[k] == 1)
+        EXPECT_TRUE(console.find("another run created it meanwhile") != std::string::npos ||
+                    console.find("database is locked") != std::string::npos)
+            << console;
+      else
+        EXPECT_TRUE(results[k] == 0 || results[k] == 2) << results[k] << console;
+    }
+    EXPECT_TRUE(results[0] == 0 || results[1] == 0);
+    EXPECT_GE(Nights_In(dir), 1);
+    for (const std::string& name : Directory_Listing(dir))
+      EXPECT_EQ(name.find("quintaro-"), std::string::npos) << name;
+    Remove_Test_Dir(out_a);
+    Remove_Test_Dir(out_b);
+  }
+  Remove_Test_Dir(dir);
+}
+
+// Every record one name: ten warnings and a count of the rest. A realistic
+// board's log stays short.
+TEST(PeriodShared, ANameOnEveryRecordIsWarnedAboutInAFewLines) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  Board same(1000, Small_Board(0)[0]);
+  Write_Board(dir, same);
+  Program_Result r = Run_Period(dir, {"week"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = r.errors.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(r.errors.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 11u) << r.errors;
+  EXPECT_EQ(lines[0],
+            "The name \"CALLER 0\" is on record 1 and on record 2: record 2 counts from 0.");
+  EXPECT_EQ(lines[10], "... and 989 more names on several records.");
+
+  Board_Options realistic;
+  realistic.records = 32767;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), realistic));
+  r = Run_Period(dir, {"week"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_LT(r.errors.size(), 1024u) << r.errors;
+  Remove_Test_Dir(dir);
+}
+
+}  // namespace
