@@ -56,6 +56,7 @@ Here_Run Run_Here(const Test_Dir& dir, const std::vector<const char*>& arguments
   r.status = Run_Period(console, options, Civil_Date{2026, 12, 23});
   Flush_Console(console);
   Faults.rename_failure_in = -1;
+  Faults.write_failure_in = -1;
   Faults.before_replacing = nullptr;
   std::filesystem::current_path(here);
   std::rewind(out);
@@ -75,12 +76,17 @@ TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
   std::filesystem::remove(In(dir, "WEEK3"));
   Write_Board(dir, Small_Board(2));
   const std::map<std::string, std::string> before = Files(dir);
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
-    Faults.rename_failure_in = k;
+    // The four renames in turn, then a bulletin's flush.
+    if (k < 4)
+      Faults.rename_failure_in = k;
+    else
+      Faults.write_failure_in = 0;
     Here_Run r = Run_Here(dir, {"week", "--date", "2026-12-03"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.console.ends_with("Cannot write WEEK" + std::to_string(k + 1) + "!\n"))
+    EXPECT_TRUE(r.console.ends_with("Cannot write WEEK" + std::to_string(k < 4 ? k + 1 : 1) +
+                                    "!\n"))
         << r.console;
     EXPECT_EQ(Files(dir), before);
   }

@@ -204,6 +204,26 @@ TEST_F(Shared_Dir, ADirectorySwappedMidRunCannotRedirectTheRename) {
   flipper.join();
 }
 
+// The entry become the users file (a second name of it) just before the
+// rename: the run stops, every bulletin as it was.
+void Users_File_As_Top2() {
+  std::string next = Swap_Dir + "/TOP2.next";
+  if (link((Swap_Dir + "/USERS").c_str(), next.c_str()) != 0 ||
+      rename(next.c_str(), (Swap_Dir + "/TOP2").c_str()) != 0)
+    std::abort();
+}
+
+TEST_F(Shared_Dir, TheUsersFileIsLookedForAgainJustBeforeTheRename) {
+  Swap_Dir = dir.path;
+  Faults.before_replacing = Users_File_As_Top2;
+  Here_Run r = Run_Here(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.console.ends_with("Cannot write TOP2!\n")) << r.console;
+  EXPECT_EQ(File("USERS"), users);
+  EXPECT_EQ(File("TOP2"), users);
+  for (const char* name : {"TOP1", "TOP3", "TOP4"}) EXPECT_EQ(File(name), Last_Night(name));
+}
+
 // A rename that fails at any position puts every bulletin back, one that
 // did not exist before included, and leaves no file of the run.
 TEST_F(Shared_Dir, ARenameThatFailsPutsEveryBulletinBack) {
