@@ -85,8 +85,8 @@ TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
       Faults.write_failure_in = 0;
     Here_Run r = Run_Here(dir, {"week", "--date", "2026-12-03"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.console.ends_with("Cannot write WEEK" + std::to_string(k < 4 ? k + 1 : 1) +
-                                    "!\n"))
+    EXPECT_TRUE(
+        r.console.ends_with("Cannot write WEEK" + std::to_string(k < 4 ? k + 1 : 1) + "!\n"))
         << r.console;
     EXPECT_EQ(Files(dir), before);
   }
