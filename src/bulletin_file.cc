@@ -84,14 +84,34 @@ bool Keep_Old(Bulletin_File& file) {
   return Copy_Old(file);
 }
 
-// Puts the new bulletin in place, unless the entry has become the users
-// file since it was resolved.
+// Puts the new bulletin in place, keeping the old one to put back, unless
+// the entry has become the users file since it was resolved. Where the
+// file system swaps two names, the old one takes the new one's name; a
+// bulletin that another run put where there was none is never replaced.
 bool Put_In_Place(Bulletin_File& file) {
+  const Directory_Handle& directory = Directory(file);
+  const std::string& entry = file.place.entry;
   Path_Target now;
-  if (!Entry_Facts(Directory(file), file.place.entry, now) ||
-      (now.exists && now.identity == file.users))
+  if (!Entry_Facts(directory, entry, now) || (now.exists && now.identity == file.users))
     return false;
-  return Rename_Entry(Directory(file), file.new_entry, file.place.entry);
+  if (!now.exists) {
+    if (!Move_To_Free_Entry(directory, file.new_entry, entry)) return false;
+  } else {
+    switch (Exchange_Entries(directory, file.new_entry, entry)) {
+      case Exchange_Result::Done:
+        file.kept_entry = file.new_entry;
+        break;
+      case Exchange_Result::Failed:
+        return false;
+      case Exchange_Result::Unsupported:
+        if (!Keep_Old(file) || !Rename_Entry(directory, file.new_entry, entry)) return false;
+        break;
+    }
+  }
+  file.replaced = true;
+  Untrack_New_File(file.slot);
+  file.new_entry.clear();
+  return true;
 }
 
 void Drop_Kept(Bulletin_File& file) {
@@ -117,8 +137,10 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   if (file.slot >= Bulletin_Slots ||
       Is_Device_Name(slash == std::string::npos ? name : name.substr(slash + 1)))
     return false;
-  if (!Resolve_Name(name, file.place) || file.place.target.directory ||
-      Is_Device_Name(file.place.entry) || Taken(file.place, users, earlier)) {
+  bool resolved = Resolve_Name(name, file.place);
+  if (resolved && Faults.after_resolving) Faults.after_resolving();
+  if (!resolved || file.place.target.directory || Is_Device_Name(file.place.entry) ||
+      Taken(file.place, users, earlier)) {
     Close_Directory(file.place.directory);
     return false;
   }
@@ -136,13 +158,20 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   }
   Remove_Leftovers(directory, entry);
   if (replaceable) {
-    if (Create_Beside(directory, entry, New_Mark, file.slot, file.file, file.new_entry)) {
+    if (Create_Beside(directory, entry, New_Mark, file.slot, file.file, file.new_entry) &&
+        File_Identity_Of(file.file, file.new_identity)) {
       Copy_Attributes(file.file, t);
       return true;
     }
+    Drop_New_File(file);
   }
   file.in_place = true;
-  if (t.exists && Open_Entry_For_Writing(directory, entry, file.file)) return true;
+  // Opened by its name: still the file resolved, and never the users file.
+  File_Identity opened;
+  if (t.exists && Open_Entry_For_Writing(directory, entry, file.file, opened) &&
+      opened == t.identity && !(opened == users))
+    return true;
+  Close_Quietly(file);
   Close_Directory(file.place.directory);
   return false;
 }
@@ -189,7 +218,7 @@ bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
   }
   if (!complete) {
     for (Bulletin_File& file : bulletins)
-      if (file.failed) failed.push_back(file.name);
+      if (file.failed) failed.push_back("Cannot write " + file.name + "!\n");
     Discard_Bulletins(bulletins);
     return false;
   }
@@ -197,42 +226,40 @@ bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
   Ignore_Interrupts();
   if (Faults.before_replacing) Faults.before_replacing();
   for (Bulletin_File& file : bulletins) {
-    if (file.in_place || !file.place.target.exists || Keep_Old(file)) continue;
-    failed.push_back(file.name);
-    Restore_Bulletins(bulletins);
+    if (file.in_place || Put_In_Place(file)) continue;
+    failed.push_back("Cannot write " + file.name + "!\n");
+    Restore_Bulletins(bulletins, failed);
     return false;
-  }
-  for (Bulletin_File& file : bulletins) {
-    if (file.in_place) continue;
-    if (!Put_In_Place(file)) {
-      failed.push_back(file.name);
-      Restore_Bulletins(bulletins);
-      return false;
-    }
-    file.replaced = true;
-    Untrack_New_File(file.slot);
-    file.new_entry.clear();
   }
   return true;
 }
 
-void Restore_Bulletins(std::vector<Bulletin_File>& bulletins) {
+void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed) {
   for (Bulletin_File& file : bulletins) {
-    if (file.replaced) {
-      // The old one back in its place, or none where there was none.
-      if (!file.kept_entry.empty()
-              ? Rename_Entry(Directory(file), file.kept_entry, file.place.entry)
-              : Remove_Entry(Directory(file), file.place.entry))
-        file.kept_entry.clear();
-      file.replaced = false;
+    if (!file.replaced) continue;
+    file.replaced = false;
+    const Directory_Handle& directory = Directory(file);
+    if (file.kept_entry.empty()) {
+      // There was none before: this run's own is taken away, and nothing
+      // another run has put there since.
+      Path_Target now;
+      if (Entry_Facts(directory, file.place.entry, now) && now.exists &&
+          now.identity == file.new_identity)
+        Remove_Entry(directory, file.place.entry);
+    } else if (Rename_Entry(directory, file.kept_entry, file.place.entry)) {
+      file.kept_entry.clear();
+    } else {
+      // Never lost: the sysop is told where it is.
+      failed.push_back("Cannot put " + file.name + " back: last night's is " + directory.path +
+                       file.kept_entry + ", which the next run removes!\n");
+      file.kept_entry.clear();
     }
-    Drop_Kept(file);
   }
+  for (Bulletin_File& file : bulletins) Drop_Kept(file);
   Discard_Bulletins(bulletins);
 }
 
-std::vector<std::string> Finish_Bulletins(std::vector<Bulletin_File>& bulletins) {
-  std::vector<std::string> failed;
+void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed) {
   for (Bulletin_File& file : bulletins) Drop_Kept(file);
   for (Bulletin_File& file : bulletins) {
     if (!file.in_place) continue;
@@ -241,23 +268,21 @@ std::vector<std::string> Finish_Bulletins(std::vector<Bulletin_File>& bulletins)
     if (!file.failed && file.place.target.regular && !Truncate_File(file.file, length))
       file.failed = true;
     if (!Close_Output_File(file.file)) file.failed = true;
+    if (file.failed) failed.push_back("Cannot write " + file.name + "!\n");
   }
-  for (Bulletin_File& file : bulletins)
-    if (file.failed) failed.push_back(file.name);
   Close_Directories(bulletins);
-  return failed;
 }
 
 std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins) {
   std::vector<std::string> failed;
   if (!bulletins.empty() && bulletins[0].dry) {
     for (Bulletin_File& file : bulletins)
-      if (file.failed) failed.push_back(file.name);
+      if (file.failed) failed.push_back("Cannot write " + file.name + "!\n");
     Close_Directories(bulletins);
     return failed;
   }
-  if (!Replace_Bulletins(bulletins, failed)) return failed;
-  return Finish_Bulletins(bulletins);
+  if (Replace_Bulletins(bulletins, failed)) Finish_Bulletins(bulletins, failed);
+  return failed;
 }
 
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins) {

@@ -5,10 +5,11 @@
 // A bulletin's directory is held from the moment its name is resolved, and
 // every step is made in it: no link or rename on the way can send a later
 // step elsewhere. Each bulletin is written to a new file beside the file
-// its name leads to (TOP1.quintaro-new.PID.RANDOM), and when all are
-// complete, each old one is kept under a second name (.quintaro-old.), the
-// new ones are renamed over the old ones, and the kept names are removed;
-// a rename that fails puts every old bulletin back. Where a rename cannot
+// its name leads to (TOP1.quintaro-new.PID.RANDOM). When all are complete,
+// each is put in place keeping the old one: the two names swapped where
+// the file system can, the old one given a second name (.quintaro-old.) or
+// copied to one otherwise. The kept ones are removed at the end; a rename
+// that fails puts every old bulletin back. Where a rename cannot
 // serve (a name that is no regular file, such as /dev/null; a file with
 // more than one name; a directory where no file can be made, or one where
 // only the file's owner may replace it, though the bulletin is writable),
@@ -26,7 +27,8 @@ struct Bulletin_File {
   Resolved_Name place;
   File_Identity users;  // never to be written over
   bool in_place = false;
-  std::string new_entry;   // the new file while it is written
+  std::string new_entry;  // the new file while it is written
+  File_Identity new_identity;
   std::string kept_entry;  // the old one's second name while they are put in place
   bool replaced = false;   // the new one is in place
   File_Handle file;        // the new file, or the bulletin itself in place
@@ -54,19 +56,18 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
 void Bulletin_Printf(Bulletin_File& file, const char* format, ...);
 
 // Putting them in place is three steps, so that another commit (the
-// history's) can come between the second and the third.
+// history's) can come between the second and the third. Each gives the
+// lines its failures print ("Cannot write TOP2!").
 // 1. If every new bulletin could be written in full and flushed to the
 // disk, puts each in place, keeping the old ones; from here on interrupts
-// are ignored. False, with the names that failed, when one could not be
-// written or put in place: then every bulletin is as it was.
+// are ignored. False when one could not be written or put in place: then
+// every bulletin is as it was.
 bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
 // 2. Or puts the old ones back, as if none had been replaced.
-void Restore_Bulletins(std::vector<Bulletin_File>& bulletins);
-// 3. Lets go of the old ones and writes the in-place ones: the names of
-// those that failed.
-std::vector<std::string> Finish_Bulletins(std::vector<Bulletin_File>& bulletins);
-// All three: the names of the bulletins that failed. When a new one
-// failed, none was replaced.
+void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
+// 3. Lets go of the old ones and writes the in-place ones.
+void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
+// All three. When a new one failed, none was replaced.
 std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins);
 // Leaves every bulletin as it was.
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins);

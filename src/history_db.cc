@@ -165,12 +165,21 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   h.path = path;
   h.file = path;
   if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
-  Remove_Leftovers(h.directory, path);
+  Remove_Leftovers(h.directory, path, true);
   Path_Target there;
   if (!Entry_Facts(h.directory, path, there)) return Fail(h, error, "cannot be looked at");
+  // A link is followed only as a bulletin's is: this account's own, or the
+  // directory owner's.
+  Resolved_Name through;
+  bool link = there.link;
+  if (link && !(Resolve_Name(path, through) && through.target.regular)) {
+    Close_Directory(through.directory);
+    return Fail(h, error, "a link of another account's, or to no file");
+  }
+  Close_Directory(through.directory);
   // Nothing is ever created through a link or under a name another run may
   // be making: a new history gets a name of its own until its commit.
-  int flags = SQLITE_OPEN_READWRITE;
+  int flags = link ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
   if (!there.exists) {
     File_Handle file;
     if (!Create_Beside(h.directory, path, New_Mark, History_Slot, file, h.file))
@@ -178,7 +187,6 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
     Close_Output_File(file);
     Track_New_Entry(History_Slot + 1, h.directory, h.file + "-journal");
     h.created = true;
-    flags |= SQLITE_OPEN_NOFOLLOW;
   }
   int rc = sqlite3_open_v2(h.file.c_str(), &h.db, flags, nullptr);
   if (rc != SQLITE_OK) return Fail_Sqlite(h, error);

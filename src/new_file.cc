@@ -37,17 +37,19 @@ bool Create_Beside(const Directory_Handle& directory, const std::string& name, c
   return false;
 }
 
-bool Is_Leftover(const std::string& entry, const std::string& name) {
+bool Is_Leftover(const std::string& entry, const std::string& name, bool journals) {
   std::string_view rest(entry);
   if (!rest.starts_with(name)) return false;
   rest.remove_prefix(name.size());
   if (!rest.starts_with(New_Mark) && !rest.starts_with(Kept_Mark)) return false;
   rest.remove_prefix(std::string_view(New_Mark).size());
-  if (rest.ends_with("-journal")) rest.remove_suffix(8);
+  bool journal = journals && rest.ends_with("-journal");
+  if (journal) rest.remove_suffix(8);
   // Earlier versions named them by the process alone.
   size_t dot = rest.find('.');
   std::string_view digits = rest.substr(0, dot);
-  if (!All_Of(digits, "0123456789") || digits.size() > 18) return false;
+  if (!All_Of(digits, "0123456789") || digits.size() > 18 || digits[0] == '0') return false;
+  if (journal && dot == std::string_view::npos) return false;
   if (dot != std::string_view::npos) {
     std::string_view random = rest.substr(dot + 1);
     if (random.size() != 16 || !All_Of(random, "0123456789abcdef")) return false;
@@ -56,11 +58,11 @@ bool Is_Leftover(const std::string& entry, const std::string& name) {
   return id != Process_Id() && !Process_Running(id);
 }
 
-void Remove_Leftovers(const Directory_Handle& directory, const std::string& name) {
+void Remove_Leftovers(const Directory_Handle& directory, const std::string& name, bool journals) {
   for (const std::string& entry : Entry_Names(directory)) {
     Path_Target facts;
-    if (Is_Leftover(entry, name) && Entry_Facts(directory, entry, facts) && facts.regular &&
-        facts.owner == Account_Id())
+    if (Is_Leftover(entry, name, journals) && Entry_Facts(directory, entry, facts) &&
+        facts.regular && facts.owner == Account_Id())
       Remove_Entry(directory, entry);
   }
 }

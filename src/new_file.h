@@ -20,7 +20,9 @@ std::string Beside_Name(const std::string& name, const char* mark);
 bool Create_Beside(const Directory_Handle& directory, const std::string& name, const char* mark,
                    int slot, File_Handle& file, std::string& entry);
 // The name of a leftover of `name`, of a process no longer running: only
-// exactly that form (or SQLite's journal of one).
-bool Is_Leftover(const std::string& entry, const std::string& name);
+// exactly that form (as earlier versions made it too, without the random
+// part), or with `journals` SQLite's journal of a new one.
+bool Is_Leftover(const std::string& entry, const std::string& name, bool journals);
 // Removes the leftovers of `name` that are regular files of this account.
-void Remove_Leftovers(const Directory_Handle& directory, const std::string& name);
+void Remove_Leftovers(const Directory_Handle& directory, const std::string& name,
+                      bool journals = false);

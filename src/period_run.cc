@@ -141,19 +141,21 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   // The bulletins in place first, the night committed after: a run that
   // fails at either leaves both as they were.
   std::vector<std::string> failed;
+  auto say_failed = [&] {
+    for (const std::string& line : failed) Console_Write(console, line);
+  };
   if (!Replace_Bulletins(files.bulletins, failed)) {
-    for (const std::string& name : failed)
-      Console_Printf(console, "Cannot write %s!\n", name.c_str());
+    say_failed();
     return Stop(console, files, "", Period_Stopped);
   }
   if (!Commit_History(history, error)) {
-    Restore_Bulletins(files.bulletins);
+    Restore_Bulletins(files.bulletins, failed);
+    say_failed();
     return history_stop();
   }
   Close_History(history);
-  failed = Finish_Bulletins(files.bulletins);
-  for (const std::string& name : failed)
-    Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  Finish_Bulletins(files.bulletins, failed);
+  say_failed();
   if (!failed.empty()) return Period_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   \n\n");
   return Period_Complete;

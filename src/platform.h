@@ -47,6 +47,7 @@ struct Path_Target {
   bool exists = false;
   bool directory = false;
   bool regular = false;
+  bool link = false;  // a symbolic link (where it is not followed)
   int64_t links = 0;
   File_Identity identity;
   uint32_t mode = 0;  // permission bits
@@ -107,9 +108,12 @@ bool May_Replace_Entry(const Directory_Handle& directory, const Path_Target& ent
 // link included.
 bool Create_Entry(const Directory_Handle& directory, const std::string& entry, File_Handle& file);
 // Opens an existing entry that is no link, to be written over from its
-// start; the open never waits (a FIFO without a reader fails).
+// start; the open never waits (a FIFO without a reader fails). `identity`
+// is the file opened.
 bool Open_Entry_For_Writing(const Directory_Handle& directory, const std::string& entry,
-                            File_Handle& file);
+                            File_Handle& file, File_Identity& identity);
+// Which file an open file is.
+bool File_Identity_Of(const File_Handle& file, File_Identity& identity);
 // Opens an entry that is a regular file and no link, for reading.
 bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
                             File_Handle& file);
@@ -117,6 +121,11 @@ bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string
 // the old file or the new one, whole.
 bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
                   const std::string& to);
+// Swaps the files at `a` and `b` in one step, both names there before and
+// after. Unsupported where the system or the file system cannot.
+enum class Exchange_Result { Done, Unsupported, Failed };
+Exchange_Result Exchange_Entries(const Directory_Handle& directory, const std::string& a,
+                                 const std::string& b);
 // A second name for the file at `from`: false where the file system has
 // no such names, or this process may not make one.
 bool Link_Entry(const Directory_Handle& directory, const std::string& from, const std::string& to);
@@ -183,9 +192,15 @@ struct Injected_Faults {
   std::atomic<int64_t> short_read_in{-1};       // a read gets half at first
   std::atomic<int64_t> write_failure_in{-1};    // Write_File fails
   std::atomic<int64_t> thread_start_fails{-1};  // Run_Workers cannot start one
-  std::atomic<int64_t> rename_failure_in{-1};   // Rename_Entry fails
-  // Called once the bulletins are complete, before the first is put in place.
+  // Rename_Entry, Exchange_Entries or Move_To_Free_Entry fails: the one
+  // call, or every call from that one on.
+  std::atomic<int64_t> rename_failure_in{-1};
+  std::atomic<int64_t> renames_fail_from{-1};
+  std::atomic<bool> no_exchange{false};  // Exchange_Entries is unsupported
+  // Called once the bulletins are complete, before the first is put in place;
+  // and as soon as a bulletin's name is resolved.
   void (*before_replacing)() = nullptr;
+  void (*after_resolving)() = nullptr;
 };
 extern Injected_Faults Faults;
 // True for the call whose turn it is.
@@ -194,6 +209,18 @@ inline bool Fault_Now(std::atomic<int64_t>& counter) {
   while (left >= 0)
     if (counter.compare_exchange_weak(left, left - 1)) return left == 0;
   return false;
+}
+
+// True for the call whose turn it is and every one after it.
+inline bool Fault_From(std::atomic<int64_t>& counter) {
+  int64_t left = counter.load(std::memory_order_relaxed);
+  while (left > 0)
+    if (counter.compare_exchange_weak(left, left - 1)) return false;
+  return left == 0;
+}
+// A rename's turn to fail.
+inline bool Rename_Fault() {
+  return Fault_Now(Faults.rename_failure_in) || Fault_From(Faults.renames_fail_from);
 }
 
 // A number no one can guess beforehand, different every run.

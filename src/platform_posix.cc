@@ -171,6 +171,7 @@ void Fill_Facts(const struct stat& st, Path_Target& facts) {
   facts.exists = true;
   facts.directory = S_ISDIR(st.st_mode);
   facts.regular = S_ISREG(st.st_mode);
+  facts.link = S_ISLNK(st.st_mode);
   facts.links = static_cast<int64_t>(st.st_nlink);
   facts.identity = Identity_Of(st);
   facts.mode = st.st_mode & 07777;
@@ -284,13 +285,20 @@ bool Create_Entry(const Directory_Handle& directory, const std::string& entry, F
 }
 
 bool Open_Entry_For_Writing(const Directory_Handle& directory, const std::string& entry,
-                            File_Handle& file) {
+                            File_Handle& file, File_Identity& identity) {
   // Non-blocking only for the open, so that a FIFO of that name cannot hang
   // a nightly run; writes then block as usual.
   int fd = openat(Dir_Fd(directory), entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.os = fd;
+  return File_Identity_Of(file, identity);
+}
+
+bool File_Identity_Of(const File_Handle& file, File_Identity& identity) {
+  struct stat st;
+  if (fstat(Fd(file), &st) != 0) return false;
+  identity = Identity_Of(st);
   return true;
 }
 
@@ -309,8 +317,25 @@ bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string
 
 bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
                   const std::string& to) {
-  if (Fault_Now(Faults.rename_failure_in)) return false;
+  if (Rename_Fault()) return false;
   return renameat(Dir_Fd(directory), from.c_str(), Dir_Fd(directory), to.c_str()) == 0;
+}
+
+Exchange_Result Exchange_Entries(const Directory_Handle& directory, const std::string& a,
+                                 const std::string& b) {
+  if (Faults.no_exchange) return Exchange_Result::Unsupported;
+  if (Rename_Fault()) return Exchange_Result::Failed;
+#ifdef RENAME_EXCHANGE
+  if (renameat2(Dir_Fd(directory), a.c_str(), Dir_Fd(directory), b.c_str(), RENAME_EXCHANGE) == 0)
+    return Exchange_Result::Done;
+  // A file system (or a kernel) that cannot swap two names.
+  return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP
+             ? Exchange_Result::Unsupported
+             : Exchange_Result::Failed;
+#else
+  (void)directory, (void)a, (void)b;
+  return Exchange_Result::Unsupported;
+#endif
 }
 
 bool Link_Entry(const Directory_Handle& directory, const std::string& from, const std::string& to) {
@@ -323,6 +348,7 @@ bool Remove_Entry(const Directory_Handle& directory, const std::string& entry) {
 
 bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& from,
                         const std::string& to) {
+  if (Rename_Fault()) return false;
   int at = Dir_Fd(directory);
   if (linkat(at, from.c_str(), at, to.c_str(), 0) == 0) {
     unlinkat(at, from.c_str(), 0);

@@ -265,8 +265,18 @@ bool Create_Entry(const Directory_Handle& directory, const std::string& entry, F
 }
 
 bool Open_Entry_For_Writing(const Directory_Handle& directory, const std::string& entry,
-                            File_Handle& file) {
-  return Open_To_Write(Path_Of(directory, entry), OPEN_EXISTING, file);
+                            File_Handle& file, File_Identity& identity) {
+  return Open_To_Write(Path_Of(directory, entry), OPEN_EXISTING, file) &&
+         File_Identity_Of(file, identity);
+}
+
+bool File_Identity_Of(const File_Handle& file, File_Identity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  // A device has none to compare: it is taken as itself.
+  if (GetFileType(Handle(file)) != FILE_TYPE_DISK) return true;
+  if (!GetFileInformationByHandle(Handle(file), &info)) return false;
+  identity = Identity_Of(info);
+  return true;
 }
 
 bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
@@ -278,7 +288,7 @@ bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string
 
 bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
                   const std::string& to) {
-  if (Fault_Now(Faults.rename_failure_in)) return false;
+  if (Rename_Fault()) return false;
   std::wstring source = Wide(Path_Of(directory, from)), target = Wide(Path_Of(directory, to));
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (MoveFileExW(source.c_str(), target.c_str(),
@@ -293,9 +303,15 @@ bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
   return Copy_Over(Path_Of(directory, from), Path_Of(directory, to));
 }
 
-bool Link_Entry(const Directory_Handle& directory, const std::string& from, const std::string& to) {
-  return CreateHardLinkW(Wide(Path_Of(directory, to)).c_str(),
-                         Wide(Path_Of(directory, from)).c_str(), nullptr) != 0;
+Exchange_Result Exchange_Entries(const Directory_Handle&, const std::string&, const std::string&) {
+  return Exchange_Result::Unsupported;
+}
+
+bool Link_Entry(const Directory_Handle&, const std::string&, const std::string&) {
+  // An old bulletin is kept as a copy here, never as a second name: a
+  // bulletin that a node holds open is replaced by writing over it in place
+  // (Copy_Over), which would change a second name of it too.
+  return false;
 }
 
 bool Remove_Entry(const Directory_Handle& directory, const std::string& entry) {
@@ -304,6 +320,7 @@ bool Remove_Entry(const Directory_Handle& directory, const std::string& entry) {
 
 bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& from,
                         const std::string& to) {
+  if (Rename_Fault()) return false;
   return MoveFileExW(Wide(Path_Of(directory, from)).c_str(), Wide(Path_Of(directory, to)).c_str(),
                      MOVEFILE_WRITE_THROUGH) != 0;
 }
@@ -339,12 +356,19 @@ bool Process_Running(int64_t id) {
 
 namespace {
 
-volatile LONG Interrupts_Ignored;
+// The handler runs on a thread of its own: the lock keeps it from ending
+// the process once the run has begun to put its bulletins in place.
+SRWLOCK Interrupt_Lock = SRWLOCK_INIT;
+bool Interrupts_Ignored;
 
 // Ctrl-C and Ctrl-Break end the run as SIGINT does elsewhere (new files
 // removed, status 130); a closed console, a logoff or a shutdown as SIGHUP.
 BOOL WINAPI On_Interrupt(DWORD event) {
-  if (Interrupts_Ignored) return TRUE;
+  AcquireSRWLockExclusive(&Interrupt_Lock);
+  if (Interrupts_Ignored) {
+    ReleaseSRWLockExclusive(&Interrupt_Lock);
+    return TRUE;
+  }
   for (int k = 0; k < Tracked_Files; ++k)
     if (const char* path = Tracked_Path(k)) DeleteFileW(Wide(path).c_str());
   ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 129);
@@ -358,7 +382,9 @@ void Stop_On_Interrupt() {
 }
 
 void Ignore_Interrupts() {
-  Interrupts_Ignored = 1;
+  AcquireSRWLockExclusive(&Interrupt_Lock);
+  Interrupts_Ignored = true;
+  ReleaseSRWLockExclusive(&Interrupt_Lock);
 }
 
 void Fill_Standard_Streams() {

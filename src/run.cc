@@ -147,9 +147,9 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
 
   Close_Users_File(users);
   std::vector<std::string> failed = Commit_Bulletins(bulletins);
-  for (const std::string& name : failed) {
-    report.stop_message += "Cannot write " + name + "!\n";
-    Console_Printf(console, "Cannot write %s!\n", name.c_str());
+  for (const std::string& line : failed) {
+    report.stop_message += line;
+    Console_Write(console, line);
   }
   if (!failed.empty()) return Run_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   ");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -150,6 +151,13 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
       {"a table of its own",
        [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "CREATE TABLE notes(x)")); },
        "it holds objects this program did not make!"},
+      {"a link of another account's",
+       [](const Test_Dir& d) {
+         std::filesystem::rename(In(d, "QUINTARO.DB"), In(d, "theirs.db"));
+         ASSERT_EQ(symlink("theirs.db", In(d, "QUINTARO.DB").c_str()), 0);
+         ASSERT_EQ(lchown(In(d, "QUINTARO.DB").c_str(), 12345, 12345), 0);
+       },
+       "Cannot use the history QUINTARO.DB: a link of another account's, or to no file!"},
       {"a bulletin that leads to the history",
        [](const Test_Dir& d) {
          std::remove(In(d, "WEEK3").c_str());

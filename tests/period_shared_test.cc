@@ -95,15 +95,17 @@ TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
 }
 
 // The first night's history is made under a name of its own: when another
-// run's takes the name first, this run's bulletins go back, and the other's
-// history stays.
+// run's takes the name first, with its bulletins where this run found none,
+// this run's bulletins go back, and the other's history and bulletins stay.
 std::string Other_Dir;
-void Another_Run_Creates_The_History() {
-  std::string other = Read_File(Other_Dir + "/QUINTARO.DB.other");
-  FILE* f = std::fopen((Other_Dir + "/QUINTARO.DB").c_str(), "wbx");
-  if (!f) std::abort();
-  std::fwrite(other.data(), 1, other.size(), f);
-  std::fclose(f);
+void Another_Run_Finishes_First() {
+  for (std::string name : {"QUINTARO.DB", "WEEK1", "WEEK2", "WEEK3", "WEEK4"}) {
+    std::string other = Read_File(Other_Dir + "/other/" + name);
+    FILE* f = std::fopen((Other_Dir + "/" + name).c_str(), "wbx");
+    if (!f) std::abort();
+    std::fwrite(other.data(), 1, other.size(), f);
+    std::fclose(f);
+  }
 }
 
 TEST(PeriodShared, AHistoryThatCannotBeCommittedPutsTheBulletinsBack) {
@@ -111,20 +113,22 @@ TEST(PeriodShared, AHistoryThatCannotBeCommittedPutsTheBulletinsBack) {
   Write_Period_Config(dir, 5, 5);
   Write_Board(dir, Small_Board(0));
   ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-01"}).status, 0);
-  std::filesystem::rename(In(dir, "QUINTARO.DB"), In(dir, "QUINTARO.DB.other"));
-  const std::map<std::string, std::string> before = Files(dir);
+  std::filesystem::create_directory(In(dir, "other"));
+  for (const char* name : {"QUINTARO.DB", "WEEK1", "WEEK2", "WEEK3", "WEEK4"})
+    std::filesystem::rename(In(dir, name), In(dir, std::string("other/") + name));
   Other_Dir = dir.path;
-  Faults.before_replacing = Another_Run_Creates_The_History;
+  Faults.before_replacing = Another_Run_Finishes_First;
   Here_Run r = Run_Here(dir, {"week", "--date", "2026-12-02"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(
       r.console.ends_with("Cannot use the history QUINTARO.DB: another run created it "
                           "meanwhile; this night was not recorded!\n"))
       << r.console;
-  std::map<std::string, std::string> now = Files(dir);
-  EXPECT_EQ(now["QUINTARO.DB"], before.at("QUINTARO.DB.other"));
-  now.erase("QUINTARO.DB");
-  EXPECT_EQ(now, before);
+  for (const char* name : {"QUINTARO.DB", "WEEK1", "WEEK2", "WEEK3", "WEEK4"})
+    EXPECT_EQ(Read_File(In(dir, name)), Read_File(In(dir, std::string("other/") + name))) << name;
+  EXPECT_EQ(Directory_Listing(dir),
+            (std::vector<std::string>{"QUINTARO.CFG", "QUINTARO.DB", "USERS", "WEEK1", "WEEK2",
+                                      "WEEK3", "WEEK4", "other"}));
   Remove_Test_Dir(dir);
 }
 
@@ -187,6 +191,9 @@ TEST(PeriodShared, TwoFirstNightsAtOnceNeverLoseTheHistory) {
     }
     EXPECT_TRUE(results[0] == 0 || results[1] == 0);
     EXPECT_GE(Nights_In(dir), 1);
+    // The complete run's bulletins stay, whatever the other did.
+    for (const char* name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"})
+      EXPECT_TRUE(std::filesystem::exists(In(dir, name))) << name;
     for (const std::string& name : Directory_Listing(dir))
       EXPECT_EQ(name.find("quintaro-"), std::string::npos) << name;
     Remove_Test_Dir(out_a);

@@ -91,7 +91,10 @@ Here_Run Run_Here(const Test_Dir& dir) {
   r.status = Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
   Flush_Console(console);
   Faults.rename_failure_in = -1;
+  Faults.renames_fail_from = -1;
+  Faults.no_exchange = false;
   Faults.before_replacing = nullptr;
+  Faults.after_resolving = nullptr;
   std::filesystem::current_path(here);
   std::rewind(out);
   char buffer[4096];
@@ -225,20 +228,100 @@ TEST_F(Shared_Dir, TheUsersFileIsLookedForAgainJustBeforeTheRename) {
 }
 
 // A rename that fails at any position puts every bulletin back, one that
-// did not exist before included, and leaves no file of the run.
+// did not exist before included, and leaves no file of the run: with the
+// names swapped in one step, and where the file system cannot swap them.
 TEST_F(Shared_Dir, ARenameThatFailsPutsEveryBulletinBack) {
   std::filesystem::remove(In(dir, "TOP3"));
   const std::vector<std::string> listing = Directory_Listing(dir);
-  for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE(Bulletins[k]);
-    Faults.rename_failure_in = k;
+  for (bool swaps : {true, false}) {
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(std::string(Bulletins[k]) + (swaps ? "" : ", no swaps"));
+      Faults.rename_failure_in = k;
+      Faults.no_exchange = !swaps;
+      Here_Run r = Run_Here(dir);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(r.console.ends_with(std::string("Cannot write ") + Bulletins[k] + "!\n"))
+          << r.console;
+      for (const char* name : {"TOP1", "TOP2", "TOP4"}) EXPECT_EQ(File(name), Last_Night(name));
+      EXPECT_EQ(Directory_Listing(dir), listing);
+    }
+  }
+}
+
+// When putting an old bulletin back fails too, it is not lost: the run
+// says where it is.
+TEST_F(Shared_Dir, AnOldBulletinThatCannotBePutBackIsKeptAndNamed) {
+  Faults.renames_fail_from = 1;
+  Here_Run r = Run_Here(dir);
+  EXPECT_EQ(r.status, 1);
+  const std::string said = "Cannot put TOP1 back: last night's is ";
+  size_t at = r.console.find(said);
+  ASSERT_NE(at, std::string::npos) << r.console;
+  std::string kept = r.console.substr(at + said.size());
+  kept = kept.substr(0, kept.find(','));
+  EXPECT_EQ(File(kept), Last_Night("TOP1"));
+  EXPECT_NE(r.console.find("Cannot write TOP2!\n"), std::string::npos) << r.console;
+  for (const char* name : {"TOP2", "TOP3", "TOP4"}) EXPECT_EQ(File(name), Last_Night(name));
+}
+
+// Another run's bulletin where there was none when this run looked: kept,
+// and put back when this run stops.
+void Another_Runs_Top3() {
+  Write_File(Swap_Dir + "/TOP3", "another run's TOP3");
+}
+
+TEST_F(Shared_Dir, ABulletinAnotherRunMadeMeanwhileIsPutBack) {
+  std::filesystem::remove(In(dir, "TOP3"));
+  Swap_Dir = dir.path;
+  for (bool swaps : {true, false}) {
+    std::filesystem::remove(In(dir, "TOP3"));
+    Faults.before_replacing = Another_Runs_Top3;
+    Faults.rename_failure_in = 3;
+    Faults.no_exchange = !swaps;
     Here_Run r = Run_Here(dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.console.ends_with(std::string("Cannot write ") + Bulletins[k] + "!\n"))
-        << r.console;
-    for (const char* name : {"TOP1", "TOP2", "TOP4"}) EXPECT_EQ(File(name), Last_Night(name));
-    EXPECT_EQ(Directory_Listing(dir), listing);
+    EXPECT_EQ(File("TOP3"), "another run's TOP3");
   }
+}
+
+// An in-place bulletin (it has a second name) swapped for the users file
+// between its resolution and its opening is refused.
+void Users_File_As_Top2_Now() {
+  std::string next = Swap_Dir + "/TOP2.next";
+  if (link((Swap_Dir + "/USERS").c_str(), next.c_str()) != 0 ||
+      rename(next.c_str(), (Swap_Dir + "/TOP2").c_str()) != 0)
+    std::abort();
+  Faults.after_resolving = nullptr;
+}
+
+TEST_F(Shared_Dir, AnInPlaceBulletinIsTheFileResolved) {
+  ASSERT_EQ(link(In(dir, "TOP2").c_str(), In(dir, "TOP2.bbs").c_str()), 0);
+  Swap_Dir = dir.path;
+  // The second resolution is TOP2's.
+  Faults.after_resolving = [] { Faults.after_resolving = Users_File_As_Top2_Now; };
+  Here_Run r = Run_Here(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.console.ends_with("Cannot create TOP2!\n")) << r.console;
+  EXPECT_EQ(File("USERS"), users);
+  EXPECT_EQ(File("TOP2.bbs"), Last_Night("TOP2"));
+}
+
+// In a directory of its own, a run may replace an old bulletin it cannot
+// even read (root's, mode 0600), as a rename always could.
+TEST_F(Shared_Dir, AnOldBulletinTheRunCannotReadIsReplaced) {
+  Test_Dir own = Make_Test_Dir();
+  chown(own.path.c_str(), Attacker, Attacker);
+  chmod(own.path.c_str(), 0755);
+  for (const char* name : {"QUINTARO.CFG", "USERS"})
+    std::filesystem::copy_file(In(dir, name), In(own, name));
+  Write_File(In(own, "TOP1"), "root's");
+  chmod(In(own, "TOP1").c_str(), 0600);
+  Program_Result r = Run_Program(own, Program_For_All(), [] {
+    if (setgid(Attacker) != 0 || setuid(Attacker) != 0) _exit(125);
+  });
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(Read_File(In(own, "TOP1")).find("Cities"), std::string::npos);
+  Remove_Test_Dir(own);
 }
 
 // Run by an account of its own in the shared directory, where TOP2 belongs
@@ -274,11 +357,13 @@ TEST_F(Shared_Dir, OnlyTheRunsOwnLeftoversAreRemoved) {
   Write_File(In(dir, "TOP2.quintaro-old.999999999.0123456789abcdef"), "kept by a killed run");
   Write_File(In(dir, "TOP3.quintaro-new.999999999"), "an earlier version's");
   const std::vector<std::string> planted = {
-      "TOP1.quintaro-new.999999998.0123456789abcdef",  // another account's
-      "TOP1.quintaro-new.999999997.0123456789abcdef",  // a directory
-      "TOP1.quintaro-new.999999996.0123456789abcdef",  // a link
-      "TOP1.quintaro-new.1.0123456789abcdef",          // a running process's
-      "TOP1.quintaro-new.999999999.0123456789ABCDEF",  // not the form
+      "TOP1.quintaro-new.999999998.0123456789abcdef",          // another account's
+      "TOP1.quintaro-new.999999997.0123456789abcdef",          // a directory
+      "TOP1.quintaro-new.999999996.0123456789abcdef",          // a link
+      "TOP1.quintaro-new.1.0123456789abcdef",                  // a running process's
+      "TOP1.quintaro-new.999999999.0123456789ABCDEF",          // not the form
+      "TOP1.quintaro-new.0999999999.0123456789abcdef",         // nor this
+      "TOP1.quintaro-new.999999999.0123456789abcdef-journal",  // a history's only
   };
   Write_File(In(dir, planted[0]), "theirs");
   chown(In(dir, planted[0]).c_str(), Attacker, Attacker);
@@ -286,7 +371,7 @@ TEST_F(Shared_Dir, OnlyTheRunsOwnLeftoversAreRemoved) {
   Write_File(In(dir, "target"), "the link's");
   Link("target", planted[2], getuid());
   Write_File(In(dir, planted[3]), "init's");
-  Write_File(In(dir, planted[4]), "other");
+  for (size_t k = 4; k < planted.size(); ++k) Write_File(In(dir, planted[k]), "other");
   ASSERT_EQ(Run_Program(dir).status, 0);
   for (const std::string& name : planted) EXPECT_TRUE(std::filesystem::exists(In(dir, name)));
   EXPECT_EQ(File("target"), "the link's");
