@@ -20,14 +20,17 @@ std::string Check_Summary(const Run_Report& r, int status) {
            Readable_Code(r.colors.border_color) + ",\n             titles " +
            Readable_Code(r.colors.text_color) + ", data " + Readable_Code(r.colors.data_color) +
            "\n";
-    std::string excluded;
-    for (const char* name : c.Exclude_Names) {
-      std::string n = name;
+    // A name a line, with the records it matches, so that a misspelt
+    // sysop's name shows: it matches none.
+    for (int k = 0; k < 5; ++k) {
+      std::string n = c.Exclude_Names[k];
       size_t end = n.find_last_not_of(' ');
-      excluded += (excluded.empty() ? "" : ", ") +
-                  (end == std::string::npos ? std::string("(blank names)") : n.substr(0, end + 1));
+      out += (k == 0 ? "Left out:    " : "             ") +
+             (end == std::string::npos ? std::string("(blank names)") : n.substr(0, end + 1));
+      int64_t m = r.excluded_matches[k];
+      if (m >= 0) out += ", " + std::to_string(m) + (m == 1 ? " record" : " records");
+      out += "\n";
     }
-    out += "Left out:    " + excluded + "\n";
   }
   if (!r.bulletins.empty()) {
     out += "Bulletins:  ";

@@ -32,7 +32,10 @@ struct Config_Reader {
   int64_t file_at = 0;
   std::string_view buffer;
   size_t at = 0;
-  int line = 1;  // of the next byte
+  int line = 1;            // of the next byte
+  bool line_start = true;  // nothing but blanks since the last line end
+  std::vector<std::pair<int, int>>* blank_lines = nullptr;
+  int setting = 0;  // whose read it is
   bool ended = false;
   bool failed = false;
   char storage[65536];
@@ -70,8 +73,12 @@ bool Is_Space(char c) {
 }
 
 void Skip_Space(Config_Reader& r) {
-  while (Fill(r) && Is_Space(r.buffer[r.at]))
-    if (r.buffer[r.at++] == '\n') ++r.line;
+  while (Fill(r) && Is_Space(r.buffer[r.at])) {
+    if (r.buffer[r.at++] != '\n') continue;
+    if (r.line_start && r.blank_lines) r.blank_lines->emplace_back(r.line, r.setting);
+    ++r.line;
+    r.line_start = true;
+  }
 }
 
 // A word keeps at most this many bytes, the longest path the system opens.
@@ -86,6 +93,7 @@ void Read_Word(Config_Reader& r, std::string& target, Setting_Read& read) {
   if (!Fill(r)) return;
   read.line = r.line;
   std::string word;
+  r.line_start = false;
   while (Fill(r) && !Is_Space(r.buffer[r.at])) {
     if (word.size() < Word_Limit) {
       word.push_back(r.buffer[r.at++]);
@@ -110,10 +118,12 @@ void Read_Line(Config_Reader& r, int limit, char* target, Setting_Read& read) {
   read.line = r.line;
   int n = 0;
   bool line_end = false;
+  r.line_start = false;
   while (n < limit && Fill(r)) {
     char c = r.buffer[r.at++];
     if (c == '\n') {
       ++r.line;
+      r.line_start = true;
       line_end = true;
       target[n] = '\0';
       break;
@@ -179,11 +189,21 @@ int16_t Convert_Size(const char* text) {
 
 namespace {
 
+constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+
 void Parse(Config_Reader& r, Config& config) {
   std::memset(config.Exclude_Names, 0, sizeof config.Exclude_Names);
+  r.blank_lines = &config.blank_lines;
+  // Notepad's "UTF-8" puts one at the start: no path begins with it.
+  if (Fill(r) && r.at == 0 && r.file_at <= static_cast<int64_t>(r.buffer.size()) &&
+      r.buffer.starts_with(Byte_Order_Mark)) {
+    r.at = Byte_Order_Mark.size();
+    config.byte_order_mark = true;
+  }
   Setting_Read* reads = config.reads;
   Read_Word(r, config.inputfilename, reads[Path_Setting]);
   for (int k = 0; k < 5; ++k) {
+    r.setting = First_Name_Setting + k;
     Read_Line(r, 24, config.Exclude_Names[k], reads[First_Name_Setting + k]);
     Normalize_Exclusion(config.Exclude_Names[k]);
   }
@@ -199,7 +219,10 @@ void Parse(Config_Reader& r, Config& config) {
   std::string* colors[7] = {&config.screen_str, &config.borderbg_str, &config.borderfg_str,
                             &config.textbg_str, &config.textfg_str,   &config.databg_str,
                             &config.datafg_str};
-  for (int k = 0; k < 7; ++k) Read_Word(r, *colors[k], reads[First_Color_Setting + k]);
+  for (int k = 0; k < 7; ++k) {
+    r.setting = First_Color_Setting + k;
+    Read_Word(r, *colors[k], reads[First_Color_Setting + k]);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 
@@ -42,6 +44,10 @@ struct Config {
   std::string screen_str, borderbg_str, borderfg_str, textbg_str, textfg_str, databg_str,
       datafg_str;
   Setting_Read reads[Setting_Count];
+  bool byte_order_mark = false;  // a UTF-8 one at the start, skipped
+  // Lines of only blanks that a word's read passed over, with the setting
+  // whose read it was.
+  std::vector<std::pair<int, int>> blank_lines;
 };
 
 // The file as it is written when missing: 13 lines, each ended by CR LF.

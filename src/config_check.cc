@@ -91,10 +91,33 @@ std::string Upper(const std::string& s) {
   return u;
 }
 
+// A blank line that a word's read passed over: every later setting is read
+// from the line after its own.
+std::string Blank_Line_Warning(const Config& c, int line, int setting) {
+  const char* where = "among the colours";
+  std::string fix = "write the colours on lines 10 to 13 with no blank line between them";
+  if (setting == Path_Setting && line < c.reads[Path_Setting].line) {
+    where = "before the users file path";
+    fix = "write the users file path on line 1";
+  } else if (setting == Path_Setting) {
+    where = "after the users file path";
+    fix = "write a name that no user has, such as NOBODY, on each of lines 2 to 6";
+  }
+  return At(line) + "a blank line " + where +
+         ": passed over, so every later line is read one place early: " + fix + "\n";
+}
+
 }  // namespace
 
 std::vector<std::string> Config_Warnings(const Config& c) {
   std::vector<std::string> warnings;
+  if (c.byte_order_mark)
+    warnings.push_back(At(1) +
+                       "a UTF-8 byte-order mark: skipped: save the file as plain text to remove "
+                       "it\n");
+  // The thirteen lines only: blank lines after the last colour change nothing.
+  for (const auto& [line, setting] : c.blank_lines)
+    if (line <= 13) warnings.push_back(Blank_Line_Warning(c, line, setting));
   for (int k = 0; k < Setting_Count; ++k) {
     const Setting_Read& r = c.reads[k];
     if (r.line == 0) {
@@ -144,6 +167,17 @@ std::vector<std::string> Config_Warnings(const Config& c) {
                        " gets the byte 0xFF, and callers' screens show garbage there: use one " +
                        "of BLACK BLUE GREEN CYAN RED YELLOW MAGENTA WHITE BBLACK BBLUE BGREEN " +
                        "BCYAN BRED BYELLOW BMAGENTA BWHITE\n");
+  }
+  // A pair whose two colours are one: its text is invisible.
+  const char* const Pairs[3] = {"the frame", "the titles", "the data"};
+  for (int k = 0; k < 3; ++k) {
+    int bg = First_Color_Setting + 1 + 2 * k;
+    uint8_t back = Convert_Color(*colors[1 + 2 * k]), fore = Convert_Color(*colors[2 + 2 * k]);
+    if (c.reads[bg + 1].line == 0 || back == Unknown_Color || back != fore) continue;
+    warnings.push_back(At(c.reads[bg].line) +
+                       Quoted(*colors[1 + 2 * k] + " " + *colors[2 + 2 * k]) + " as " + Pairs[k] +
+                       " colours: the same colour on itself, so no caller " + "can read " +
+                       Pairs[k] + ": choose a foreground other than the " + "background\n");
   }
   return warnings;
 }

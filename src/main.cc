@@ -1,5 +1,6 @@
 // quintaro: writes the board's TOP1 to TOP4 bulletins from its users file.
 #include <cstring>
+#include <string>
 
 #include "check.h"
 #include "console.h"
@@ -11,7 +12,14 @@ int main(int argc, char** argv) {
   // Before any file is opened, so none takes the console's place.
   Fill_Standard_Streams();
   File_Handle out = Standard_Output();
-  Program_Action action = Parse_Arguments(argc, argv);
+  Program_Options arguments = Parse_Arguments(argc, argv);
+  Program_Action action = arguments.action;
+  if (action == Program_Action::Usage_Error) {
+    std::string text = "quintaro: unknown argument '" + arguments.unknown + "'\n";
+    text.append(Usage_Text, std::strchr(Usage_Text, '\n') + 1);
+    Write_File(Standard_Error(), text.data(), text.size());
+    return Run_Usage_Error;
+  }
   if (action == Program_Action::Help || action == Program_Action::Version) {
     const char* text = action == Program_Action::Help ? Usage_Text : Version_Line;
     return Write_File(out, text, std::strlen(text)) ? 0 : 1;
@@ -22,7 +30,7 @@ int main(int argc, char** argv) {
   Ignore_File_Size_Limit();
   Stop_On_Interrupt();
   Local_Date today = Today();
-  Run_Options options{action == Program_Action::Check};
+  Run_Options options{action == Program_Action::Check, arguments.strict};
   Run_Report report;
   // A check's console shows nothing of the run, only its summary.
   Console console = Open_Console(options.check ? File_Handle{} : out, Is_Terminal(out));
@@ -32,6 +40,8 @@ int main(int argc, char** argv) {
   if (options.check) {
     std::string summary = Check_Summary(report, status);
     Write_File(out, summary.data(), summary.size());
+    // A run that would complete, but not as the sysop meant it.
+    if (status == Run_Complete && !report.warnings.empty()) return Check_Warned;
   }
   return status;
 }

@@ -3,28 +3,56 @@
 #include <string_view>
 
 const char Usage_Text[] =
-    "usage: quintaro [--check | --help | --version]\n"
+    "usage: quintaro [--check | --strict | --help | --version]\n"
     "\n"
     "Reads QUINTARO.CFG (written with the defaults when there is none) and the\n"
     "users file it names, both in the current directory, and writes the\n"
     "bulletins TOP1 (all four tables) or TOP1 to TOP4 (SEPARATE mode) there.\n"
     "The users file is only read. Warnings about QUINTARO.CFG go to standard\n"
-    "error. Exit status 0 after a complete run, 1 after any stop.\n"
+    "error. Exit status 0 after a complete run, 1 after any stop, 2 for an\n"
+    "argument it does not know.\n"
     "\n"
     "  --check    read everything as a run would, write no file, and print the\n"
-    "             warnings and what a run would do; status 1 if it would stop\n"
+    "             warnings and what a run would do; status 0 if it would\n"
+    "             complete, 1 if it would stop, 3 if it would complete with\n"
+    "             warnings\n"
+    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing,\n"
+    "             status 1\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
-    "Any other arguments are ignored. The manual: man quintaro.\n";
+    "The manual: man quintaro.\n";
 
 const char Version_Line[] = "quintaro 1.4\n";
 
-Program_Action Parse_Arguments(int argc, const char* const* argv) {
-  if (argc != 2) return Program_Action::Run;
-  std::string_view a = argv[1];
-  if (a == "--help" || a == "-h") return Program_Action::Help;
-  if (a == "--version" || a == "-V") return Program_Action::Version;
-  if (a == "--check") return Program_Action::Check;
-  return Program_Action::Run;
+Program_Options Parse_Arguments(int argc, const char* const* argv) {
+  Program_Options o;
+  auto wrong = [&](std::string_view a) {
+    // A mistyped option must never run for real.
+    o.action = Program_Action::Usage_Error;
+    o.unknown = a;
+    return o;
+  };
+  auto help = [](std::string_view a) { return a == "--help" || a == "-h"; };
+  auto version = [](std::string_view a) { return a == "--version" || a == "-V"; };
+  // A word no option has is named first, whatever stands beside it.
+  for (int k = 1; k < argc; ++k) {
+    std::string_view a = argv[k];
+    if (!help(a) && !version(a) && a != "--check" && a != "--strict") return wrong(a);
+  }
+  for (int k = 1; k < argc; ++k) {
+    std::string_view a = argv[k];
+    if (argc == 2 && help(a)) {
+      o.action = Program_Action::Help;
+    } else if (argc == 2 && version(a)) {
+      o.action = Program_Action::Version;
+    } else if (a == "--check" && o.action == Program_Action::Run) {
+      o.action = Program_Action::Check;
+    } else if (a == "--strict" && !o.strict) {
+      o.strict = true;
+    } else {
+      return wrong(a);
+    }
+  }
+  return o;
 }

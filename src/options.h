@@ -1,10 +1,18 @@
-// The command line: the program ignores its arguments, except one of these
-// given alone.
+// The command line: no arguments for the run itself, or one of these.
 #pragma once
 
-enum class Program_Action { Run, Check, Help, Version };
+#include <string>
 
-Program_Action Parse_Arguments(int argc, const char* const* argv);
+enum class Program_Action { Run, Check, Help, Version, Usage_Error };
+
+struct Program_Options {
+  Program_Action action = Program_Action::Run;
+  // A configuration warning stops the run before anything is written.
+  bool strict = false;
+  std::string unknown;  // for Usage_Error: the argument not understood
+};
+
+Program_Options Parse_Arguments(int argc, const char* const* argv);
 
 extern const char Usage_Text[];
 extern const char Version_Line[];

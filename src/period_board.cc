@@ -4,7 +4,6 @@
 #include <cstring>
 
 bool Read_Period_Board(const Users_File& file, Period_Board& board) {
-  constexpr int Records_Per_Read = 320;
   board.records = file.NumberOfUsers;
   board.bytes.assign(static_cast<size_t>(board.records) * DisplayedBytes, 0);
   board.length.assign(static_cast<size_t>(board.records), 0);

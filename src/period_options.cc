@@ -6,7 +6,7 @@
 
 const char Period_Usage_Text[] =
     "usage: quintaro-period week|month|days N [--out NAME] [--date YYYY-MM-DD]\n"
-    "                       [--keep DAYS]\n"
+    "                       [--keep DAYS] [--strict]\n"
     "       quintaro-period --help | --version\n"
     "\n"
     "Reads QUINTARO.CFG and the users file as quintaro does, records tonight's\n"
@@ -18,6 +18,7 @@ const char Period_Usage_Text[] =
     "  --date D   record tonight as date D (back-filling from old backups);\n"
     "             a date before the last night recorded is refused\n"
     "  --keep N   keep the history that periods of up to N days need (400)\n"
+    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n"
     "\n"
     "Exit status 0 after a complete run, 1 after any stop, 2 for a wrong\n"
     "command line or a refused date. The manual: man quintaro-period.\n";
@@ -95,6 +96,8 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       if (!value(v) || !Parse_Iso_Date(std::string(v), o.date))
         return Wrong("--date needs a date as YYYY-MM-DD, from 1980 on");
       o.dated = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--keep") {
       if (!value(v) || !Parse_Number(v, 1, 36600, o.keep))
         return Wrong("--keep needs a number of days from 1 to 36600");

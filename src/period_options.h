@@ -16,6 +16,8 @@ struct Period_Options {
   bool dated = false;  // --date given: tonight is `date`, not today
   Civil_Date date{};
   int keep = 400;  // days of history kept
+  // Any warning about QUINTARO.CFG stops the run before anything is written.
+  bool strict = false;
 };
 
 Period_Options Parse_Period_Arguments(int argc, const char* const* argv);

@@ -58,7 +58,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     case Config_Result::Cannot_Open:
       return Stop(console, files, Cannot_Open(Config_File_Name), Period_Stopped);
   }
-  for (const std::string& w : Config_Warnings(config)) Warn(w);
+  std::vector<std::string> mistakes = Config_Warnings(config);
+  for (const std::string& w : mistakes) Warn(w);
+  if (options.strict && !mistakes.empty()) return Stop(console, files, Strict_Stop, Period_Stopped);
   Color_Codes colors = Build_Color_Codes(config);
 
   Console_Write(console, "Opening User file....\n");

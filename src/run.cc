@@ -70,7 +70,10 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
     case Config_Result::Cannot_Open:
       return Stopped(console, report, Cannot_Open(Config_File_Name));
   }
-  Warn(options, report, Config_Warnings(config));
+  std::vector<std::string> mistakes = Config_Warnings(config);
+  Warn(options, report, mistakes);
+  if (options.strict && !options.check && !mistakes.empty())
+    return Stopped(console, report, Strict_Stop);
   Color_Codes colors = Build_Color_Codes(config);
   report.colors = colors;
 
@@ -99,6 +102,8 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
   }
   auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };
 
+  if (options.check && !Count_Excluded(users, config.Exclude_Names, report.excluded_matches))
+    return Stop(console, report, "Cannot read " + config.inputfilename + "!\n", users, bulletins);
   // No records means no city array: the cities report's allocation fails.
   if (NumberOfUsers == 0) return Stop(console, report, No_Memory, users, bulletins);
   Report_Context run{users, config, colors, console};

@@ -9,14 +9,23 @@
 #include "console.h"
 #include "tables.h"
 
-// Exit statuses: 0 after a complete run, 1 after any early stop.
+// Exit statuses: 0 after a complete run, 1 after any early stop, 2 for an
+// argument not understood; a check that finds a run would complete with
+// warnings gives 3.
 constexpr int Run_Complete = 0;
 constexpr int Run_Stopped = 1;
+constexpr int Run_Usage_Error = 2;
+constexpr int Check_Warned = 3;
 
 struct Run_Options {
   // A check reads everything as a run does and writes no file at all.
   bool check = false;
+  // Any warning about QUINTARO.CFG stops the run before anything is written.
+  bool strict = false;
 };
+
+// The stop of a strict run with warnings.
+constexpr const char* Strict_Stop = "QUINTARO.CFG has mistakes: nothing written.\n";
 
 // What the run found, for a check's summary.
 struct Run_Report {
@@ -26,6 +35,8 @@ struct Run_Report {
   int32_t records = -1;                // -1 before the users file is open
   std::vector<std::string> bulletins;  // the files the bulletins' names lead to
   std::vector<std::string> warnings;
+  // The records each excluded name matches; -1 before they are counted.
+  int64_t excluded_matches[5] = {-1, -1, -1, -1, -1};
   std::string stop_message;  // the message a stop gave
 };
 

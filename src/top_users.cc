@@ -1,5 +1,7 @@
 #include "top_users.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "ascii.h"
@@ -35,6 +37,27 @@ int Check_for_Exclusion(const char* Name, const char (&Exclude_Names)[5][25]) {
   for (const char* entry : Exclude_Names)
     if (Same_Start(Name, entry)) return 0;
   return -1;
+}
+
+bool Count_Excluded(const Users_File& file, const char (&Exclude_Names)[5][25],
+                    int64_t (&matches)[5]) {
+  std::fill(std::begin(matches), std::end(matches), 0);
+  std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
+  for (int32_t from = 0; from < file.NumberOfUsers; from += Records_Per_Read) {
+    int count = std::min(Records_Per_Read, file.NumberOfUsers - from);
+    int got = Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer.data(),
+                      count * UserRecordSize);
+    if (got < 0) return false;
+    for (int i = 0; i < count; ++i) {
+      RecordBytes record{buffer.data() + static_cast<size_t>(i) * UserRecordSize,
+                         std::clamp(got - i * UserRecordSize, 0, UserRecordSize)};
+      char name[NameLimit + 1];
+      Read_Text(record, NameOffset, NameLimit, name);
+      for (int k = 0; k < 5; ++k)
+        if (Same_Start(name, Exclude_Names[k])) ++matches[k];
+    }
+  }
+  return true;
 }
 
 namespace {

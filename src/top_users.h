@@ -11,6 +11,11 @@
 // 0 when the first 20 characters of `Name` match an entry, ASCII case aside;
 // -1 otherwise.
 int Check_for_Exclusion(const char* Name, const char (&Exclude_Names)[5][25]);
+// How many records each excluded name leaves out of the users tables, for
+// the check's summary (a misspelt name shows 0); false when the reading
+// failed.
+bool Count_Excluded(const Users_File& file, const char (&Exclude_Names)[5][25],
+                    int64_t (&matches)[5]);
 
 // Each shows the reading and ranking of every record, fetches the
 // `candidates` best-ranked users' fields (its ranking is sorted that far) and

@@ -24,6 +24,9 @@ constexpr int UploadsOffset = 111;
 constexpr int DownloadsOffset = 113;
 // Bytes 0 to 114 hold every field a bulletin shows.
 constexpr int DisplayedBytes = 115;
+// Records are read 320 at a time: 128,000 bytes, a read that stays in the
+// cache the decoding then reads from.
+constexpr int Records_Per_Read = 320;
 
 // The displayed fields of one ranked user.
 struct SysRecord {

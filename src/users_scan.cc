@@ -8,9 +8,6 @@
 
 namespace {
 
-// 320 records make 128,000 bytes: a read that stays in the cache the
-// decoding then reads from.
-constexpr int Records_Per_Read = 320;
 // A thread takes 64 reads' worth at a time (8 MB of the file): few enough
 // claims to cost nothing, small enough to even out threads that run slower.
 constexpr int Records_Per_Claim = 64 * Records_Per_Read;

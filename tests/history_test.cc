@@ -158,6 +158,14 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          ASSERT_EQ(lchown(In(d, "QUINTARO.DB").c_str(), 12345, 12345), 0);
        },
        "Cannot use the history QUINTARO.DB: a link of another account's, or to no file!"},
+      {"a mistake in QUINTARO.CFG, --strict",
+       [](const Test_Dir& d) {
+         std::string config = Read_File(In(d, "QUINTARO.CFG"));
+         Write_File(In(d, "QUINTARO.CFG"), config.replace(config.rfind("BRED"), 4, "BREDD"));
+       },
+       "QUINTARO.CFG has mistakes: nothing written.",
+       1,
+       {"week", "--date", "2026-12-03", "--strict"}},
       {"a bulletin that leads to the history",
        [](const Test_Dir& d) {
          std::remove(In(d, "WEEK3").c_str());
@@ -197,6 +205,24 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
     EXPECT_EQ(Files(dir), before);
     Remove_Test_Dir(dir);
   }
+}
+
+// A mistyped option never runs: status 2, every file as it was.
+TEST(History, AnUnknownArgumentTouchesNoFile) {
+  Test_Dir dir = Make_Test_Dir();
+  Two_Nights(dir);
+  std::map<std::string, std::string> before = Files(dir);
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"week", "--chek"}, {"weak"}, {"week", "--strict", "x"}}) {
+    Program_Result r = Run_Period(dir, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "");
+    EXPECT_TRUE(r.errors.starts_with("quintaro-period: unknown argument '" + args.back() +
+                                     "'\nusage: quintaro-period "))
+        << r.errors;
+  }
+  EXPECT_EQ(Files(dir), before);
+  Remove_Test_Dir(dir);
 }
 
 TEST(History, AHistoryHeldByAnotherConnectionIsLeftAlone) {

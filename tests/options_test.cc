@@ -42,7 +42,8 @@ TEST_F(Options, HelpAndVersionTouchNothing) {
   for (const char* option : {"--help", "-h"}) {
     Program_Result r = Run_With(dir, {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.output.starts_with("usage: quintaro [--check | --help | --version]\n"));
+    EXPECT_TRUE(
+        r.output.starts_with("usage: quintaro [--check | --strict | --help | --version]\n"));
     EXPECT_NE(r.output.find("man quintaro"), std::string::npos);
   }
   for (const char* option : {"--version", "-V"}) {
@@ -51,9 +52,34 @@ TEST_F(Options, HelpAndVersionTouchNothing) {
     EXPECT_EQ(r.output, "quintaro 1.4\n");
   }
   EXPECT_EQ(Snapshot(), before);
-  // Only alone: otherwise arguments are ignored, as they always were.
-  EXPECT_TRUE(
-      Run_With(dir, {"--help", "x"}).output.ends_with("Writing Reports to disk....   \n\n"));
+}
+
+// A mistyped option, a word, or options that do not go together: named,
+// with the usage line, status 2, and no file touched.
+TEST_F(Options, UnknownArgumentsTouchNoFile) {
+  Sample_Board();
+  const std::vector<std::string> before = Snapshot();
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--chek"}, "--chek"},
+      {{"check"}, "check"},
+      {{"--help", "x"}, "x"},
+      {{"--check", "--help"}, "--help"},
+      {{"--check", "--check"}, "--check"},
+      {{"--strict", "-s"}, "-s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    Program_Result r = Run_With(dir, c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, std::string("quintaro: unknown argument '") + c.named +
+                            "'\nusage: quintaro [--check | --strict | --help | --version]\n");
+  }
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(Options, CheckSaysWhatARunWouldDoAndWritesNothing) {
@@ -67,7 +93,11 @@ TEST_F(Options, CheckSaysWhatARunWouldDoAndWritesNothing) {
             "Sizes:       20 cities, 10 users per table\n"
             "Colours:     screen @X1F (white on blue), frame @X17 (grey on blue),\n"
             "             titles @X15 (magenta on blue), data @X1C (bright red on blue)\n"
-            "Left out:    USER1, USER2, USER3, USER4, USER5\n"
+            "Left out:    USER1, 0 records\n"
+            "             USER2, 0 records\n"
+            "             USER3, 0 records\n"
+            "             USER4, 0 records\n"
+            "             USER5, 0 records\n"
             "Bulletins:   TOP1\n"
             "A run would complete.\n");
   EXPECT_EQ(r.errors, "");
@@ -117,6 +147,53 @@ TEST_F(Options, CheckOfWhatWouldStop) {
   }
 }
 
+// A strict run with any warning stops before it writes anything; the check
+// gives 3 for a run that would complete with warnings. A byte-order mark is
+// skipped (the run reads the path after it) but warned about.
+TEST_F(Options, StrictRunsStopAndTheCheckTellsWarningsApart) {
+  Sample_Board();
+  for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) Write_File(In(dir, name), "old");
+  const std::string clean = Config_Text(Default_Config_Lines());
+  std::vector<std::string> blanks = Default_Config_Lines();
+  for (int k = Excluded_Line; k < Excluded_Line + 5; ++k) blanks[k] = "";
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string warning;  // none: a clean configuration
+  };
+  const Case cases[] = {
+      {"a clean configuration", clean, ""},
+      {"a byte-order mark", "\xEF\xBB\xBF" + clean,
+       "QUINTARO.CFG:1: a UTF-8 byte-order mark: skipped: save the file as plain text to remove "
+       "it\n"},
+      {"lines 2 to 6 left blank", Config_Text(blanks),
+       "QUINTARO.CFG:6: a blank line after the users file path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write_File(In(dir, "QUINTARO.CFG"), c.config);
+    Program_Result check = Run_With(dir, {"--check"});
+    EXPECT_EQ(check.status, c.warning.empty() ? 0 : 3) << check.output;
+    EXPECT_NE(check.output.find(c.warning), std::string::npos) << check.output;
+    const std::vector<std::string> before = Snapshot();
+    Program_Result strict = Run_With(dir, {"--strict"});
+    if (c.warning.empty()) {
+      EXPECT_EQ(strict.status, 0);
+      continue;
+    }
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.errors.find(c.warning), std::string::npos) << strict.errors;
+    EXPECT_TRUE(strict.output.ends_with("QUINTARO.CFG has mistakes: nothing written.\n"))
+        << strict.output;
+    EXPECT_EQ(Snapshot(), before);
+  }
+  // Past the mark, the path is read as the sysop wrote it.
+  Write_File(In(dir, "QUINTARO.CFG"), "\xEF\xBB\xBF" + clean);
+  Program_Result r = Run_Program(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("250 users found."), std::string::npos) << r.output;
+}
+
 // Each mistake gives its warning on standard error, and standard output and
 // the bulletins are what they were before there were warnings: the same as
 // the step-by-step reference run's.
@@ -135,6 +212,13 @@ TEST(Warnings, GoToStandardErrorAndChangeNothingElse) {
       {Users_Line, "abc", "QUINTARO.CFG:8: \"abc\" as the users table size: not a number"},
       {Excluded_Line, "ABCDEFGHIJKLMNOPQRSTUVWX",
        "QUINTARO.CFG:2: \"ABCDEFGHIJKLMNOPQRSTUVWX\" takes all 24"},
+      {Excluded_Line, "",
+       "QUINTARO.CFG:2: a blank line after the users file path: passed over, so every later "
+       "line is read one place early: write a name that no user has, such as NOBODY, on each "
+       "of lines 2 to 6\n"},
+      {Border_Line, "  ", "QUINTARO.CFG:11: a blank line among the colours: passed over"},
+      {Titles_Line, "RED RED",
+       "QUINTARO.CFG:12: \"RED RED\" as the titles colours: the same colour on itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
