@@ -1,6 +1,7 @@
 // quintaro: writes the board's TOP1 to TOP4 bulletins from its users file.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "check.h"
 #include "console.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   Program_Action action = arguments.action;
   if (action == Program_Action::Usage_Error) {
     std::string text = "quintaro: unknown argument '" + arguments.unknown + "'\n";
-    text.append(Usage_Text, std::strchr(Usage_Text, '\n') + 1);
+    std::string_view usage = Usage_Text;
+    text += usage.substr(0, usage.find('\n') + 1);
     Write_File(Standard_Error(), text.data(), text.size());
     return Run_Usage_Error;
   }
