@@ -16,7 +16,7 @@ User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline) {
 int64_t Period_First_Day(const Period_Options& o, int64_t tonight) {
   switch (o.kind) {
     case Period_Kind::Week:
-      return tonight - Weekday(tonight);
+      return tonight - (Weekday(tonight) + (o.week_from_sunday ? 1 : 0)) % 7;
     case Period_Kind::Month:
       return tonight - (From_Day_Number(tonight).day - 1);
     case Period_Kind::Days:

@@ -20,7 +20,8 @@ TEST(PeriodActivity, TonightLessBaselineNeverBelowZero) {
 
 TEST(PeriodActivity, FirstDaysAndLabels) {
   auto day = [](int y, int m, int d) { return Day_Number({y, m, d}); };
-  Period_Options week, month, days1, days30;
+  Period_Options week, sunday_week, month, days1, days30;
+  sunday_week.week_from_sunday = true;
   month.kind = Period_Kind::Month;
   days1.kind = days30.kind = Period_Kind::Days;
   days1.days = 1;
@@ -30,9 +31,12 @@ TEST(PeriodActivity, FirstDaysAndLabels) {
     int64_t tonight, first;
     const char* label;
   } cases[] = {
-      {week, day(2026, 12, 21), day(2026, 12, 21), "This Week"},  // a Monday
-      {week, day(2026, 12, 27), day(2026, 12, 21), "This Week"},  // the Sunday after
-      {week, day(2027, 1, 2), day(2026, 12, 28), "This Week"},    // across the year
+      {week, day(2026, 12, 21), day(2026, 12, 21), "This Week"},         // a Monday
+      {week, day(2026, 12, 27), day(2026, 12, 21), "This Week"},         // the Sunday after
+      {week, day(2027, 1, 2), day(2026, 12, 28), "This Week"},           // across the year
+      {sunday_week, day(2026, 12, 27), day(2026, 12, 27), "This Week"},  // a Sunday
+      {sunday_week, day(2026, 12, 26), day(2026, 12, 20), "This Week"},  // the Saturday after
+      {sunday_week, day(2026, 12, 21), day(2026, 12, 20), "This Week"},
       {month, day(2026, 12, 1), day(2026, 12, 1), "This Month"},
       {month, day(2024, 2, 29), day(2024, 2, 1), "This Month"},
       {days1, day(2026, 3, 1), day(2026, 3, 1), "Last Day"},

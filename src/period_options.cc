@@ -6,18 +6,23 @@
 
 const char Period_Usage_Text[] =
     "usage: quintaro-period week|month|days N [--out NAME] [--date YYYY-MM-DD]\n"
-    "                       [--keep DAYS] [--strict]\n"
+    "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
+    "                       [--strict]\n"
     "       quintaro-period --help | --version\n"
     "\n"
     "Reads QUINTARO.CFG and the users file as quintaro does, records tonight's\n"
     "counts in the history QUINTARO.DB, and writes the tables of this week (from\n"
-    "Monday), this month (from the 1st) or the last N days (1 to 366) as the\n"
+    "Monday, or Sunday), this month (from the 1st) or the last N days (1 to 366) as the\n"
     "bulletins NAME1 to NAME4 (SEPARATE mode) or NAME1; NAME is WEEK, MONTH or\n"
     "DAYSn unless given, at most 7 letters, digits, _ or -.\n"
     "\n"
     "  --date D   record tonight as date D (back-filling from old backups);\n"
     "             a date before the last night recorded is refused\n"
     "  --keep N   keep the history that periods of up to N days need (400)\n"
+    "  --users F  read the users file F (a backup, say), not the one QUINTARO.CFG\n"
+    "             names; it is only read\n"
+    "  --week-start sunday|monday\n"
+    "             the day a week begins (monday)\n"
     "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n"
     "\n"
     "Exit status 0 after a complete run, 1 after any stop, 2 for a wrong\n"
@@ -98,6 +103,13 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       o.dated = true;
     } else if (a == "--strict") {
       o.strict = true;
+    } else if (a == "--users") {
+      if (!value(v) || v.empty()) return Wrong("--users needs the users file to read");
+      o.users = std::string(v);
+    } else if (a == "--week-start") {
+      if (!value(v) || (v != "sunday" && v != "monday"))
+        return Wrong("--week-start needs sunday or monday");
+      o.week_from_sunday = v == "sunday";
     } else if (a == "--keep") {
       if (!value(v) || !Parse_Number(v, 1, 36600, o.keep))
         return Wrong("--keep needs a number of days from 1 to 36600");

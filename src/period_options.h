@@ -18,6 +18,8 @@ struct Period_Options {
   int keep = 400;  // days of history kept
   // Any warning about QUINTARO.CFG stops the run before anything is written.
   bool strict = false;
+  std::string users;  // --users: this users file, not the configuration's
+  bool week_from_sunday = false;
 };
 
 Period_Options Parse_Period_Arguments(int argc, const char* const* argv);

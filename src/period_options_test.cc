@@ -27,6 +27,10 @@ TEST(PeriodOptions, PeriodsNamesAndDates) {
   EXPECT_EQ(o.date.month, 2);
   EXPECT_EQ(o.keep, 30);
   EXPECT_EQ(Parse({"--out", "Hot_7-d", "days", "7"}).out, "Hot_7-d");
+  o = Parse({"week", "--users", "backup/USERS.2026-11-02", "--week-start", "sunday"});
+  EXPECT_EQ(o.users, "backup/USERS.2026-11-02");
+  EXPECT_TRUE(o.week_from_sunday);
+  EXPECT_FALSE(Parse({"week", "--week-start", "monday"}).week_from_sunday);
   EXPECT_EQ(Parse({"week", "--help"}).action, Period_Options::Help);
   EXPECT_EQ(Parse({"-V"}).action, Period_Options::Version);
 }
@@ -51,6 +55,8 @@ TEST(PeriodOptions, WrongCommandLinesAreRefused) {
       {"week", "--keep", "0"},
       {"week", "--keep", "-3"},
       {"week", "--verbose"},
+      {"week", "--users"},
+      {"week", "--week-start", "friday"},
   };
   for (const auto& args : wrong) {
     Period_Options o = Parse(args);

@@ -62,6 +62,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   for (const std::string& w : mistakes) Warn(w);
   if (options.strict && !mistakes.empty()) return Stop(console, files, Strict_Stop, Period_Stopped);
   Color_Codes colors = Build_Color_Codes(config);
+  // A backup's nights are recorded from the backup, never copied over the
+  // board's own users file.
+  if (!options.users.empty()) config.inputfilename = options.users;
 
   Console_Write(console, "Opening User file....\n");
   if (!Open_Users_File(config.inputfilename, files.users))

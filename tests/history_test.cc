@@ -15,8 +15,10 @@
 #include <random>
 #include <thread>
 
+#include "board.h"
 #include "civil_date.h"
 #include "period_helpers.h"
+#include "test_text.h"
 
 namespace {
 
@@ -301,6 +303,62 @@ TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
   }
   EXPECT_GT(killed, 3);
   Remove_Test_Dir(dir);
+}
+
+// The manual's back-fill recipe, exactly as it stands there: ten dated
+// backups recorded with --users. The board's own users file stays byte for
+// byte, and the history is the one the ten nightly runs would have made,
+// with the users file named USERS and ../USERS alike.
+std::string Manual_Recipe() {
+  std::string manual = Read_File(std::string(SOURCE_DIR) + "/doc/quintaro-period.1");
+  size_t at = manual.find("Back-filling a month from backups");
+  at = manual.find(".nf\n", at) + 4;
+  std::string recipe = manual.substr(at, manual.find(".fi\n", at) - at);
+  const std::string binary = QUINTARO_PERIOD_BINARY;
+  for (size_t p = 0; (p = recipe.find("quintaro-period ", p)) != std::string::npos;
+       p += binary.size())
+    recipe.replace(p, 15, binary);
+  return recipe;
+}
+
+TEST(History, TheManualsBackFillRecipeLeavesTheUsersFileAlone) {
+  const std::string recipe = Manual_Recipe();
+  ASSERT_NE(recipe.find("--users"), std::string::npos) << recipe;
+  for (const char* path : {"USERS", "../USERS"}) {
+    SCOPED_TRACE(path);
+    Test_Dir top = Make_Test_Dir(), nightly = Make_Test_Dir();
+    bool up = std::string(path) == "../USERS";
+    Test_Dir here = up ? Test_Dir{In(top, "bulletins")} : top;
+    std::filesystem::create_directories(In(here, "backup"));
+    for (const Test_Dir* d : {&here, &nightly}) {
+      std::vector<std::string> lines = Default_Config_Lines();
+      lines[Path_Line] = d == &here ? path : "USERS";
+      lines[Mode_Line] = "SEPARATE";
+      Write_File(In(*d, "QUINTARO.CFG"), Config_Text(lines));
+    }
+    Board_Options board;
+    board.records = 2000;
+    for (int night = 0; night < 10; ++night) {
+      board.nights = night;
+      std::string date = "2026-11-" + std::string(night < 9 ? "0" : "") + std::to_string(night + 1);
+      ASSERT_TRUE(Write_Board(In(here, "backup/USERS." + date), board));
+      ASSERT_TRUE(Write_Board(In(nightly, "USERS"), board));
+      ASSERT_EQ(Run_Period(nightly, {"month", "--date", date}).status, 0);
+    }
+    // Tonight's live file, which no backup may replace.
+    board.nights = 20;
+    std::string live = up ? In(top, "USERS") : In(here, "USERS");
+    ASSERT_TRUE(Write_Board(live, board));
+    const std::string live_bytes = Read_File(live);
+    Program_Result r = Run_With(here, "/bin/sh", {"-c", recipe});
+    EXPECT_EQ(r.status, 0) << r.output << r.errors;
+    EXPECT_EQ(Read_File(live), live_bytes);
+    EXPECT_EQ(Contents(here), Contents(nightly));
+    for (const char* name : {"MONTH1", "MONTH2", "MONTH3", "MONTH4"})
+      EXPECT_EQ(Read_File(In(here, name)), Read_File(In(nightly, name))) << name;
+    Remove_Test_Dir(top);
+    Remove_Test_Dir(nightly);
+  }
 }
 
 TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
