@@ -240,30 +240,38 @@ bool Last_Night(History& h, int64_t& night, std::string& error) {
   return true;
 }
 
+namespace {
+
+// Takes back what recording `night` changed: each name it changed gets
+// back its state before, a name it first saw is forgotten, its changes go.
+bool Undo_Night(History& h, const std::string& night, std::string& error) {
+  Statement forget, restore, drop;
+  if (!Prepare(h,
+               "DELETE FROM latest WHERE name IN"
+               " (SELECT name FROM changes WHERE night = ?1 AND was_night IS NULL)",
+               forget, error) ||
+      !Prepare(h,
+               "UPDATE latest SET (night, city, times_on, uploads, downloads) ="
+               " (SELECT was_night, was_city, was_times_on, was_uploads, was_downloads"
+               "  FROM changes c WHERE c.night = ?1 AND c.name = latest.name)"
+               " WHERE name IN (SELECT name FROM changes WHERE night = ?1)",
+               restore, error) ||
+      !Prepare(h, "DELETE FROM changes WHERE night = ?1", drop, error))
+    return false;
+  for (Statement* st : {&forget, &restore, &drop}) {
+    sqlite3_bind_text(st->s, 1, night.c_str(), -1, SQLITE_STATIC);
+    if (!Step_Done(h, *st, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& users,
                   int32_t records, std::string& error) {
   std::string night = Iso_Text(tonight);
-  // A night recorded again replaces the first recording: each name it
-  // changed gets back its state before.
-  {
-    Statement forget, restore, drop;
-    if (!Prepare(h,
-                 "DELETE FROM latest WHERE name IN"
-                 " (SELECT name FROM changes WHERE night = ?1 AND was_night IS NULL)",
-                 forget, error) ||
-        !Prepare(h,
-                 "UPDATE latest SET (night, city, times_on, uploads, downloads) ="
-                 " (SELECT was_night, was_city, was_times_on, was_uploads, was_downloads"
-                 "  FROM changes c WHERE c.night = ?1 AND c.name = latest.name)"
-                 " WHERE name IN (SELECT name FROM changes WHERE night = ?1)",
-                 restore, error) ||
-        !Prepare(h, "DELETE FROM changes WHERE night = ?1", drop, error))
-      return false;
-    for (Statement* st : {&forget, &restore, &drop}) {
-      sqlite3_bind_text(st->s, 1, night.c_str(), -1, SQLITE_STATIC);
-      if (!Step_Done(h, *st, error)) return false;
-    }
-  }
+  // A night recorded again replaces the first recording.
+  if (!Undo_Night(h, night, error)) return false;
   // Each name's last stored state, the night as its text.
   struct Stored {
     char night[11];
@@ -347,6 +355,45 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
   return Step_Done(h, count, error);
 }
 
+bool First_Night_After(History& h, int64_t day, int64_t& night, std::string& error) {
+  Statement st;
+  if (!Prepare(h, "SELECT min(night) FROM nights WHERE night > ?1", st, error)) return false;
+  std::string after = Iso_Text(day);
+  sqlite3_bind_text(st.s, 1, after.c_str(), -1, SQLITE_STATIC);
+  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+  night = INT64_MIN;
+  if (text && !Day_Of(text, night)) return Fail(h, error, "a night that is no date in nights");
+  return true;
+}
+
+bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, std::string& error) {
+  std::vector<std::string> nights;
+  {
+    Statement st;
+    if (!Prepare(h, "SELECT night FROM nights WHERE night >= ?1 ORDER BY night DESC", st, error))
+      return false;
+    std::string first = Iso_Text(from);
+    sqlite3_bind_text(st.s, 1, first.c_str(), -1, SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+      nights.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  }
+  // The latest first: each night's states before are the next one's after.
+  Statement drop;
+  if (!Prepare(h, "DELETE FROM nights WHERE night = ?1", drop, error)) return false;
+  for (const std::string& night : nights) {
+    int64_t day = 0;
+    if (!Day_Of(night.c_str(), day)) return Fail(h, error, "a night that is no date in nights");
+    if (!Undo_Night(h, night, error)) return false;
+    sqlite3_bind_text(drop.s, 1, night.c_str(), -1, SQLITE_TRANSIENT);
+    if (!Step_Done(h, drop, error)) return false;
+    forgotten.insert(forgotten.begin(), day);
+  }
+  return true;
+}
+
 bool Known_From(History& h, int64_t& day, std::string& error) {
   Statement st;
   if (!Prepare(h, "SELECT (SELECT min(night) FROM nights), (SELECT max(before) FROM pruned)", st,
@@ -380,7 +427,13 @@ bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error)
   return true;
 }
 
-bool Prune_History(History& h, int64_t tonight, int keep, std::string& error) {
+bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int keep,
+                   std::string& error) {
+  // A night dated after today, or over a week after the last one (a
+  // mistyped date, a clock that was wrong), prunes nothing: forgetting it
+  // gives back the history as it was. A later night prunes what it would
+  // have.
+  if (tonight > today + 1 || (last != INT64_MIN && tonight - last > 7)) return true;
   // A period of `keep` days starts keep - 1 days before tonight and needs
   // the changes from then on.
   std::string before = Iso_Text(tonight - (keep - 1));

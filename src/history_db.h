@@ -103,8 +103,17 @@ bool Known_From(History& h, int64_t& day, std::string& error);
 // before, zeros for a name first seen then. Every other name's baseline is
 // its state tonight.
 bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error);
-// Removes the changes no period of up to `keep` days ending tonight needs.
-bool Prune_History(History& h, int64_t tonight, int keep, std::string& error);
+// Removes the changes no period of up to `keep` days ending tonight needs;
+// nothing when tonight is after `today` (the machine's date) or more than
+// a week after `last`, the night recorded before it (INT64_MIN for none).
+bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int keep,
+                   std::string& error);
+// The first night recorded after `day`, or INT64_MIN for none.
+bool First_Night_After(History& h, int64_t day, int64_t& night, std::string& error);
+// Removes every night on or after `from` and all that was stored for them,
+// the history then as it was before the first of them was recorded;
+// `forgotten` gets them in order.
+bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, std::string& error);
 // A created history is given its name here: false when another run's has
 // taken it, and this one is removed.
 bool Commit_History(History& h, std::string& error);

@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
       Write_File(Standard_Error(), text.data(), text.size());
       return Period_Refused;
     }
+    case Period_Options::Forget: {
+      Console console = Open_Console(out, Is_Terminal(out));
+      int status = Forget_Nights(console, options);
+      Flush_Console(console);
+      return status;
+    }
     case Period_Options::Run:
       break;
   }

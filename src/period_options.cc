@@ -8,6 +8,7 @@ const char Period_Usage_Text[] =
     "usage: quintaro-period week|month|days N [--out NAME] [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
     "                       [--strict]\n"
+    "       quintaro-period forget YYYY-MM-DD\n"
     "       quintaro-period --help | --version\n"
     "\n"
     "Reads QUINTARO.CFG and the users file as quintaro does, records tonight's\n"
@@ -24,6 +25,9 @@ const char Period_Usage_Text[] =
     "  --week-start sunday|monday\n"
     "             the day a week begins (monday)\n"
     "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n"
+    "\n"
+    "forget D removes every night recorded on or after D from the history, as if\n"
+    "they had never been recorded (after a wrong --date, or a wrong clock).\n"
     "\n"
     "Exit status 0 after a complete run, 1 after any stop, 2 for a wrong\n"
     "command line or a refused date. The manual: man quintaro-period.\n";
@@ -66,6 +70,12 @@ Period_Options Wrong(const std::string& why) {
 
 Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
   Period_Options o;
+  if (argc >= 2 && std::string_view(argv[1]) == "forget") {
+    if (argc != 3 || !Parse_Iso_Date(argv[2], o.date))
+      return Wrong("forget needs one date as YYYY-MM-DD, the first night to forget");
+    o.action = Period_Options::Forget;
+    return o;
+  }
   bool have_kind = false;
   for (int k = 1; k < argc; ++k) {
     std::string_view a = argv[k];

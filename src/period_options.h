@@ -8,14 +8,14 @@
 enum class Period_Kind { Week, Month, Days };
 
 struct Period_Options {
-  enum Action { Run, Help, Version, Usage_Error } action = Run;
+  enum Action { Run, Forget, Help, Version, Usage_Error } action = Run;
   std::string error;  // what is wrong with the command line
   Period_Kind kind = Period_Kind::Week;
   int days = 0;        // for Days: 1 to 366
   std::string out;     // the bulletins' names without their digit
   bool dated = false;  // --date given: tonight is `date`, not today
-  Civil_Date date{};
-  int keep = 400;  // days of history kept
+  Civil_Date date{};   // for Forget: the first night forgotten
+  int keep = 400;      // days of history kept
   // Any warning about QUINTARO.CFG stops the run before anything is written.
   bool strict = false;
   std::string users;  // --users: this users file, not the configuration's

@@ -85,16 +85,22 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   auto history_stop = [&] {
     return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
   };
-  Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
   History& history = files.history;
   int64_t last = 0;
   if (!Open_History(History_File_Name, history, error) || !Last_Night(history, last, error))
     return history_stop();
-  if (tonight < last)
+  // Decided before the night is said to be recorded; the message names the
+  // way out of a night recorded with a wrong date.
+  if (tonight < last) {
+    int64_t after = 0;
+    if (!First_Night_After(history, tonight, after, error)) return history_stop();
     return Stop(console, files,
                 Iso_Text(tonight) + " is before the last night in " + History_File_Name + ", " +
-                    Iso_Text(last) + ": refused.\n",
+                    Iso_Text(last) + ": refused: quintaro-period forget " + Iso_Text(after) +
+                    " removes the nights from then on.\n",
                 Period_Refused);
+  }
+  Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
   if (!Record_Night(history, tonight, users, board.records, error)) return history_stop();
 
   // The baseline: each name's state before the period's first day, or
@@ -108,7 +114,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   }
   Baselines base;
   if (!Changed_Since(history, first_day, base, error) ||
-      !Prune_History(history, tonight, options.keep, error))
+      !Prune_History(history, tonight, last, Day_Number(today), options.keep, error))
     return history_stop();
   std::vector<User_Counts> activity(static_cast<size_t>(board.records));
   for (int32_t r = 0; r < board.records; ++r) {
@@ -167,6 +173,37 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
 }
 
 }  // namespace
+
+int Forget_Nights(Console& console, const Period_Options& options) {
+  Clear_Screen(console);
+  Console_Printf(console, "Period Bulletins: QUINTARO v%s \n", Version_Text);
+  Path_Target there;
+  if (!Resolve_Path(History_File_Name, there) || !there.exists) {
+    Console_Printf(console, "There is no history %s: nothing to forget.\n", History_File_Name);
+    return Period_Stopped;
+  }
+  History history;
+  std::string error;
+  std::vector<int64_t> forgotten;
+  int64_t from = Day_Number(options.date);
+  if (!Open_History(History_File_Name, history, error) ||
+      !Forget_Nights(history, from, forgotten, error) || !Commit_History(history, error)) {
+    Close_History(history);
+    Console_Write(console, "Cannot use the history " + error + "!\n");
+    return Period_Stopped;
+  }
+  Close_History(history);
+  if (forgotten.empty())
+    Console_Write(console, "No night on or after " + Iso_Text(from) + " in " + History_File_Name +
+                               ": nothing forgotten.\n");
+  else if (forgotten.size() == 1)
+    Console_Write(console, "Forgot 1 night, " + Iso_Text(forgotten[0]) + ".\n");
+  else
+    Console_Write(console, "Forgot " + std::to_string(forgotten.size()) + " nights, " +
+                               Iso_Text(forgotten.front()) + " to " + Iso_Text(forgotten.back()) +
+                               ".\n");
+  return Period_Complete;
+}
 
 int Run_Period(Console& console, const Period_Options& options, const Civil_Date& today) {
   Period_Files files;

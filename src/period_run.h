@@ -11,3 +11,6 @@ constexpr int Period_Refused = 2;  // a wrong command line, or a date before the
 
 // `today` is tonight unless the options give a date.
 int Run_Period(Console& console, const Period_Options& options, const Civil_Date& today);
+// quintaro-period forget DATE: the nights from DATE on taken out of the
+// history, as if they had never been recorded. No bulletin is written.
+int Forget_Nights(Console& console, const Period_Options& options);

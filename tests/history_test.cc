@@ -176,8 +176,8 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
        "Cannot create WEEK3!"},
       {"an earlier date",
        [](const Test_Dir&) {},
-       "2026-12-01 is before the last night in "
-       "QUINTARO.DB, 2026-12-02: refused.",
+       "2026-12-01 is before the last night in QUINTARO.DB, 2026-12-02: refused: "
+       "quintaro-period forget 2026-12-02 removes the nights from then on.\n",
        2,
        {"week", "--date", "2026-12-01"}},
       {"read-only directory",
@@ -359,6 +359,50 @@ TEST(History, TheManualsBackFillRecipeLeavesTheUsersFileAlone) {
     Remove_Test_Dir(top);
     Remove_Test_Dir(nightly);
   }
+}
+
+// A night recorded under a wrong date blocks every later night until it is
+// forgotten; forgetting gives back, row for row, the history that never
+// recorded it, and the nights go on.
+TEST(History, ForgettingNightsGivesBackTheHistoryBeforeThem) {
+  Test_Dir typed = Make_Test_Dir(), never = Make_Test_Dir();
+  for (const Test_Dir* d : {&typed, &never}) Write_Period_Config(*d, 5, 5);
+  const char* nights[] = {"2026-12-01", "2026-12-02", "2026-12-03", "2099-01-01", "2099-01-02"};
+  for (int n = 0; n < 5; ++n) {
+    for (const Test_Dir* d : {&typed, &never}) {
+      if (d == &never && n >= 3) continue;
+      Write_Board(*d, Small_Board(n));
+      ASSERT_EQ(Run_Period(*d, {"week", "--date", nights[n]}).status, 0);
+    }
+  }
+  Write_Board(typed, Small_Board(5));
+  std::map<std::string, std::string> before = Files(typed);
+  Program_Result r = Run_Period(typed, {"week", "--date", "2026-12-04"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.output.ends_with(
+      "2026-12-04 is before the last night in QUINTARO.DB, 2099-01-02: refused: quintaro-period "
+      "forget 2099-01-01 removes the nights from then on.\n"))
+      << r.output;
+  EXPECT_EQ(r.output.find("Recording"), std::string::npos);
+  EXPECT_EQ(Files(typed), before);
+
+  r = Run_Period(typed, {"forget", "2099-01-01"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.output.ends_with("Forgot 2 nights, 2099-01-01 to 2099-01-02.\n")) << r.output;
+  EXPECT_EQ(Contents(typed), Contents(never));
+  // And a night of its own, in the middle of the real ones.
+  r = Run_Period(typed, {"forget", "2026-12-03"});
+  EXPECT_TRUE(r.output.ends_with("Forgot 1 night, 2026-12-03.\n")) << r.output;
+  EXPECT_TRUE(Run_Period(typed, {"forget", "2026-12-03"})
+                  .output.ends_with("No night on or after 2026-12-03 in QUINTARO.DB: nothing "
+                                    "forgotten.\n"));
+  for (const Test_Dir* d : {&typed, &never}) {
+    Write_Board(*d, Small_Board(2));
+    ASSERT_EQ(Run_Period(*d, {"week", "--date", "2026-12-03"}).status, 0);
+  }
+  EXPECT_EQ(Contents(typed), Contents(never));
+  Remove_Test_Dir(typed);
+  Remove_Test_Dir(never);
 }
 
 TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
