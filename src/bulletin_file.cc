@@ -70,6 +70,47 @@ bool Copy_Old(Bulletin_File& file) {
   return ok;
 }
 
+// An in-place bulletin's bytes as they are, if it can be read.
+bool Read_Old(Bulletin_File& file) {
+  File_Handle in;
+  if (!Open_Entry_For_Reading(Directory(file), file.place.entry, in)) return false;
+  File_Identity identity;
+  bool ok = File_Identity_Of(in, identity) && identity == file.place.target.identity;
+  char buffer[65536];
+  int64_t at = 0;
+  for (int64_t n; ok && (n = Read_File_At(in, at, buffer, sizeof buffer)) != 0; at += n) {
+    ok = n > 0;
+    if (ok) file.old_bytes.append(buffer, static_cast<size_t>(n));
+  }
+  Close_File(in);
+  if (!ok) file.old_bytes.clear();
+  return ok;
+}
+
+// Writes the whole bulletin over the old one, cut to its length.
+bool Write_In_Place(Bulletin_File& file) {
+  auto length = static_cast<int64_t>(file.pending.size());
+  Flush(file);
+  if (!file.failed && file.place.target.regular &&
+      (!Truncate_File(file.file, length) || !Sync_File(file.file)))
+    file.failed = true;
+  if (!Close_Output_File(file.file)) file.failed = true;
+  return !file.failed;
+}
+
+// Last night's bytes written back over an in-place bulletin.
+bool Put_Back_In_Place(Bulletin_File& file) {
+  if (!file.old_known) return false;
+  File_Handle out;
+  File_Identity opened;
+  bool ok = Open_Entry_For_Writing(Directory(file), file.place.entry, out, opened) &&
+            opened == file.place.target.identity &&
+            Write_File(out, file.old_bytes.data(), file.old_bytes.size()) &&
+            Truncate_File(out, static_cast<int64_t>(file.old_bytes.size())) && Sync_File(out);
+  if (Is_Open(out)) ok = Close_Output_File(out) && ok;
+  return ok;
+}
+
 // A second name for the old bulletin, to put it back by.
 bool Keep_Old(Bulletin_File& file) {
   for (int attempt = 0; attempt < 16; ++attempt) {
@@ -111,12 +152,17 @@ bool Put_In_Place(Bulletin_File& file) {
   file.replaced = true;
   Untrack_New_File(file.slot);
   file.new_entry.clear();
+  if (Faults.after_putting_in_place) Faults.after_putting_in_place();
   return true;
 }
 
-void Drop_Kept(Bulletin_File& file) {
+// The old one's second name, once it is not needed; one that cannot be
+// removed is named, for the next run removes it.
+void Drop_Kept(Bulletin_File& file, std::vector<std::string>& failed) {
   if (file.kept_entry.empty()) return;
-  Remove_Entry(Directory(file), file.kept_entry);
+  if (!Remove_Entry(Directory(file), file.kept_entry))
+    failed.push_back("Cannot remove " + Directory(file).path + file.kept_entry +
+                     ": the next run removes it!\n");
   file.kept_entry.clear();
 }
 
@@ -145,8 +191,21 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
     return false;
   }
   const Directory_Handle& directory = Directory(file);
-  const Path_Target& t = file.place.target;
+  Path_Target& t = file.place.target;
   const std::string& entry = file.place.entry;
+  if (!dry) {
+    // A killed run's new file may be a second name of the bulletin: gone
+    // before the bulletin's names are counted.
+    Remove_Leftovers(directory, entry);
+    Path_Target now;
+    if (!Entry_Facts(directory, entry, now) || now.exists != t.exists ||
+        (t.exists && !(now.identity == t.identity))) {
+      Close_Directory(file.place.directory);
+      return false;
+    }
+    now.path = t.path;
+    t = now;
+  }
   // Known now, not half way through putting them in place: whether this
   // one can be renamed over.
   bool replaceable = !t.exists || (t.regular && t.links == 1 && May_Replace_Entry(directory, t));
@@ -156,7 +215,6 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
     if (!ok) Close_Directory(file.place.directory);
     return ok;
   }
-  Remove_Leftovers(directory, entry);
   if (replaceable) {
     if (Create_Beside(directory, entry, New_Mark, file.slot, file.file, file.new_entry) &&
         File_Identity_Of(file.file, file.new_identity)) {
@@ -169,8 +227,11 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   // Opened by its name: still the file resolved, and never the users file.
   File_Identity opened;
   if (t.exists && Open_Entry_For_Writing(directory, entry, file.file, opened) &&
-      opened == t.identity && !(opened == users))
+      opened == t.identity && !(opened == users)) {
+    // Its bytes, to write back if the run cannot complete.
+    if (t.regular) file.old_known = Read_Old(file);
     return true;
+  }
   Close_Quietly(file);
   Close_Directory(file.place.directory);
   return false;
@@ -231,6 +292,16 @@ bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
     Restore_Bulletins(bulletins, failed);
     return false;
   }
+  // Then those written over in place, each put back from its old bytes if
+  // any of them fails.
+  for (Bulletin_File& file : bulletins) {
+    if (!file.in_place) continue;
+    file.replaced = true;
+    if (Write_In_Place(file)) continue;
+    failed.push_back("Cannot write " + file.name + "!\n");
+    Restore_Bulletins(bulletins, failed);
+    return false;
+  }
   return true;
 }
 
@@ -239,13 +310,20 @@ void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
     if (!file.replaced) continue;
     file.replaced = false;
     const Directory_Handle& directory = Directory(file);
+    if (file.in_place) {
+      // A device (/dev/null) has nothing to put back.
+      if (file.place.target.regular && !Put_Back_In_Place(file))
+        failed.push_back("Cannot put " + file.name + " back: it is not last night's!\n");
+      continue;
+    }
+    // Only this run's own bulletin is taken away: nothing another run has
+    // put there since.
+    Path_Target now;
+    bool ours = Entry_Facts(directory, file.place.entry, now) && now.exists &&
+                now.identity == file.new_identity;
+    if (!ours) continue;
     if (file.kept_entry.empty()) {
-      // There was none before: this run's own is taken away, and nothing
-      // another run has put there since.
-      Path_Target now;
-      if (Entry_Facts(directory, file.place.entry, now) && now.exists &&
-          now.identity == file.new_identity)
-        Remove_Entry(directory, file.place.entry);
+      Remove_Entry(directory, file.place.entry);
     } else if (Rename_Entry(directory, file.kept_entry, file.place.entry)) {
       file.kept_entry.clear();
     } else {
@@ -255,21 +333,12 @@ void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
       file.kept_entry.clear();
     }
   }
-  for (Bulletin_File& file : bulletins) Drop_Kept(file);
+  for (Bulletin_File& file : bulletins) Drop_Kept(file, failed);
   Discard_Bulletins(bulletins);
 }
 
 void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed) {
-  for (Bulletin_File& file : bulletins) Drop_Kept(file);
-  for (Bulletin_File& file : bulletins) {
-    if (!file.in_place) continue;
-    auto length = static_cast<int64_t>(file.pending.size());
-    Flush(file);
-    if (!file.failed && file.place.target.regular && !Truncate_File(file.file, length))
-      file.failed = true;
-    if (!Close_Output_File(file.file)) file.failed = true;
-    if (file.failed) failed.push_back("Cannot write " + file.name + "!\n");
-  }
+  for (Bulletin_File& file : bulletins) Drop_Kept(file, failed);
   Close_Directories(bulletins);
 }
 

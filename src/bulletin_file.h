@@ -14,7 +14,8 @@
 // more than one name; a directory where no file can be made, or one where
 // only the file's owner may replace it, though the bulletin is writable),
 // the bulletin is kept in memory and written over the old one in place,
-// after every other bulletin is in place.
+// after every other bulletin is in place, its old bytes kept to write back
+// if the run cannot complete.
 #pragma once
 
 #include <string>
@@ -32,7 +33,9 @@ struct Bulletin_File {
   std::string kept_entry;  // the old one's second name while they are put in place
   bool replaced = false;   // the new one is in place
   File_Handle file;        // the new file, or the bulletin itself in place
-  int slot = 0;            // tracked for removal on an interrupt
+  std::string old_bytes;   // an in-place bulletin's, to write back
+  bool old_known = false;
+  int slot = 0;  // tracked for removal on an interrupt
   std::string pending;
   bool failed = false;
   bool dry = false;  // only looked at: nothing is made or written
@@ -59,13 +62,13 @@ void Bulletin_Printf(Bulletin_File& file, const char* format, ...);
 // history's) can come between the second and the third. Each gives the
 // lines its failures print ("Cannot write TOP2!").
 // 1. If every new bulletin could be written in full and flushed to the
-// disk, puts each in place, keeping the old ones; from here on interrupts
-// are ignored. False when one could not be written or put in place: then
-// every bulletin is as it was.
+// disk, puts each in place, keeping the old ones, then writes the in-place
+// ones; from here on interrupts are ignored. False when one could not be
+// written or put in place: then every bulletin is as it was.
 bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
 // 2. Or puts the old ones back, as if none had been replaced.
 void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
-// 3. Lets go of the old ones and writes the in-place ones.
+// 3. Lets go of the old ones.
 void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
 // All three. When a new one failed, none was replaced.
 std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins);

@@ -103,6 +103,35 @@ constexpr const char* Schema_Sql =
     " was_downloads INTEGER, PRIMARY KEY(night, name)) WITHOUT ROWID;"
     "CREATE TABLE pruned(before TEXT NOT NULL);";
 
+// The file's change counter, which every commit of a rollback journal
+// advances: 0 for a file with no header yet.
+uint32_t Change_Counter(const History& h) {
+  File_Handle file;
+  int64_t length = 0;
+  File_Identity identity;
+  uint8_t header[28] = {};
+  if (Open_Regular_File(h.file, file, length, identity)) {
+    Read_File_At(file, 0, header, sizeof header);
+    Close_File(file);
+  }
+  return static_cast<uint32_t>(header[24]) << 24 | header[25] << 16 | header[26] << 8 | header[27];
+}
+
+// A COMMIT that reported an error may still have happened (a lock let go
+// of after the journal was gone): then it did, if the transaction is over,
+// the file's counter moved, and no journal is left to roll it back.
+bool Committed_After_All(History& h) {
+  if (!sqlite3_get_autocommit(h.db)) return false;
+  sqlite3_close_v2(h.db);
+  h.db = nullptr;
+  File_Handle journal;
+  int64_t length = 0;
+  File_Identity identity;
+  bool hot = Open_Regular_File(h.file + "-journal", journal, length, identity) && length > 0;
+  Close_File(journal);
+  return !hot && Change_Counter(h) != h.counter;
+}
+
 // Every object of a schema, as one text each, in one order.
 constexpr const char* Objects_Sql =
     "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '')"
@@ -203,6 +232,7 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   // none is read or written twice.
   if (!Execute(h, "PRAGMA cache_size = -65536", error)) return false;
   if (!Execute(h, "BEGIN IMMEDIATE", error)) return false;
+  h.counter = Change_Counter(h);
   int64_t id = 0, version = 0, objects = 0;
   if (!Integer(h, "PRAGMA application_id", id, error) ||
       !Integer(h, "PRAGMA user_version", version, error) ||
@@ -450,12 +480,17 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
 }
 
 bool Commit_History(History& h, std::string& error) {
-  if (!Execute(h, "COMMIT", error)) return false;
+  if (!Execute(h, "COMMIT", error) && !Committed_After_All(h)) return false;
   if (h.created) {
     sqlite3_close_v2(h.db);
     h.db = nullptr;
-    if (!Move_To_Free_Entry(h.directory, h.file, h.path))
-      return Fail(h, error, "another run created it meanwhile; this night was not recorded");
+    if (!Move_To_Free_Entry(h.directory, h.file, h.path)) {
+      Path_Target there;
+      return Fail(h, error,
+                  Entry_Facts(h.directory, h.path, there) && there.exists
+                      ? "another run created it meanwhile; this night was not recorded"
+                      : "it cannot be given its name; this night was not recorded");
+    }
     Untrack_New_File(History_Slot);
     Untrack_New_File(History_Slot + 1);
   }

@@ -49,6 +49,7 @@ struct History {
   Directory_Handle directory;
   std::string file;      // the name it is open under: its own, or a new one
   bool created = false;  // made by this run, under a new name
+  uint32_t counter = 0;  // the file's change counter when the run began
   bool committed = false;
 };
 

@@ -198,9 +198,11 @@ struct Injected_Faults {
   std::atomic<int64_t> renames_fail_from{-1};
   std::atomic<bool> no_exchange{false};  // Exchange_Entries is unsupported
   // Called once the bulletins are complete, before the first is put in place;
-  // and as soon as a bulletin's name is resolved.
+  // as soon as a bulletin's name is resolved; after each is renamed into
+  // place.
   void (*before_replacing)() = nullptr;
   void (*after_resolving)() = nullptr;
+  void (*after_putting_in_place)() = nullptr;  // after each rename
 };
 extern Injected_Faults Faults;
 // True for the call whose turn it is.

@@ -351,8 +351,10 @@ bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& fr
   if (Rename_Fault()) return false;
   int at = Dir_Fd(directory);
   if (linkat(at, from.c_str(), at, to.c_str(), 0) == 0) {
-    unlinkat(at, from.c_str(), 0);
-    return true;
+    if (unlinkat(at, from.c_str(), 0) == 0) return true;
+    // Never two names of one new file: the one just made goes again.
+    unlinkat(at, to.c_str(), 0);
+    return false;
   }
   if (errno == EEXIST) return false;
   // A file system without hard links (a DOS disk): a rename, if the name

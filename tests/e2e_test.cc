@@ -241,8 +241,9 @@ TEST_F(E2E, BulletinThatCannotBeWrittenIsNamed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.output.ends_with("100%Cannot write TOP2!\n")) << r.output;
   EXPECT_EQ(r.output.find("Writing Reports"), std::string::npos);
-  // Written in place after the others were put in place.
-  EXPECT_EQ(Rows(File("TOP4"), 0).size(), 2u);
+  // Written in place after the others were put in place, which then went
+  // back: there was no TOP4 before.
+  EXPECT_FALSE(std::filesystem::exists(In(dir, "TOP4")));
 }
 
 TEST_F(E2E, MoreThan32767Records) {

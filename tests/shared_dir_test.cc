@@ -93,8 +93,10 @@ Here_Run Run_Here(const Test_Dir& dir) {
   Faults.rename_failure_in = -1;
   Faults.renames_fail_from = -1;
   Faults.no_exchange = false;
+  Faults.write_failure_in = -1;
   Faults.before_replacing = nullptr;
   Faults.after_resolving = nullptr;
+  Faults.after_putting_in_place = nullptr;
   std::filesystem::current_path(here);
   std::rewind(out);
   char buffer[4096];
@@ -282,6 +284,47 @@ TEST_F(Shared_Dir, ABulletinAnotherRunMadeMeanwhileIsPutBack) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(File("TOP3"), "another run's TOP3");
   }
+}
+
+// Another run's TOP1 put in place after this run's, before this run has
+// to put its own back: the other's stays.
+void Another_Runs_Top1_Now() {
+  Write_File(Swap_Dir + "/other.tmp", "another run's TOP1");
+  if (rename((Swap_Dir + "/other.tmp").c_str(), (Swap_Dir + "/TOP1").c_str()) != 0) std::abort();
+  Faults.after_putting_in_place = nullptr;
+}
+
+TEST_F(Shared_Dir, PuttingBackNeverRemovesAnotherRunsBulletin) {
+  Swap_Dir = dir.path;
+  const std::vector<std::string> listing = Directory_Listing(dir);
+  Faults.after_putting_in_place = Another_Runs_Top1_Now;
+  Faults.rename_failure_in = 1;
+  Here_Run r = Run_Here(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(File("TOP1"), "another run's TOP1");
+  for (const char* name : {"TOP2", "TOP3", "TOP4"}) EXPECT_EQ(File(name), Last_Night(name));
+  EXPECT_EQ(Directory_Listing(dir), listing);
+}
+
+// A bulletin written in place that fails puts back every bulletin already
+// replaced, and its own old bytes.
+int In_Place_Countdown;
+void Fail_The_In_Place_Write() {
+  if (--In_Place_Countdown == 0) Faults.write_failure_in = 0;
+}
+
+TEST_F(Shared_Dir, AnInPlaceBulletinThatFailsPutsEveryBulletinBack) {
+  ASSERT_EQ(link(In(dir, "TOP2").c_str(), In(dir, "TOP2.bbs").c_str()), 0);
+  const std::vector<std::string> listing = Directory_Listing(dir);
+  // After the three renames, the next write is TOP2's.
+  In_Place_Countdown = 3;
+  Faults.after_putting_in_place = Fail_The_In_Place_Write;
+  Here_Run r = Run_Here(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.console.ends_with("Cannot write TOP2!\n")) << r.console;
+  for (const char* name : Bulletins) EXPECT_EQ(File(name), Last_Night(name)) << name;
+  EXPECT_EQ(File("TOP2.bbs"), Last_Night("TOP2"));
+  EXPECT_EQ(Directory_Listing(dir), listing);
 }
 
 // An in-place bulletin (it has a second name) swapped for the users file
