@@ -23,8 +23,11 @@ dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "dependencies not computed: $
 
 dpkg-deb -x "$deb" "$dir/root"
 for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period \
-    usr/share/man/man1/quintaro.1 usr/share/man/man1/quintaro-view.1 \
-    usr/share/man/man1/quintaro-period.1 usr/share/doc/quintaro/QUINTARO.CFG; do
+    usr/share/man/man1/quintaro.1.gz usr/share/man/man1/quintaro-view.1.gz \
+    usr/share/man/man1/quintaro-period.1.gz usr/share/doc/quintaro/QUINTARO.CFG \
+    usr/share/doc/quintaro/copyright usr/share/doc/quintaro/changelog.gz \
+    usr/share/quintaro/quintaro-nightly usr/lib/systemd/system/quintaro-nightly@.service \
+    usr/lib/systemd/system/quintaro-nightly@.timer; do
   [ -f "$dir/root/$f" ] || fail "$f is not in the package"
 done
 for p in quintaro quintaro-view quintaro-period; do
@@ -46,4 +49,24 @@ grep -q 'Writing Reports to disk' "$dir/out.txt" || fail "no closing message"
   fail "installed quintaro-period failed"
 [ -s "$dir/board/WEEK1" ] && [ -s "$dir/board/QUINTARO.DB" ] || fail "no WEEK1 or no history"
 dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "no SQLite among the dependencies"
+grep -q "^ExecStart=/usr/share/quintaro/quintaro-nightly %f$" \
+  "$dir/root/usr/lib/systemd/system/quintaro-nightly@.service" || fail "the service runs no script"
+
+# The nightly script runs both programs in the board's directory, and fails
+# when one of them does (here a mistake in QUINTARO.CFG, with --strict).
+nightly=$dir/root/usr/share/quintaro/quintaro-nightly
+rm -f "$dir"/board/TOP* "$dir"/board/WEEK*
+PATH=$dir/root/usr/bin:$PATH "$nightly" "$dir/board" >"$dir/nightly.txt" ||
+  { cat "$dir/nightly.txt"; fail "the nightly script failed"; }
+for f in TOP1 WEEK1 MONTH1; do [ -s "$dir/board/$f" ] || fail "the nightly script wrote no $f"; done
+sed -i 's/^BLUE BRED/BLUE BREDD/' "$dir/board/QUINTARO.CFG"
+if PATH=$dir/root/usr/bin:$PATH "$nightly" "$dir/board" >"$dir/nightly.txt"; then
+  fail "the nightly script succeeded with a mistake in QUINTARO.CFG"
+fi
+grep -q 'BREDD' "$dir/nightly.txt" || fail "the nightly log lacks the warning"
+
+# Debian's own checker, where it is installed: no error.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" >"$dir/lintian.txt" 2>&1 || { cat "$dir/lintian.txt"; fail "lintian"; }
+fi
 echo "package installs and its quintaro and quintaro-period run"
