@@ -197,14 +197,16 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
     // A killed run's new file may be a second name of the bulletin: gone
     // before the bulletin's names are counted.
     Remove_Leftovers(directory, entry);
+    // Looked at again (another run may have put its bulletin there since):
+    // still no link, directory or file the run must not write.
     Path_Target now;
-    if (!Entry_Facts(directory, entry, now) || now.exists != t.exists ||
-        (t.exists && !(now.identity == t.identity))) {
+    bool same = Entry_Facts(directory, entry, now) && !now.link && !now.directory;
+    now.path = t.path;
+    t = now;
+    if (!same || Taken(file.place, users, earlier)) {
       Close_Directory(file.place.directory);
       return false;
     }
-    now.path = t.path;
-    t = now;
   }
   // Known now, not half way through putting them in place: whether this
   // one can be renamed over.
