@@ -9,9 +9,7 @@ cd /d "%~1"
 if errorlevel 1 exit /b 1
 "%~dp0quintaro.exe" --strict
 if errorlevel 1 exit /b 1
-"%~dp0quintaro-period.exe" week --strict
-if errorlevel 1 exit /b 1
-"%~dp0quintaro-period.exe" month --strict
+"%~dp0quintaro-period.exe" week month --strict
 if errorlevel 1 exit /b 1
 exit /b 0
 :usage

@@ -41,8 +41,9 @@ struct Bulletin_File {
   bool dry = false;  // only looked at: nothing is made or written
 };
 
-// The most bulletins a run writes: each has its own tracked slot.
-constexpr int Bulletin_Slots = 4;
+// The most bulletins a run writes (four for each of four periods): each has
+// its own tracked slot.
+constexpr int Bulletin_Slots = 16;
 
 // Makes ready to write `name` (in the current directory, or wherever its
 // links lead). False when it cannot be: a DOS device name (a bulletin

@@ -13,7 +13,7 @@ User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline) {
                      static_cast<int16_t>(Count_Activity(tonight.downloads, baseline.downloads))};
 }
 
-int64_t Period_First_Day(const Period_Options& o, int64_t tonight) {
+int64_t Period_First_Day(const Period_Spec& o, int64_t tonight) {
   switch (o.kind) {
     case Period_Kind::Week:
       return tonight - (Weekday(tonight) + (o.week_from_sunday ? 1 : 0)) % 7;
@@ -25,7 +25,7 @@ int64_t Period_First_Day(const Period_Options& o, int64_t tonight) {
   return tonight - (o.days - 1);
 }
 
-std::string Period_Label(const Period_Options& o) {
+std::string Period_Label(const Period_Spec& o) {
   switch (o.kind) {
     case Period_Kind::Week:
       return "This Week";

@@ -23,6 +23,6 @@ User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline);
 
 // The period's first day: Monday (or Sunday) for a week, the 1st for a
 // month, N - 1 days before tonight for the last N days.
-int64_t Period_First_Day(const Period_Options& o, int64_t tonight);
+int64_t Period_First_Day(const Period_Spec& o, int64_t tonight);
 // "This Week", "This Month", "Last N Days".
-std::string Period_Label(const Period_Options& o);
+std::string Period_Label(const Period_Spec& o);

@@ -20,14 +20,14 @@ TEST(PeriodActivity, TonightLessBaselineNeverBelowZero) {
 
 TEST(PeriodActivity, FirstDaysAndLabels) {
   auto day = [](int y, int m, int d) { return Day_Number({y, m, d}); };
-  Period_Options week, sunday_week, month, days1, days30;
+  Period_Spec week, sunday_week, month, days1, days30;
   sunday_week.week_from_sunday = true;
   month.kind = Period_Kind::Month;
   days1.kind = days30.kind = Period_Kind::Days;
   days1.days = 1;
   days30.days = 30;
   struct Case {
-    const Period_Options& o;
+    const Period_Spec& o;
     int64_t tonight, first;
     const char* label;
   } cases[] = {

@@ -2,10 +2,12 @@
 
 #include <string_view>
 
+#include "ascii.h"
 #include "device_name.h"
 
 const char Period_Usage_Text[] =
-    "usage: quintaro-period week|month|days N [--out NAME] [--date YYYY-MM-DD]\n"
+    "usage: quintaro-period week|month|days N [--out NAME] [more periods ...]\n"
+    "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
     "                       [--strict]\n"
     "       quintaro-period forget YYYY-MM-DD\n"
@@ -15,7 +17,9 @@ const char Period_Usage_Text[] =
     "counts in the history QUINTARO.DB, and writes the tables of this week (from\n"
     "Monday, or Sunday), this month (from the 1st) or the last N days (1 to 366) as the\n"
     "bulletins NAME1 to NAME4 (SEPARATE mode) or NAME1; NAME is WEEK, MONTH or\n"
-    "DAYSn unless given, at most 7 letters, digits, _ or -.\n"
+    "DAYSn unless given, at most 7 letters, digits, _ or -. Several periods in\n"
+    "one run (week month days 30, each with its own --out) record the night\n"
+    "once and replace all their bulletins together.\n"
     "\n"
     "  --date D   record tonight as date D (back-filling from old backups);\n"
     "             a date before the last night recorded is refused\n"
@@ -59,6 +63,15 @@ bool Valid_Out_Name(std::string_view name) {
   return true;
 }
 
+bool Same_Blind(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (Upper_Ascii(static_cast<unsigned char>(a[k])) !=
+        Upper_Ascii(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
 Period_Options Wrong(const std::string& why) {
   Period_Options o;
   o.action = Period_Options::Usage_Error;
@@ -76,7 +89,10 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
     o.action = Period_Options::Forget;
     return o;
   }
-  bool have_kind = false;
+  // An --out before any period names the first one.
+  std::string early_out;
+  std::vector<bool> named;
+  bool from_sunday = false;
   for (int k = 1; k < argc; ++k) {
     std::string_view a = argv[k];
     auto value = [&](std::string_view& v) {
@@ -92,13 +108,16 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       o.action = Period_Options::Version;
       return o;
     } else if (a == "week" || a == "month" || a == "days") {
-      if (have_kind) return Wrong("one period only");
-      have_kind = true;
-      o.kind = a == "week"    ? Period_Kind::Week
+      if (static_cast<int>(o.periods.size()) == Max_Periods)
+        return Wrong("at most " + std::to_string(Max_Periods) + " periods in one run");
+      Period_Spec p;
+      p.kind = a == "week"    ? Period_Kind::Week
                : a == "month" ? Period_Kind::Month
                               : Period_Kind::Days;
-      if (o.kind == Period_Kind::Days && !(value(v) && Parse_Number(v, 1, 366, o.days)))
+      if (p.kind == Period_Kind::Days && !(value(v) && Parse_Number(v, 1, 366, p.days)))
         return Wrong("days needs a number of days from 1 to 366");
+      o.periods.push_back(p);
+      named.push_back(false);
     } else if (a == "--out") {
       if (!value(v) || !Valid_Out_Name(v))
         return Wrong("--out needs a name of 1 to 7 letters, digits, _ or -");
@@ -106,7 +125,14 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
         if (Is_Device_Name(std::string(v) + digit))
           return Wrong("--out " + std::string(v) + " makes a device name, " + std::string(v) +
                        digit);
-      o.out = std::string(v);
+      if (o.periods.empty() ? !early_out.empty() : named.back())
+        return Wrong("one --out for each period");
+      if (o.periods.empty()) {
+        early_out = v;
+      } else {
+        o.periods.back().out = v;
+        named.back() = true;
+      }
     } else if (a == "--date") {
       if (!value(v) || !Parse_Iso_Date(std::string(v), o.date))
         return Wrong("--date needs a date as YYYY-MM-DD, from 1980 on");
@@ -119,7 +145,7 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
     } else if (a == "--week-start") {
       if (!value(v) || (v != "sunday" && v != "monday"))
         return Wrong("--week-start needs sunday or monday");
-      o.week_from_sunday = v == "sunday";
+      from_sunday = v == "sunday";
     } else if (a == "--keep") {
       if (!value(v) || !Parse_Number(v, 1, 36600, o.keep))
         return Wrong("--keep needs a number of days from 1 to 36600");
@@ -127,12 +153,24 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       return Wrong("unknown argument '" + std::string(a) + "'");
     }
   }
-  if (!have_kind) return Wrong("which period: week, month or days N");
-  if (o.out.empty()) o.out = Default_Out_Name(o);
+  if (o.periods.empty()) return Wrong("which period: week, month or days N");
+  if (!early_out.empty()) {
+    if (named[0]) return Wrong("one --out for each period");
+    o.periods[0].out = early_out;
+  }
+  for (Period_Spec& p : o.periods) {
+    p.week_from_sunday = from_sunday;
+    if (p.out.empty()) p.out = Default_Out_Name(p);
+  }
+  // Case aside, as a DOS disk tells names apart.
+  for (size_t i = 0; i < o.periods.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (Same_Blind(o.periods[i].out, o.periods[j].out))
+        return Wrong("two periods would write " + o.periods[i].out + "1");
   return o;
 }
 
-std::string Default_Out_Name(const Period_Options& o) {
+std::string Default_Out_Name(const Period_Spec& o) {
   switch (o.kind) {
     case Period_Kind::Week:
       return "WEEK";

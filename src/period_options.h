@@ -2,29 +2,38 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "civil_date.h"
 
 enum class Period_Kind { Week, Month, Days };
 
+// One period whose tables a run writes.
+struct Period_Spec {
+  Period_Kind kind = Period_Kind::Week;
+  int days = 0;     // for Days: 1 to 366
+  std::string out;  // the bulletins' names without their digit
+  bool week_from_sunday = false;
+};
+
+// The most periods one run writes: four bulletins each.
+constexpr int Max_Periods = 4;
+
 struct Period_Options {
   enum Action { Run, Forget, Help, Version, Usage_Error } action = Run;
-  std::string error;  // what is wrong with the command line
-  Period_Kind kind = Period_Kind::Week;
-  int days = 0;        // for Days: 1 to 366
-  std::string out;     // the bulletins' names without their digit
-  bool dated = false;  // --date given: tonight is `date`, not today
-  Civil_Date date{};   // for Forget: the first night forgotten
-  int keep = 400;      // days of history kept
+  std::string error;                 // what is wrong with the command line
+  std::vector<Period_Spec> periods;  // each once, in the order given
+  bool dated = false;                // --date given: tonight is `date`, not today
+  Civil_Date date{};                 // for Forget: the first night forgotten
+  int keep = 400;                    // days of history kept
   // Any warning about QUINTARO.CFG stops the run before anything is written.
   bool strict = false;
   std::string users;  // --users: this users file, not the configuration's
-  bool week_from_sunday = false;
 };
 
 Period_Options Parse_Period_Arguments(int argc, const char* const* argv);
 // WEEK, MONTH or DAYSn.
-std::string Default_Out_Name(const Period_Options& o);
+std::string Default_Out_Name(const Period_Spec& p);
 
 extern const char Period_Usage_Text[];
 extern const char Period_Version_Line[];

@@ -14,23 +14,29 @@ Period_Options Parse(std::vector<const char*> args) {
 TEST(PeriodOptions, PeriodsNamesAndDates) {
   Period_Options o = Parse({"week"});
   EXPECT_EQ(o.action, Period_Options::Run);
-  EXPECT_EQ(o.out, "WEEK");
+  ASSERT_EQ(o.periods.size(), 1u);
+  EXPECT_EQ(o.periods[0].out, "WEEK");
   EXPECT_EQ(o.keep, 400);
   EXPECT_FALSE(o.dated);
-  EXPECT_EQ(Parse({"month"}).out, "MONTH");
+  EXPECT_EQ(Parse({"month"}).periods[0].out, "MONTH");
   o = Parse({"days", "366", "--date", "2026-02-03", "--keep", "30"});
   EXPECT_EQ(o.action, Period_Options::Run);
-  EXPECT_EQ(o.kind, Period_Kind::Days);
-  EXPECT_EQ(o.days, 366);
-  EXPECT_EQ(o.out, "DAYS366");
+  EXPECT_EQ(o.periods[0].kind, Period_Kind::Days);
+  EXPECT_EQ(o.periods[0].days, 366);
+  EXPECT_EQ(o.periods[0].out, "DAYS366");
   EXPECT_TRUE(o.dated);
   EXPECT_EQ(o.date.month, 2);
   EXPECT_EQ(o.keep, 30);
-  EXPECT_EQ(Parse({"--out", "Hot_7-d", "days", "7"}).out, "Hot_7-d");
+  EXPECT_EQ(Parse({"--out", "Hot_7-d", "days", "7"}).periods[0].out, "Hot_7-d");
+  o = Parse({"week", "month", "--out", "MON", "days", "30"});
+  ASSERT_EQ(o.periods.size(), 3u);
+  EXPECT_EQ(o.periods[0].out, "WEEK");
+  EXPECT_EQ(o.periods[1].out, "MON");
+  EXPECT_EQ(o.periods[2].out, "DAYS30");
   o = Parse({"week", "--users", "backup/USERS.2026-11-02", "--week-start", "sunday"});
   EXPECT_EQ(o.users, "backup/USERS.2026-11-02");
-  EXPECT_TRUE(o.week_from_sunday);
-  EXPECT_FALSE(Parse({"week", "--week-start", "monday"}).week_from_sunday);
+  EXPECT_TRUE(o.periods[0].week_from_sunday);
+  EXPECT_FALSE(Parse({"week", "--week-start", "monday"}).periods[0].week_from_sunday);
   EXPECT_EQ(Parse({"week", "--help"}).action, Period_Options::Help);
   EXPECT_EQ(Parse({"-V"}).action, Period_Options::Version);
 }
@@ -39,7 +45,10 @@ TEST(PeriodOptions, WrongCommandLinesAreRefused) {
   std::vector<std::vector<const char*>> wrong = {
       {},
       {"year"},
-      {"week", "month"},
+      {"week", "week"},                               // both WEEK1
+      {"week", "--out", "A", "month", "--out", "a"},  // one name on a DOS disk
+      {"week", "--out", "A", "--out", "B"},
+      {"week", "month", "days", "7", "days", "30", "days", "1"},  // five
       {"days"},
       {"days", "0"},
       {"days", "367"},

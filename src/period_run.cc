@@ -103,51 +103,64 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
   if (!Record_Night(history, tonight, users, board.records, error)) return history_stop();
 
-  // The baseline: each name's state before the period's first day, or
-  // before the first day the history knows, as it says.
-  int64_t first_day = Period_First_Day(options, tonight), known = 0;
+  // Each period's baseline: each name's state before the period's first
+  // day, or before the first day the history knows, as it says.
+  int64_t known = 0;
   if (!Known_From(history, known, error)) return history_stop();
-  std::string period = Period_Label(options);
-  if (known > first_day) {
-    first_day = known;
-    period += ", since " + Us_Text(known - 1);
-  }
-  Baselines base;
-  if (!Changed_Since(history, first_day, base, error) ||
-      !Prune_History(history, tonight, last, Day_Number(today), options.keep, error))
-    return history_stop();
-  std::vector<User_Counts> activity(static_cast<size_t>(board.records));
-  for (int32_t r = 0; r < board.records; ++r) {
-    int32_t u = user_of[static_cast<size_t>(r)];
-    // A later record of a name counts from 0.
-    if (u < 0) {
-      activity[static_cast<size_t>(r)] = Activity(Record_Counts(board.Record(r)), User_Counts{});
-      continue;
+  std::vector<std::vector<User_Counts>> activities;
+  std::vector<std::string> labels;
+  for (const Period_Spec& p : options.periods) {
+    int64_t first_day = Period_First_Day(p, tonight);
+    std::string label = Period_Label(p);
+    if (known > first_day) {
+      first_day = known;
+      label += ", since " + Us_Text(known - 1);
     }
-    const Night_User& user = users[static_cast<size_t>(u)];
-    auto b = base.find(user.name);
-    activity[static_cast<size_t>(r)] =
-        Activity(user.counts, b == base.end() ? user.counts : b->second);
+    Baselines base;
+    if (!Changed_Since(history, first_day, base, error)) return history_stop();
+    std::vector<User_Counts>& activity =
+        activities.emplace_back(static_cast<size_t>(board.records));
+    for (int32_t r = 0; r < board.records; ++r) {
+      int32_t u = user_of[static_cast<size_t>(r)];
+      // A later record of a name counts from 0.
+      if (u < 0) {
+        activity[static_cast<size_t>(r)] = Activity(Record_Counts(board.Record(r)), User_Counts{});
+        continue;
+      }
+      const Night_User& user = users[static_cast<size_t>(u)];
+      auto b = base.find(user.name);
+      activity[static_cast<size_t>(r)] =
+          Activity(user.counts, b == base.end() ? user.counts : b->second);
+    }
+    labels.push_back(label);
   }
+  if (!Prune_History(history, tonight, last, Day_Number(today), options.keep, error))
+    return history_stop();
 
   bool separate = Is_Separate_Mode(config.format);
-  for (int k = 1; k <= (separate ? 4 : 1); ++k) {
-    std::string name = options.out + std::to_string(k);
-    Bulletin_File file;
-    if (!Create_Bulletin(name, files.users.identity, files.bulletins, file) ||
-        Leads_To_History(file)) {
+  int per_period = separate ? 4 : 1;
+  Civil_Date d = From_Day_Number(tonight);
+  for (const Period_Spec& p : options.periods) {
+    for (int k = 1; k <= per_period; ++k) {
+      std::string name = p.out + std::to_string(k);
+      Bulletin_File file;
+      if (!Create_Bulletin(name, files.users.identity, files.bulletins, file) ||
+          Leads_To_History(file)) {
+        files.bulletins.push_back(std::move(file));
+        return Stop(console, files, "Cannot create " + name + "!\n", Period_Stopped);
+      }
+      Write_Period_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});
       files.bulletins.push_back(std::move(file));
-      return Stop(console, files, "Cannot create " + name + "!\n", Period_Stopped);
     }
-    Civil_Date d = From_Day_Number(tonight);
-    Write_Period_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});
-    files.bulletins.push_back(std::move(file));
   }
-  Bulletin_File* outfile[4];
-  for (int k = 0; k < 4; ++k) outfile[k] = &files.bulletins[separate ? k : 0];
-  Period_Tables tables{board, activity, config, colors, console, period};
-  Report_Status status = Write_Period_Tables(tables, outfile);
-  if (status != Report_Status::Done) return Stop(console, files, No_Memory, Period_Stopped);
+  for (size_t n = 0; n < options.periods.size(); ++n) {
+    Bulletin_File* outfile[4];
+    for (int k = 0; k < 4; ++k)
+      outfile[k] = &files.bulletins[n * static_cast<size_t>(per_period) + (separate ? k : 0)];
+    Period_Tables tables{board, activities[n], config, colors, console, labels[n]};
+    Report_Status status = Write_Period_Tables(tables, outfile);
+    if (status != Report_Status::Done) return Stop(console, files, No_Memory, Period_Stopped);
+  }
 
   // The bulletins in place first, the night committed after: a run that
   // fails at either leaves both as they were.

@@ -146,7 +146,7 @@ bool Process_Running(int64_t id);
 // New files of the run, removed if the run is interrupted (Ctrl-C, SIGTERM,
 // SIGHUP): the process then ends at once with 128 plus the signal's number.
 // A slot for each bulletin, and two for a new history and its journal.
-constexpr int Tracked_Files = 6;
+constexpr int Tracked_Files = 18;
 void Stop_On_Interrupt();
 void Track_New_Entry(int slot, const Directory_Handle& directory, const std::string& entry);
 void Untrack_New_File(int slot);

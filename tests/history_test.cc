@@ -405,6 +405,40 @@ TEST(History, ForgettingNightsGivesBackTheHistoryBeforeThem) {
   Remove_Test_Dir(never);
 }
 
+// Several periods in one run: the night recorded once, and bulletins byte
+// for byte those of one run for each period.
+TEST(History, SeveralPeriodsInOneRunWriteWhatSeparateRunsWrite) {
+  Test_Dir together = Make_Test_Dir(), apart = Make_Test_Dir();
+  for (const Test_Dir* d : {&together, &apart}) {
+    Write_Period_Config(*d, 5, 5);
+    for (int n = 0; n < 3; ++n) {
+      Write_Board(*d, Small_Board(n));
+      std::string date = "2026-12-0" + std::to_string(n + 1);
+      if (d == &together) {
+        ASSERT_EQ(
+            Run_Period(*d, {"week", "month", "--out", "MON", "days", "2", "--date", date}).status,
+            0);
+        continue;
+      }
+      for (std::vector<std::string> args :
+           {std::vector<std::string>{"week"}, {"month", "--out", "MON"}, {"days", "2"}}) {
+        args.insert(args.end(), {"--date", date});
+        ASSERT_EQ(Run_Period(*d, args).status, 0);
+      }
+    }
+  }
+  // The history's bytes differ (each separate run records the night again),
+  // its rows do not.
+  std::map<std::string, std::string> one = Files(together), each = Files(apart);
+  one.erase("QUINTARO.DB");
+  each.erase("QUINTARO.DB");
+  EXPECT_TRUE(one == each);
+  EXPECT_TRUE(Contents(together) == Contents(apart));
+  EXPECT_EQ(Directory_Listing(together).size(), 3u + 12u);
+  Remove_Test_Dir(together);
+  Remove_Test_Dir(apart);
+}
+
 TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
   Test_Dir whole = Make_Test_Dir(), pruned = Make_Test_Dir();
   for (const Test_Dir* d : {&whole, &pruned}) Write_Period_Config(*d, 5, 5);

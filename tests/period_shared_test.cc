@@ -90,6 +90,12 @@ TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
         << r.console;
     EXPECT_EQ(Files(dir), before);
   }
+  // Two periods' eight bulletins are one step too: none is replaced.
+  Faults.rename_failure_in = 6;
+  Here_Run r = Run_Here(dir, {"week", "month", "--date", "2026-12-03"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.console.ends_with("Cannot write MONTH3!\n")) << r.console;
+  EXPECT_EQ(Files(dir), before);
   EXPECT_EQ(Run_Period(dir, {"week", "--date", "2026-12-03"}).status, 0);
   Remove_Test_Dir(dir);
 }
