@@ -200,7 +200,10 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
     c.make(dir);
     Write_Board(dir, Small_Board(2));
     std::map<std::string, std::string> before = Files(dir);
-    Program_Result r = Run_With(dir, QUINTARO_PERIOD_BINARY, c.arguments, c.in_child);
+    // Another account's run needs a program it may start.
+    Program_Result r =
+        Run_With(dir, c.in_child ? Program_For_All(QUINTARO_PERIOD_BINARY) : QUINTARO_PERIOD_BINARY,
+                 c.arguments, c.in_child);
     chmod(dir.path.c_str(), 0755);
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;

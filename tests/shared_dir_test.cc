@@ -25,20 +25,6 @@ namespace {
 constexpr uid_t Attacker = 12345, Sysop = 23456;
 const char* const Bulletins[] = {"TOP1", "TOP2", "TOP3", "TOP4"};
 
-// The program where any account can run it: the build may be in a
-// directory of root's alone.
-std::string Program_For_All() {
-  static const std::string copy = [] {
-    Test_Dir bin = Make_Test_Dir();
-    chmod(bin.path.c_str(), 0755);
-    std::string path = In(bin, "quintaro");
-    std::filesystem::copy_file(QUINTARO_BINARY, path);
-    chmod(path.c_str(), 0755);
-    return path;
-  }();
-  return copy;
-}
-
 std::string Last_Night(const std::string& name) {
   return "last night's " + name + "\r\n";
 }
@@ -359,7 +345,7 @@ TEST_F(Shared_Dir, AnOldBulletinTheRunCannotReadIsReplaced) {
     std::filesystem::copy_file(In(dir, name), In(own, name));
   Write_File(In(own, "TOP1"), "root's");
   chmod(In(own, "TOP1").c_str(), 0600);
-  Program_Result r = Run_Program(own, Program_For_All(), [] {
+  Program_Result r = Run_Program(own, Program_For_All(QUINTARO_BINARY), [] {
     if (setgid(Attacker) != 0 || setuid(Attacker) != 0) _exit(125);
   });
   EXPECT_EQ(r.status, 0) << r.output;
@@ -377,13 +363,13 @@ TEST_F(Shared_Dir, ABulletinOnlyItsOwnerMayReplaceIsKnownBeforeAnyRename) {
     if (setgid(Attacker) != 0 || setuid(Attacker) != 0) _exit(125);
   };
   chmod(In(dir, "TOP2").c_str(), 0644);
-  Program_Result r = Run_Program(dir, Program_For_All(), as_attacker);
+  Program_Result r = Run_Program(dir, Program_For_All(QUINTARO_BINARY), as_attacker);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.output.ends_with("Cannot create TOP2!\n")) << r.output;
   Expect_All_As_Last_Night();
 
   chmod(In(dir, "TOP2").c_str(), 0666);
-  r = Run_Program(dir, Program_For_All(), as_attacker);
+  r = Run_Program(dir, Program_For_All(QUINTARO_BINARY), as_attacker);
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* name : Bulletins) EXPECT_NE(File(name), Last_Night(name)) << name;
   struct stat st;

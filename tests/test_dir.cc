@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 Test_Dir Make_Test_Dir() {
@@ -110,6 +112,19 @@ int Start_Program(const Test_Dir& dir, const std::string& program,
 
 Program_Result Run_With(const Test_Dir& dir, const std::vector<std::string>& arguments) {
   return Wait_Program(dir, Start_Program(dir, QUINTARO_BINARY, {}, arguments));
+}
+
+std::string Program_For_All(const std::string& program) {
+  static std::map<std::string, std::string> copies;
+  auto [at, made] = copies.try_emplace(program);
+  if (made) {
+    Test_Dir bin = Make_Test_Dir();
+    chmod(bin.path.c_str(), 0755);
+    at->second = In(bin, std::filesystem::path(program).filename().string());
+    std::filesystem::copy_file(program, at->second);
+    chmod(at->second.c_str(), 0755);
+  }
+  return at->second;
 }
 
 std::vector<std::string> Directory_Listing(const Test_Dir& dir) {

@@ -43,6 +43,10 @@ int Start_Program(const Test_Dir& dir, const std::function<void()>& in_child = {
 // The exit status, 128 + the signal's number for a process a signal ended.
 Program_Result Wait_Program(const Test_Dir& dir, int pid);
 
+// A copy of `program` that every account may run (the build may be in a
+// directory of root's alone), for runs as another account.
+std::string Program_For_All(const std::string& program);
+
 // The names in the directory, sorted.
 std::vector<std::string> Directory_Listing(const Test_Dir& dir);
 
