@@ -442,6 +442,34 @@ TEST(History, SeveralPeriodsInOneRunWriteWhatSeparateRunsWrite) {
   Remove_Test_Dir(apart);
 }
 
+// A week from Sunday, on a Monday, is the last two days; from Monday, the
+// last day.
+TEST(History, AWeekStartsOnTheDayGiven) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  // Saturday, Sunday and Monday.
+  for (int n = 0; n < 3; ++n) {
+    Write_Board(dir, Small_Board(n));
+    ASSERT_EQ(Run_Period(dir, {"week", "days", "2", "days", "1", "--date",
+                               "2026-12-" + std::to_string(19 + n)})
+                  .status,
+              0);
+  }
+  ASSERT_EQ(
+      Run_Period(dir, {"week", "--out", "SUN", "--week-start", "sunday", "--date", "2026-12-21"})
+          .status,
+      0);
+  for (int k = 1; k <= 4; ++k) {
+    std::string n = std::to_string(k);
+    EXPECT_EQ(Table_Rows(Read_File(In(dir, "SUN" + n))),
+              Table_Rows(Read_File(In(dir, "DAYS2" + n))));
+    EXPECT_EQ(Table_Rows(Read_File(In(dir, "WEEK" + n))),
+              Table_Rows(Read_File(In(dir, "DAYS1" + n))));
+  }
+  EXPECT_NE(Table_Rows(Read_File(In(dir, "SUN4"))), Table_Rows(Read_File(In(dir, "WEEK4"))));
+  Remove_Test_Dir(dir);
+}
+
 TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
   Test_Dir whole = Make_Test_Dir(), pruned = Make_Test_Dir();
   for (const Test_Dir* d : {&whole, &pruned}) Write_Period_Config(*d, 5, 5);

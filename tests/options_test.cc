@@ -156,6 +156,9 @@ TEST_F(Options, StrictRunsStopAndTheCheckTellsWarningsApart) {
   const std::string clean = Config_Text(Default_Config_Lines());
   std::vector<std::string> blanks = Default_Config_Lines();
   for (int k = Excluded_Line; k < Excluded_Line + 5; ++k) blanks[k] = "";
+  std::vector<std::string> on_itself = Default_Config_Lines(), misspelt = on_itself;
+  on_itself[Data_Line] = "BLUE BLUE";
+  misspelt[Titles_Line] = "BLUE YELOW";
   struct Case {
     const char* what;
     std::string config;
@@ -168,6 +171,9 @@ TEST_F(Options, StrictRunsStopAndTheCheckTellsWarningsApart) {
        "it\n"},
       {"lines 2 to 6 left blank", Config_Text(blanks),
        "QUINTARO.CFG:6: a blank line after the users file path"},
+      {"a colour on itself", Config_Text(on_itself),
+       "QUINTARO.CFG:13: \"BLUE BLUE\" as the data colours: the same colour on itself"},
+      {"a misspelt colour", Config_Text(misspelt), "QUINTARO.CFG:12: \"YELOW\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
