@@ -27,6 +27,18 @@ File_Identity Identity_Of(const struct stat& st) {
   return File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+void Fill_Facts(const struct stat& st, Path_Target& facts) {
+  facts.exists = true;
+  facts.directory = S_ISDIR(st.st_mode);
+  facts.regular = S_ISREG(st.st_mode);
+  facts.link = S_ISLNK(st.st_mode);
+  facts.links = static_cast<int64_t>(st.st_nlink);
+  facts.identity = Identity_Of(st);
+  facts.mode = st.st_mode & 07777;
+  facts.owner = st.st_uid;
+  facts.group = st.st_gid;
+}
+
 }  // namespace
 
 bool Open_Regular_File(const std::string& path, File_Handle& file, int64_t& length,
@@ -70,14 +82,7 @@ bool Resolve_Path(const std::string& name, Path_Target& target) {
     }
     if (!S_ISLNK(st.st_mode)) {
       target.path = path;
-      target.exists = true;
-      target.directory = S_ISDIR(st.st_mode);
-      target.regular = S_ISREG(st.st_mode);
-      target.links = static_cast<int64_t>(st.st_nlink);
-      target.identity = Identity_Of(st);
-      target.mode = st.st_mode & 07777;
-      target.owner = st.st_uid;
-      target.group = st.st_gid;
+      Fill_Facts(st, target);
       return true;
     }
     if (hops == 40) return false;
@@ -165,18 +170,6 @@ int Open_Directory_At(int at, const char* name) {
     fd = openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 #endif
   return fd;
-}
-
-void Fill_Facts(const struct stat& st, Path_Target& facts) {
-  facts.exists = true;
-  facts.directory = S_ISDIR(st.st_mode);
-  facts.regular = S_ISREG(st.st_mode);
-  facts.link = S_ISLNK(st.st_mode);
-  facts.links = static_cast<int64_t>(st.st_nlink);
-  facts.identity = Identity_Of(st);
-  facts.mode = st.st_mode & 07777;
-  facts.owner = st.st_uid;
-  facts.group = st.st_gid;
 }
 
 std::vector<std::string> Components(const std::string& path) {

@@ -65,3 +65,25 @@ size_t Widest_Line(const std::string& bulletin) {
   }
   return widest;
 }
+
+Board Small_Board(int nights_later) {
+  Board board;
+  const char* cities[] = {"Brenlow, QX", "Quillmere, VR", "Ulgrave, NL"};
+  for (int k = 0; k < 30; ++k) {
+    Fixture_User u;
+    u.name = "CALLER " + std::to_string(k);
+    u.city = cities[k % 3];
+    u.last_on = "120126";
+    u.times_on = static_cast<int16_t>(10 + k % 7 + (k % 4 == 0 ? nights_later * (k % 5) : 0));
+    u.uploads = static_cast<int16_t>(k % 3 + (k % 6 == 0 ? nights_later : 0));
+    u.downloads = static_cast<int16_t>(k % 11 + (k % 5 == 0 ? 2 * nights_later : 0));
+    board.push_back(u);
+  }
+  return board;
+}
+
+std::map<std::string, std::string> Files(const Test_Dir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : Directory_Listing(dir)) files[name] = Read_File(In(dir, name));
+  return files;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@
 using Board = std::vector<Fixture_User>;
 
 void Write_Board(const Test_Dir& dir, const Board& board);
+// Thirty callers in three cities, `nights_later` nights on: some of them
+// called, up- and downloaded.
+Board Small_Board(int nights_later);
+// Every file in the directory with its bytes.
+std::map<std::string, std::string> Files(const Test_Dir& dir);
 // QUINTARO.CFG for USERS with these sizes and mode, the sysop excluded.
 void Write_Period_Config(const Test_Dir& dir, int cities, int users,
                          const std::string& mode = "SEPARATE");

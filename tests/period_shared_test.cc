@@ -18,26 +18,6 @@
 
 namespace {
 
-Board Small_Board(int night) {
-  Board board;
-  for (int k = 0; k < 30; ++k) {
-    Fixture_User u;
-    u.name = "CALLER " + std::to_string(k);
-    u.city = k % 2 ? "Brenlow, QX" : "Ulgrave, NL";
-    u.times_on = static_cast<int16_t>(10 + k + night * (k % 3));
-    u.uploads = static_cast<int16_t>(k % 4 + night);
-    u.downloads = static_cast<int16_t>(k % 7);
-    board.push_back(u);
-  }
-  return board;
-}
-
-std::map<std::string, std::string> Files(const Test_Dir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : Directory_Listing(dir)) files[name] = Read_File(In(dir, name));
-  return files;
-}
-
 struct Here_Run {
   int status = -1;
   std::string console;
