@@ -27,6 +27,18 @@ File_Identity Identity_Of(const struct stat& st) {
   return File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+// Keeps `fd` as `file` only when it is open on a regular file (anything
+// else of that name counts as a file that cannot be opened).
+bool Regular_Only(int fd, struct stat& st, File_Handle& file) {
+  if (fd < 0) return false;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  file.os = fd;
+  return true;
+}
+
 void Fill_Facts(const struct stat& st, Path_Target& facts) {
   facts.exists = true;
   facts.directory = S_ISDIR(st.st_mode);
@@ -44,14 +56,8 @@ void Fill_Facts(const struct stat& st, Path_Target& facts) {
 bool Open_Regular_File(const std::string& path, File_Handle& file, int64_t& length,
                        File_Identity& identity) {
   // Non-blocking so that a FIFO of that name cannot hang the run.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  file.os = fd;
+  if (!Regular_Only(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), st, file)) return false;
   length = st.st_size;
   identity = Identity_Of(st);
   return true;
@@ -297,15 +303,10 @@ bool File_Identity_Of(const File_Handle& file, File_Identity& identity) {
 
 bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
                             File_Handle& file) {
-  int fd = openat(Dir_Fd(directory), entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  file.os = fd;
-  return true;
+  return Regular_Only(
+      openat(Dir_Fd(directory), entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC), st,
+      file);
 }
 
 bool Rename_Entry(const Directory_Handle& directory, const std::string& from,
