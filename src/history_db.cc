@@ -424,6 +424,16 @@ bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, st
   return true;
 }
 
+bool Pruned_Before(History& h, int64_t& before, std::string& error) {
+  Statement st;
+  if (!Prepare(h, "SELECT max(before) FROM pruned", st, error)) return false;
+  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+  before = INT64_MIN;
+  if (text && !Day_Of(text, before)) return Fail(h, error, "a night that is no date in pruned");
+  return true;
+}
+
 bool Known_From(History& h, int64_t& day, std::string& error) {
   Statement st;
   if (!Prepare(h, "SELECT (SELECT min(night) FROM nights), (SELECT max(before) FROM pruned)", st,
@@ -463,7 +473,7 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
   // mistyped date, a clock that was wrong), prunes nothing: forgetting it
   // gives back the history as it was. A later night prunes what it would
   // have.
-  if (tonight > today + 1 || (last != INT64_MIN && tonight - last > 7)) return true;
+  if (tonight > today || (last != INT64_MIN && tonight - last > 7)) return true;
   // A period of `keep` days starts keep - 1 days before tonight and needs
   // the changes from then on.
   std::string before = Iso_Text(tonight - (keep - 1));

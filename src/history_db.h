@@ -109,6 +109,8 @@ bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error)
 // a week after `last`, the night recorded before it (INT64_MIN for none).
 bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int keep,
                    std::string& error);
+// The night before which the changes were pruned, or INT64_MIN for none.
+bool Pruned_Before(History& h, int64_t& before, std::string& error);
 // The first night recorded after `day`, or INT64_MIN for none.
 bool First_Night_After(History& h, int64_t day, int64_t& night, std::string& error);
 // Removes every night on or after `from` and all that was stored for them,

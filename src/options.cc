@@ -46,9 +46,9 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
       o.action = Program_Action::Help;
     } else if (argc == 2 && version(a)) {
       o.action = Program_Action::Version;
-    } else if (a == "--check" && o.action == Program_Action::Run) {
+    } else if (a == "--check" && o.action == Program_Action::Run && !o.strict) {
       o.action = Program_Action::Check;
-    } else if (a == "--strict" && !o.strict) {
+    } else if (a == "--strict" && o.action == Program_Action::Run && !o.strict) {
       o.strict = true;
     } else {
       return wrong(a);

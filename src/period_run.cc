@@ -1,5 +1,6 @@
 #include "period_run.h"
 
+#include <climits>
 #include <new>
 #include <string>
 #include <vector>
@@ -69,7 +70,18 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   Console_Write(console, "Opening User file....\n");
   if (!Open_Users_File(config.inputfilename, files.users))
     return Stop(console, files, Cannot_Open(config.inputfilename), Period_Stopped);
-  for (const std::string& w : Users_File_Warnings(config, files.users.length)) Warn(w);
+  std::vector<std::string> users_mistakes = Users_File_Warnings(config, files.users.length);
+  for (const std::string& w : users_mistakes) Warn(w);
+  if (options.strict && !users_mistakes.empty())
+    return Stop(console, files, Strict_Stop, Period_Stopped);
+  // The history is never read as a users file (a mistyped --users).
+  Path_Target history_file;
+  if (Resolve_Path(History_File_Name, history_file) && history_file.exists &&
+      history_file.identity == files.users.identity)
+    return Stop(
+        console, files,
+        config.inputfilename + " is the history " + History_File_Name + ", not a users file!\n",
+        Period_Stopped);
   Period_Board board;
   if (!Read_Period_Board(files.users, board))
     return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
@@ -199,12 +211,27 @@ int Forget_Nights(Console& console, const Period_Options& options) {
   std::string error;
   std::vector<int64_t> forgotten;
   int64_t from = Day_Number(options.date);
-  if (!Open_History(History_File_Name, history, error) ||
-      !Forget_Nights(history, from, forgotten, error) || !Commit_History(history, error)) {
+  int64_t before = INT64_MIN, after = INT64_MIN, last = INT64_MIN;
+  auto cannot = [&] {
     Close_History(history);
     Console_Write(console, "Cannot use the history " + error + "!\n");
     return Period_Stopped;
+  };
+  if (!Open_History(History_File_Name, history, error) || !Pruned_Before(history, before, error) ||
+      !First_Night_After(history, from - 1, after, error))
+    return cannot();
+  // A night whose changes were pruned cannot be taken back.
+  if (after != INT64_MIN && after < before) {
+    Close_History(history);
+    Console_Write(console, "Cannot forget the nights from " + Iso_Text(from) + ": " +
+                               History_File_Name + " keeps the changes of the nights from " +
+                               Iso_Text(before) + " on only (see --keep): quintaro-period forget " +
+                               Iso_Text(before) + " or later.\n");
+    return Period_Refused;
   }
+  if (!Forget_Nights(history, from, forgotten, error) || !Last_Night(history, last, error) ||
+      !Commit_History(history, error))
+    return cannot();
   Close_History(history);
   if (forgotten.empty())
     Console_Write(console, "No night on or after " + Iso_Text(from) + " in " + History_File_Name +
@@ -215,6 +242,11 @@ int Forget_Nights(Console& console, const Period_Options& options) {
     Console_Write(console, "Forgot " + std::to_string(forgotten.size()) + " nights, " +
                                Iso_Text(forgotten.front()) + " to " + Iso_Text(forgotten.back()) +
                                ".\n");
+  // Pruned past every night left: the forgotten nights did it.
+  if (!forgotten.empty() && before != INT64_MIN && (last == INT64_MIN || before > last))
+    Console_Write(console, "The nights forgotten had pruned the changes before " +
+                               Iso_Text(before) +
+                               ", which cannot come back: periods start there at the earliest.\n");
   return Period_Complete;
 }
 

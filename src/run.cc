@@ -83,7 +83,10 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
     return Stopped(console, report, Cannot_Open(config.inputfilename));
   int32_t NumberOfUsers = users.NumberOfUsers;
   report.records = NumberOfUsers;
-  Warn(options, report, Users_File_Warnings(config, users.length));
+  std::vector<std::string> users_mistakes = Users_File_Warnings(config, users.length);
+  Warn(options, report, users_mistakes);
+  if (options.strict && !options.check && !users_mistakes.empty())
+    return Stop(console, report, Strict_Stop, users, bulletins);
 
   std::vector<SysRecord> User;
   if (!Allocate_User(User, std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5))

@@ -145,6 +145,11 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
        "QUINTARO.CFG has mistakes: nothing written.",
        1,
        {"week", "--date", "2026-12-03", "--strict"}},
+      {"the history given as the users file",
+       [](const Test_Dir&) {},
+       "QUINTARO.DB is the history QUINTARO.DB, not a users file!",
+       1,
+       {"week", "--date", "2026-12-03", "--users", "QUINTARO.DB"}},
       {"a bulletin that leads to the history",
        [](const Test_Dir& d) {
          std::remove(In(d, "WEEK3").c_str());
@@ -444,6 +449,38 @@ TEST(History, AWeekStartsOnTheDayGiven) {
               Table_Rows(Read_File(In(dir, "DAYS1" + n))));
   }
   EXPECT_NE(Table_Rows(Read_File(In(dir, "SUN4"))), Table_Rows(Read_File(In(dir, "WEEK4"))));
+  Remove_Test_Dir(dir);
+}
+
+// Nights whose changes were pruned cannot be taken back, and the run says
+// from which night on they can; nights that pruned themselves are said to.
+TEST(History, ForgettingWhatWasPrunedIsRefusedOrSaid) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  for (int n = 0; n < 8; ++n) {
+    Write_Board(dir, Small_Board(n));
+    ASSERT_EQ(
+        Run_Period(dir, {"days", "2", "--keep", "2", "--date", "2026-12-0" + std::to_string(n + 1)})
+            .status,
+        0);
+  }
+  std::string before = Contents(dir);
+  Program_Result r = Run_Period(dir, {"forget", "2026-12-03"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.output.ends_with(
+      "Cannot forget the nights from 2026-12-03: QUINTARO.DB keeps the changes of the nights "
+      "from 2026-12-07 on only (see --keep): quintaro-period forget 2026-12-07 or later.\n"))
+      << r.output;
+  EXPECT_EQ(Contents(dir), before);
+  // A night that pruned past every night before it.
+  ASSERT_EQ(Run_Period(dir, {"days", "2", "--keep", "1", "--date", "2026-12-09"}).status, 0);
+  r = Run_Period(dir, {"forget", "2026-12-09"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(
+      r.output.ends_with("Forgot 1 night, 2026-12-09.\nThe nights forgotten had pruned "
+                         "the changes before 2026-12-09, which cannot come back: periods "
+                         "start there at the earliest.\n"))
+      << r.output;
   Remove_Test_Dir(dir);
 }
 

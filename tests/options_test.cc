@@ -193,6 +193,16 @@ TEST_F(Options, StrictRunsStopAndTheCheckTellsWarningsApart) {
         << strict.output;
     EXPECT_EQ(Snapshot(), before);
   }
+  // A users file with part of a record: a warning too, so a strict run stops.
+  Write_File(In(dir, "QUINTARO.CFG"), clean);
+  Write_File(In(dir, "USERS"), Read_File(In(dir, "USERS")) + "part");
+  const std::vector<std::string> before = Snapshot();
+  Program_Result strict = Run_With(dir, {"--strict"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.errors.find("its last 4 bytes are no whole record"), std::string::npos);
+  EXPECT_TRUE(strict.output.ends_with("QUINTARO.CFG has mistakes: nothing written.\n"));
+  EXPECT_EQ(Snapshot(), before);
+  Sample_Board();
   // Past the mark, the path is read as the sysop wrote it.
   Write_File(In(dir, "QUINTARO.CFG"), "\xEF\xBB\xBF" + clean);
   Program_Result r = Run_Program(dir);
