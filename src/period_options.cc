@@ -85,7 +85,9 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
   Period_Options o;
   if (argc >= 2 && std::string_view(argv[1]) == "forget") {
     if (argc != 3 || !Parse_Iso_Date(argv[2], o.date))
-      return Wrong("forget needs one date as YYYY-MM-DD, the first night to forget");
+      return Wrong(
+          "forget takes one date as YYYY-MM-DD, the first night to forget, and nothing "
+          "else");
     o.action = Period_Options::Forget;
     return o;
   }

@@ -70,6 +70,7 @@ TEST_F(Options, UnknownArgumentsTouchNoFile) {
       {{"--check", "--help"}, "--help"},
       {{"--check", "--check"}, "--check"},
       {{"--strict", "-s"}, "-s"},
+      {{"--check", "--strict"}, "--strict"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
