@@ -47,31 +47,9 @@ void Drop_New_File(Bulletin_File& file) {
   }
 }
 
-// The old bulletin's bytes, mode and owner in a new file of the kept form:
-// where the file system has no second names.
-bool Copy_Old(Bulletin_File& file) {
-  File_Handle in, out;
-  if (!Open_Entry_For_Reading(Directory(file), file.place.entry, in)) return false;
-  bool ok = Create_Beside(Directory(file), file.place.entry, Kept_Mark, -1, out, file.kept_entry);
-  if (ok) {
-    Copy_Attributes(out, file.place.target);
-    char buffer[65536];
-    int64_t at = 0;
-    for (int64_t n; ok && (n = Read_File_At(in, at, buffer, sizeof buffer)) != 0; at += n)
-      ok = n > 0 && Write_File(out, buffer, static_cast<size_t>(n));
-    ok = ok && Sync_File(out);
-    ok = Close_Output_File(out) && ok;
-    if (!ok) {
-      Remove_Entry(Directory(file), file.kept_entry);
-      file.kept_entry.clear();
-    }
-  }
-  Close_File(in);
-  return ok;
-}
-
-// An in-place bulletin's bytes as they are, if it can be read.
-bool Read_Old(Bulletin_File& file) {
+// The old bulletin's bytes, when it can be read and is still the file
+// resolved.
+bool Read_Old(const Bulletin_File& file, std::string& bytes) {
   File_Handle in;
   if (!Open_Entry_For_Reading(Directory(file), file.place.entry, in)) return false;
   File_Identity identity;
@@ -80,10 +58,28 @@ bool Read_Old(Bulletin_File& file) {
   int64_t at = 0;
   for (int64_t n; ok && (n = Read_File_At(in, at, buffer, sizeof buffer)) != 0; at += n) {
     ok = n > 0;
-    if (ok) file.old_bytes.append(buffer, static_cast<size_t>(n));
+    if (ok) bytes.append(buffer, static_cast<size_t>(n));
   }
   Close_File(in);
-  if (!ok) file.old_bytes.clear();
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+// The old bulletin's bytes, mode and owner in a new file of the kept form:
+// where the file system has no second names.
+bool Copy_Old(Bulletin_File& file) {
+  std::string old;
+  File_Handle out;
+  if (!Read_Old(file, old) ||
+      !Create_Beside(Directory(file), file.place.entry, Kept_Mark, -1, out, file.kept_entry))
+    return false;
+  Copy_Attributes(out, file.place.target);
+  bool ok = Write_File(out, old.data(), old.size()) && Sync_File(out);
+  ok = Close_Output_File(out) && ok;
+  if (!ok) {
+    Remove_Entry(Directory(file), file.kept_entry);
+    file.kept_entry.clear();
+  }
   return ok;
 }
 
@@ -231,7 +227,7 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   if (t.exists && Open_Entry_For_Writing(directory, entry, file.file, opened) &&
       opened == t.identity && !(opened == users)) {
     // Its bytes, to write back if the run cannot complete.
-    if (t.regular) file.old_known = Read_Old(file);
+    if (t.regular) file.old_known = Read_Old(file, file.old_bytes);
     return true;
   }
   Close_Quietly(file);

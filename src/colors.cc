@@ -18,14 +18,6 @@ constexpr Color_Name Color_Table[] = {
     {"BRED", 'C'},   {"BYELLOW", 'D'}, {"BMAGENTA", 'E'}, {"BWHITE", 'F'},
 };
 
-bool Same_Name(std::string_view text, std::string_view name) {
-  if (text.size() != name.size()) return false;
-  for (size_t k = 0; k < text.size(); ++k)
-    if (Upper_Ascii(static_cast<unsigned char>(text[k])) != static_cast<unsigned char>(name[k]))
-      return false;
-  return true;
-}
-
 void Code(char out[5], uint8_t background, uint8_t foreground) {
   out[0] = '@';
   out[1] = 'X';
@@ -38,7 +30,7 @@ void Code(char out[5], uint8_t background, uint8_t foreground) {
 
 uint8_t Convert_Color(std::string_view color_str) {
   for (const Color_Name& c : Color_Table)
-    if (Same_Name(color_str, c.name)) return static_cast<uint8_t>(c.digit);
+    if (Same_Ascii_Blind(color_str, c.name)) return static_cast<uint8_t>(c.digit);
   return Unknown_Color;
 }
 

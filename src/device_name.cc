@@ -2,25 +2,13 @@
 
 #include "ascii.h"
 
-namespace {
-
-bool Same_Blind(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (size_t k = 0; k < text.size(); ++k)
-    if (Upper_Ascii(static_cast<unsigned char>(text[k])) != static_cast<unsigned char>(upper[k]))
-      return false;
-  return true;
-}
-
-}  // namespace
-
 bool Is_Device_Name(std::string_view name) {
   // The device is what comes before the first dot; Windows also drops
   // blanks and a colon at its end.
   std::string_view base = name.substr(0, name.find('.'));
   while (!base.empty() && (base.back() == ' ' || base.back() == ':')) base.remove_suffix(1);
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
-    if (Same_Blind(base, device)) return true;
+    if (Same_Ascii_Blind(base, device)) return true;
   if (base.size() != 4 || base[3] < '1' || base[3] > '9') return false;
-  return Same_Blind(base.substr(0, 3), "COM") || Same_Blind(base.substr(0, 3), "LPT");
+  return Same_Ascii_Blind(base.substr(0, 3), "COM") || Same_Ascii_Blind(base.substr(0, 3), "LPT");
 }

@@ -132,6 +132,22 @@ bool Committed_After_All(History& h) {
   return !hot && Change_Counter(h) != h.counter;
 }
 
+// A query of one night of `table` that may be none (NULL): INT64_MIN then.
+// `day`, when given, is bound as ?1.
+bool Optional_Night(History& h, const char* table, const char* sql, const int64_t* day,
+                    int64_t& night, std::string& error) {
+  Statement st;
+  if (!Prepare(h, sql, st, error)) return false;
+  std::string bound = day ? Iso_Text(*day) : std::string();
+  if (day) sqlite3_bind_text(st.s, 1, bound.c_str(), -1, SQLITE_STATIC);
+  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+  night = INT64_MIN;
+  if (text && !Day_Of(text, night))
+    return Fail(h, error, std::string("a night that is no date in ") + table);
+  return true;
+}
+
 // Every object of a schema, as one text each, in one order.
 constexpr const char* Objects_Sql =
     "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '')"
@@ -260,16 +276,6 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   return true;
 }
 
-bool Last_Night(History& h, int64_t& night, std::string& error) {
-  Statement st;
-  if (!Prepare(h, "SELECT max(night) FROM nights", st, error)) return false;
-  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
-  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-  night = INT64_MIN;
-  if (text && !Day_Of(text, night)) return Fail(h, error, "a night that is no date in nights");
-  return true;
-}
-
 namespace {
 
 // Takes back what recording `night` changed: each name it changed gets
@@ -296,6 +302,19 @@ bool Undo_Night(History& h, const std::string& night, std::string& error) {
 }
 
 }  // namespace
+
+bool Last_Night(History& h, int64_t& night, std::string& error) {
+  return Optional_Night(h, "nights", "SELECT max(night) FROM nights", nullptr, night, error);
+}
+
+bool First_Night_After(History& h, int64_t day, int64_t& night, std::string& error) {
+  return Optional_Night(h, "nights", "SELECT min(night) FROM nights WHERE night > ?1", &day, night,
+                        error);
+}
+
+bool Pruned_Before(History& h, int64_t& before, std::string& error) {
+  return Optional_Night(h, "pruned", "SELECT max(before) FROM pruned", nullptr, before, error);
+}
 
 bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& users,
                   int32_t records, std::string& error) {
@@ -385,18 +404,6 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
   return Step_Done(h, count, error);
 }
 
-bool First_Night_After(History& h, int64_t day, int64_t& night, std::string& error) {
-  Statement st;
-  if (!Prepare(h, "SELECT min(night) FROM nights WHERE night > ?1", st, error)) return false;
-  std::string after = Iso_Text(day);
-  sqlite3_bind_text(st.s, 1, after.c_str(), -1, SQLITE_STATIC);
-  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
-  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-  night = INT64_MIN;
-  if (text && !Day_Of(text, night)) return Fail(h, error, "a night that is no date in nights");
-  return true;
-}
-
 bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, std::string& error) {
   std::vector<std::string> nights;
   {
@@ -421,16 +428,6 @@ bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, st
     if (!Step_Done(h, drop, error)) return false;
     forgotten.insert(forgotten.begin(), day);
   }
-  return true;
-}
-
-bool Pruned_Before(History& h, int64_t& before, std::string& error) {
-  Statement st;
-  if (!Prepare(h, "SELECT max(before) FROM pruned", st, error)) return false;
-  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
-  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-  before = INT64_MIN;
-  if (text && !Day_Of(text, before)) return Fail(h, error, "a night that is no date in pruned");
   return true;
 }
 

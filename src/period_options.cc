@@ -63,15 +63,6 @@ bool Valid_Out_Name(std::string_view name) {
   return true;
 }
 
-bool Same_Blind(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k)
-    if (Upper_Ascii(static_cast<unsigned char>(a[k])) !=
-        Upper_Ascii(static_cast<unsigned char>(b[k])))
-      return false;
-  return true;
-}
-
 Period_Options Wrong(const std::string& why) {
   Period_Options o;
   o.action = Period_Options::Usage_Error;
@@ -167,7 +158,7 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
   // Case aside, as a DOS disk tells names apart.
   for (size_t i = 0; i < o.periods.size(); ++i)
     for (size_t j = 0; j < i; ++j)
-      if (Same_Blind(o.periods[i].out, o.periods[j].out))
+      if (Same_Ascii_Blind(o.periods[i].out, o.periods[j].out))
         return Wrong("two periods would write " + o.periods[i].out + "1");
   return o;
 }

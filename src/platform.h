@@ -67,7 +67,6 @@ void Copy_Attributes(const File_Handle& file, const Path_Target& from);
 bool Sync_File(const File_Handle& file);
 // False when closing reported a failed write.
 bool Close_Output_File(File_Handle& file);
-bool Remove_File(const std::string& path);
 
 // A directory held open while a run works in it. Every step in it is made
 // relative to it, never by its path again, so that no link or rename on
@@ -205,6 +204,15 @@ struct Injected_Faults {
   void (*after_putting_in_place)() = nullptr;  // after each rename
 };
 extern Injected_Faults Faults;
+// Every fault and hook back to none.
+inline void Clear_Injected_Faults() {
+  for (std::atomic<int64_t>* counter :
+       {&Faults.read_failure_in, &Faults.short_read_in, &Faults.write_failure_in,
+        &Faults.thread_start_fails, &Faults.rename_failure_in, &Faults.renames_fail_from})
+    *counter = -1;
+  Faults.no_exchange = false;
+  Faults.before_replacing = Faults.after_resolving = Faults.after_putting_in_place = nullptr;
+}
 // True for the call whose turn it is.
 inline bool Fault_Now(std::atomic<int64_t>& counter) {
   int64_t left = counter.load(std::memory_order_relaxed);

@@ -140,10 +140,6 @@ bool Close_Output_File(File_Handle& file) {
   return ok;
 }
 
-bool Remove_File(const std::string& path) {
-  return unlink(path.c_str()) == 0;
-}
-
 namespace {
 
 int Dir_Fd(const Directory_Handle& directory) {

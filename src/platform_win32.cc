@@ -199,10 +199,6 @@ bool Copy_Over(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool Remove_File(const std::string& path) {
-  return DeleteFileW(Wide(path).c_str()) != 0;
-}
-
 // Windows has no calls relative to an open directory: each step names its
 // entry by the directory's path, and the directory is held open without
 // letting it be renamed or removed meanwhile, so that the path keeps

@@ -26,23 +26,11 @@ struct Outcome {
 };
 
 Outcome Run_Here(const Test_Dir& dir, const std::function<void()>& inject) {
-  std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  std::FILE* out = std::tmpfile();
-  Console console = Open_Console(File_Handle{fileno(out)}, false);
   inject();
-  Outcome o;
-  o.status = Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
-  Faults.read_failure_in = -1;
-  Faults.short_read_in = -1;
-  Faults.write_failure_in = -1;
-  Faults.thread_start_fails = -1;
-  Flush_Console(console);
-  std::filesystem::current_path(here);
-  std::rewind(out);
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) o.console.append(buffer, n);
-  std::fclose(out);
+  In_Process_Run run = Run_In_Process(dir, [](Console& console) {
+    return Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
+  });
+  Outcome o{run.status, run.console, {}};
   for (const std::string& name : Directory_Listing(dir))
     o.files.emplace_back(name, Read_File(In(dir, name)));
   return o;

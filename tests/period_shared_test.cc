@@ -18,32 +18,14 @@
 
 namespace {
 
-struct Here_Run {
-  int status = -1;
-  std::string console;
-};
-
 // quintaro-period in this process, for the system layer's faults and hooks.
-Here_Run Run_Here(const Test_Dir& dir, const std::vector<const char*>& arguments) {
+In_Process_Run Run_Here(const Test_Dir& dir, const std::vector<const char*>& arguments) {
   std::vector<const char*> argv{"quintaro-period"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Period_Options options = Parse_Period_Arguments(static_cast<int>(argv.size()), argv.data());
-  std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  std::FILE* out = std::tmpfile();
-  Console console = Open_Console(File_Handle{fileno(out)}, false);
-  Here_Run r;
-  r.status = Run_Period(console, options, Civil_Date{2026, 12, 23});
-  Flush_Console(console);
-  Faults.rename_failure_in = -1;
-  Faults.write_failure_in = -1;
-  Faults.before_replacing = nullptr;
-  std::filesystem::current_path(here);
-  std::rewind(out);
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) r.console.append(buffer, n);
-  std::fclose(out);
-  return r;
+  return Run_In_Process(dir, [&](Console& console) {
+    return Run_Period(console, options, Civil_Date{2026, 12, 23});
+  });
 }
 
 TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
@@ -63,7 +45,7 @@ TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
       Faults.rename_failure_in = k;
     else
       Faults.write_failure_in = 0;
-    Here_Run r = Run_Here(dir, {"week", "--date", "2026-12-03"});
+    In_Process_Run r = Run_Here(dir, {"week", "--date", "2026-12-03"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(
         r.console.ends_with("Cannot write WEEK" + std::to_string(k < 4 ? k + 1 : 1) + "!\n"))
@@ -72,7 +54,7 @@ TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
   }
   // Two periods' eight bulletins are one step too: none is replaced.
   Faults.rename_failure_in = 6;
-  Here_Run r = Run_Here(dir, {"week", "month", "--date", "2026-12-03"});
+  In_Process_Run r = Run_Here(dir, {"week", "month", "--date", "2026-12-03"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.console.ends_with("Cannot write MONTH3!\n")) << r.console;
   EXPECT_EQ(Files(dir), before);
@@ -104,7 +86,7 @@ TEST(PeriodShared, AHistoryThatCannotBeCommittedPutsTheBulletinsBack) {
     std::filesystem::rename(In(dir, name), In(dir, std::string("other/") + name));
   Other_Dir = dir.path;
   Faults.before_replacing = Another_Run_Finishes_First;
-  Here_Run r = Run_Here(dir, {"week", "--date", "2026-12-02"});
+  In_Process_Run r = Run_Here(dir, {"week", "--date", "2026-12-02"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(
       r.console.ends_with("Cannot use the history QUINTARO.DB: another run created it "

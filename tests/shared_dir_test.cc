@@ -64,31 +64,10 @@ struct Shared_Dir : ::testing::Test {
 };
 
 // The run in this process, for the faults and hooks of the system layer.
-struct Here_Run {
-  int status = -1;
-  std::string console;
-};
-Here_Run Run_Here(const Test_Dir& dir) {
-  std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  std::FILE* out = std::tmpfile();
-  Console console = Open_Console(File_Handle{fileno(out)}, false);
-  Here_Run r;
-  r.status = Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
-  Flush_Console(console);
-  Faults.rename_failure_in = -1;
-  Faults.renames_fail_from = -1;
-  Faults.no_exchange = false;
-  Faults.write_failure_in = -1;
-  Faults.before_replacing = nullptr;
-  Faults.after_resolving = nullptr;
-  Faults.after_putting_in_place = nullptr;
-  std::filesystem::current_path(here);
-  std::rewind(out);
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) r.console.append(buffer, n);
-  std::fclose(out);
-  return r;
+In_Process_Run Run_Here(const Test_Dir& dir) {
+  return Run_In_Process(dir, [](Console& console) {
+    return Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
+  });
 }
 
 // Another account's links lead nowhere: not into a directory it cannot
@@ -173,7 +152,7 @@ TEST_F(Shared_Dir, ADirectorySwappedMidRunCannotRedirectTheRename) {
   Link("d/USERS", "TOP1", getuid());
   Swap_Dir = dir.path;
   Faults.before_replacing = Swap_To_Here;
-  Here_Run r = Run_Here(dir);
+  In_Process_Run r = Run_Here(dir);
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(File("USERS"), users);
   EXPECT_NE(File("decoy/USERS").find("Cities"), std::string::npos);
@@ -207,7 +186,7 @@ void Users_File_As_Top2() {
 TEST_F(Shared_Dir, TheUsersFileIsLookedForAgainJustBeforeTheRename) {
   Swap_Dir = dir.path;
   Faults.before_replacing = Users_File_As_Top2;
-  Here_Run r = Run_Here(dir);
+  In_Process_Run r = Run_Here(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.console.ends_with("Cannot write TOP2!\n")) << r.console;
   EXPECT_EQ(File("USERS"), users);
@@ -226,7 +205,7 @@ TEST_F(Shared_Dir, ARenameThatFailsPutsEveryBulletinBack) {
       SCOPED_TRACE(std::string(Bulletins[k]) + (swaps ? "" : ", no swaps"));
       Faults.rename_failure_in = k;
       Faults.no_exchange = !swaps;
-      Here_Run r = Run_Here(dir);
+      In_Process_Run r = Run_Here(dir);
       EXPECT_EQ(r.status, 1);
       EXPECT_TRUE(r.console.ends_with(std::string("Cannot write ") + Bulletins[k] + "!\n"))
           << r.console;
@@ -240,7 +219,7 @@ TEST_F(Shared_Dir, ARenameThatFailsPutsEveryBulletinBack) {
 // says where it is.
 TEST_F(Shared_Dir, AnOldBulletinThatCannotBePutBackIsKeptAndNamed) {
   Faults.renames_fail_from = 1;
-  Here_Run r = Run_Here(dir);
+  In_Process_Run r = Run_Here(dir);
   EXPECT_EQ(r.status, 1);
   const std::string said = "Cannot put TOP1 back: last night's is ";
   size_t at = r.console.find(said);
@@ -266,7 +245,7 @@ TEST_F(Shared_Dir, ABulletinAnotherRunMadeMeanwhileIsPutBack) {
     Faults.before_replacing = Another_Runs_Top3;
     Faults.rename_failure_in = 3;
     Faults.no_exchange = !swaps;
-    Here_Run r = Run_Here(dir);
+    In_Process_Run r = Run_Here(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(File("TOP3"), "another run's TOP3");
   }
@@ -285,7 +264,7 @@ TEST_F(Shared_Dir, PuttingBackNeverRemovesAnotherRunsBulletin) {
   const std::vector<std::string> listing = Directory_Listing(dir);
   Faults.after_putting_in_place = Another_Runs_Top1_Now;
   Faults.rename_failure_in = 1;
-  Here_Run r = Run_Here(dir);
+  In_Process_Run r = Run_Here(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(File("TOP1"), "another run's TOP1");
   for (const char* name : {"TOP2", "TOP3", "TOP4"}) EXPECT_EQ(File(name), Last_Night(name));
@@ -305,7 +284,7 @@ TEST_F(Shared_Dir, AnInPlaceBulletinThatFailsPutsEveryBulletinBack) {
   // After the three renames, the next write is TOP2's.
   In_Place_Countdown = 3;
   Faults.after_putting_in_place = Fail_The_In_Place_Write;
-  Here_Run r = Run_Here(dir);
+  In_Process_Run r = Run_Here(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.console.ends_with("Cannot write TOP2!\n")) << r.console;
   for (const char* name : Bulletins) EXPECT_EQ(File(name), Last_Night(name)) << name;
@@ -328,7 +307,7 @@ TEST_F(Shared_Dir, AnInPlaceBulletinIsTheFileResolved) {
   Swap_Dir = dir.path;
   // The second resolution is TOP2's.
   Faults.after_resolving = [] { Faults.after_resolving = Users_File_As_Top2_Now; };
-  Here_Run r = Run_Here(dir);
+  In_Process_Run r = Run_Here(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.console.ends_with("Cannot create TOP2!\n")) << r.console;
   EXPECT_EQ(File("USERS"), users);

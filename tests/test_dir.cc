@@ -1,5 +1,7 @@
 #include "test_dir.h"
 
+#include "platform.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -125,6 +127,23 @@ std::string Program_For_All(const std::string& program) {
     chmod(at->second.c_str(), 0755);
   }
   return at->second;
+}
+
+In_Process_Run Run_In_Process(const Test_Dir& dir, const std::function<int(Console&)>& run) {
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  std::FILE* out = std::tmpfile();
+  Console console = Open_Console(File_Handle{fileno(out)}, false);
+  In_Process_Run r;
+  r.status = run(console);
+  Flush_Console(console);
+  Clear_Injected_Faults();
+  std::filesystem::current_path(here);
+  std::rewind(out);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) r.console.append(buffer, n);
+  std::fclose(out);
+  return r;
 }
 
 std::vector<std::string> Directory_Listing(const Test_Dir& dir) {

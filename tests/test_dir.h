@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+
 struct Test_Dir {
   std::string path;
 };
@@ -46,6 +48,14 @@ Program_Result Wait_Program(const Test_Dir& dir, int pid);
 // A copy of `program` that every account may run (the build may be in a
 // directory of root's alone), for runs as another account.
 std::string Program_For_All(const std::string& program);
+
+// A run inside this process, in the directory, for the system layer's
+// faults and hooks (all cleared after it): its status and console text.
+struct In_Process_Run {
+  int status = -1;
+  std::string console;
+};
+In_Process_Run Run_In_Process(const Test_Dir& dir, const std::function<int(Console&)>& run);
 
 // The names in the directory, sorted.
 std::vector<std::string> Directory_Listing(const Test_Dir& dir);
