@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::FILE* out = std::tmpfile();
   Console console = Open_Console(File_Handle{fileno(out)}, false);
-  int status = Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
+  int status = Run_Plain(console, Bulletin_Date{12, 22, 2026});
   Flush_Console(console);
   std::filesystem::current_path(here);
   std::string output;

@@ -1,8 +1,5 @@
 #include "bulletin_file.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "device_name.h"
 #include "new_file.h"
 
@@ -239,22 +236,8 @@ bool Create_Bulletin(const std::string& name, Bulletin_File& file) {
   return Create_Bulletin(name, File_Identity{}, {}, file);
 }
 
-void Bulletin_Printf(Bulletin_File& file, const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  // Every text in a line has a precision, so no line comes near the buffer's
-  // size; one that did would be a fault in a template, and is not hidden.
-  if (n < 0 || static_cast<size_t>(n) >= sizeof text) {
-    file.failed = true;
-    return;
-  }
-  for (int k = 0; k < n; ++k) {
-    if (text[k] == '\n') file.pending.push_back('\r');
-    file.pending.push_back(text[k]);
-  }
+void Write_Bulletin(Bulletin_File& file, std::string_view bytes) {
+  file.pending += bytes;
   // A bulletin written in place waits whole until the end.
   if (file.dry) {
     if (file.pending.size() >= Bulletin_Buffer_Limit) file.pending.clear();

@@ -1,4 +1,4 @@
-// A bulletin file: written as DOS text, every line feed as CR LF, and put in
+// A file of the run (a bulletin, or the same tables in another format): put in
 // place only when the whole run's bulletins are complete, so that a caller
 // opening one at any moment gets last night's or tonight's, whole.
 //
@@ -19,9 +19,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform.h"
+#include "rankings.h"
 
 struct Bulletin_File {
   std::string name;  // as the run names it
@@ -41,9 +43,13 @@ struct Bulletin_File {
   bool dry = false;  // only looked at: nothing is made or written
 };
 
-// The most bulletins a run writes (four for each of four periods): each has
-// its own tracked slot.
-constexpr int Bulletin_Slots = 16;
+// The most files a run writes: for each of up to four sets of tables (a
+// period's, or the lifetime's) a bulletin and its ANSI screen per table,
+// then the JSON document and the web page. Each has its own tracked slot,
+// and the history two more.
+constexpr int Table_Sets = 4;
+constexpr int Bulletin_Slots = Table_Sets * Ranking_Count * 2 + 2;
+static_assert(Bulletin_Slots + 2 <= Tracked_Files);
 
 // Makes ready to write `name` (in the current directory, or wherever its
 // links lead). False when it cannot be: a DOS device name (a bulletin
@@ -56,8 +62,9 @@ constexpr int Bulletin_Slots = 16;
 bool Create_Bulletin(const std::string& name, const File_Identity& users,
                      const std::vector<Bulletin_File>& earlier, Bulletin_File& file,
                      bool dry = false);
-// Formats with one of the program's own templates; never outside text.
-void Bulletin_Printf(Bulletin_File& file, const char* format, ...);
+// Appends the bytes as they are: a renderer's lines end as its format has
+// them.
+void Write_Bulletin(Bulletin_File& file, std::string_view bytes);
 
 // Putting them in place is three steps, so that another commit (the
 // history's) can come between the second and the third. Each gives the

@@ -16,15 +16,15 @@ int main(int argc, char** argv) {
   Program_Options arguments = Parse_Arguments(argc, argv);
   Program_Action action = arguments.action;
   if (action == Program_Action::Usage_Error) {
-    std::string text = "quintaro: unknown argument '" + arguments.unknown + "'\n";
-    std::string_view usage = Usage_Text;
+    std::string text = "quintaro: " + arguments.error + "\n";
+    std::string usage = Usage();
     text += usage.substr(0, usage.find('\n') + 1);
     Write_File(Standard_Error(), text.data(), text.size());
     return Run_Usage_Error;
   }
   if (action == Program_Action::Help || action == Program_Action::Version) {
-    const char* text = action == Program_Action::Help ? Usage_Text : Version_Line;
-    return Write_File(out, text, std::strlen(text)) ? 0 : 1;
+    std::string text = action == Program_Action::Help ? Usage() : Version_Line;
+    return Write_File(out, text.data(), text.size()) ? 0 : 1;
   }
   // A console that goes away loses its text, but must not end the run
   // halfway through writing the bulletins.
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   Ignore_File_Size_Limit();
   Stop_On_Interrupt();
   Local_Date today = Today();
-  Run_Options options{action == Program_Action::Check, arguments.strict};
+  Run_Options options{action == Program_Action::Check, arguments.strict, arguments.outputs};
   Run_Report report;
   // A check's console shows nothing of the run, only its summary.
   Console console = Open_Console(options.check ? File_Handle{} : out, Is_Terminal(out));

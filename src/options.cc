@@ -2,8 +2,11 @@
 
 #include <string_view>
 
+#include "version.h"
+
 const char Usage_Text[] =
-    "usage: quintaro [--check | --strict | --help | --version]\n"
+    "usage: quintaro [--check | --strict] [--ansi] [--json FILE] [--html FILE]\n"
+    "       quintaro --help | --version\n"
     "\n"
     "Reads QUINTARO.CFG (written with the defaults when there is none) and the\n"
     "users file it names, both in the current directory, and writes the\n"
@@ -18,19 +21,20 @@ const char Usage_Text[] =
     "             warnings\n"
     "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing,\n"
     "             status 1\n"
+    "%s"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
     "The manual: man quintaro.\n";
 
-const char Version_Line[] = "quintaro 1.4\n";
+const std::string Version_Line = std::string("quintaro ") + Version_Text + "\n";
 
 Program_Options Parse_Arguments(int argc, const char* const* argv) {
   Program_Options o;
-  auto wrong = [&](std::string_view a) {
+  auto wrong = [&](const std::string& why) {
     // A mistyped option must never run for real.
     o.action = Program_Action::Usage_Error;
-    o.unknown = a;
+    o.error = why;
     return o;
   };
   auto help = [](std::string_view a) { return a == "--help" || a == "-h"; };
@@ -38,10 +42,27 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
   // A word no option has is named first, whatever stands beside it.
   for (int k = 1; k < argc; ++k) {
     std::string_view a = argv[k];
-    if (!help(a) && !version(a) && a != "--check" && a != "--strict") return wrong(a);
+    if (help(a) || version(a) || a == "--check" || a == "--strict") continue;
+    Output_Options any;
+    std::string error;
+    int at = k;
+    if (Parse_Output_Argument(argc, argv, at, any, error) != Output_Argument::Not_One) {
+      k = at;
+      continue;
+    }
+    return wrong("unknown argument '" + std::string(a) + "'");
   }
   for (int k = 1; k < argc; ++k) {
     std::string_view a = argv[k];
+    std::string error;
+    switch (Parse_Output_Argument(argc, argv, k, o.outputs, error)) {
+      case Output_Argument::Taken:
+        continue;
+      case Output_Argument::Wrong:
+        return wrong(error);
+      case Output_Argument::Not_One:
+        break;
+    }
     if (argc == 2 && help(a)) {
       o.action = Program_Action::Help;
     } else if (argc == 2 && version(a)) {
@@ -51,8 +72,14 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
     } else if (a == "--strict" && o.action == Program_Action::Run && !o.strict) {
       o.strict = true;
     } else {
-      return wrong(a);
+      return wrong("unknown argument '" + std::string(a) + "'");
     }
   }
   return o;
+}
+
+std::string Usage() {
+  std::string text = Usage_Text;
+  size_t at = text.find("%s");
+  return text.replace(at, 2, Output_Usage_Text);
 }

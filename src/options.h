@@ -3,16 +3,21 @@
 
 #include <string>
 
+#include "output_options.h"
+
 enum class Program_Action { Run, Check, Help, Version, Usage_Error };
 
 struct Program_Options {
   Program_Action action = Program_Action::Run;
   // A configuration warning stops the run before anything is written.
   bool strict = false;
-  std::string unknown;  // for Usage_Error: the argument not understood
+  Output_Options outputs;
+  // For Usage_Error: what is wrong ("unknown argument '-x'").
+  std::string error;
 };
 
 Program_Options Parse_Arguments(int argc, const char* const* argv);
 
-extern const char Usage_Text[];
-extern const char Version_Line[];
+// The usage text with the output options' lines.
+std::string Usage();
+extern const std::string Version_Line;

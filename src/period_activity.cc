@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "users_file.h"
+
 int32_t Count_Activity(int16_t tonight, int16_t baseline) {
   int32_t t = std::max<int32_t>(tonight, 0), b = std::max<int32_t>(baseline, 0);
   return t >= b ? t - b : t;
@@ -35,4 +37,16 @@ std::string Period_Label(const Period_Spec& o) {
       break;
   }
   return o.days == 1 ? "Last Day" : "Last " + std::to_string(o.days) + " Days";
+}
+
+int16_t Period_Count(const User_Counts& counts, int offset) {
+  switch (offset) {
+    case TimesOnOffset:
+      return counts.times_on;
+    case UploadsOffset:
+      return counts.uploads;
+    case DownloadsOffset:
+      return counts.downloads;
+  }
+  return 0;
 }

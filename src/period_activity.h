@@ -21,6 +21,10 @@ struct User_Counts {
 int32_t Count_Activity(int16_t tonight, int16_t baseline);
 User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline);
 
+// The count of a table that ranks the record's count at `offset`; 0 for a
+// count the history does not keep.
+int16_t Period_Count(const User_Counts& counts, int offset);
+
 // The period's first day: Monday (or Sunday) for a week, the 1st for a
 // month, N - 1 days before tonight for the last N days.
 int64_t Period_First_Day(const Period_Spec& o, int64_t tonight);

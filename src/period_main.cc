@@ -14,11 +14,11 @@ int main(int argc, char** argv) {
   Period_Options options = Parse_Period_Arguments(argc, argv);
   switch (options.action) {
     case Period_Options::Help:
-      return Write_File(out, Period_Usage_Text, std::strlen(Period_Usage_Text)) ? 0 : 1;
+      return Write_File(out, Period_Usage().data(), Period_Usage().size()) ? 0 : 1;
     case Period_Options::Version:
-      return Write_File(out, Period_Version_Line, std::strlen(Period_Version_Line)) ? 0 : 1;
+      return Write_File(out, Period_Version_Line.data(), Period_Version_Line.size()) ? 0 : 1;
     case Period_Options::Usage_Error: {
-      std::string text = "quintaro-period: " + options.error + "\n" + Period_Usage_Text;
+      std::string text = "quintaro-period: " + options.error + "\n" + Period_Usage();
       Write_File(Standard_Error(), text.data(), text.size());
       return Period_Refused;
     }

@@ -4,12 +4,13 @@
 
 #include "ascii.h"
 #include "device_name.h"
+#include "version.h"
 
 const char Period_Usage_Text[] =
     "usage: quintaro-period week|month|days N [--out NAME] [more periods ...]\n"
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
-    "                       [--strict]\n"
+    "                       [--strict] [--ansi] [--json FILE] [--html FILE]\n"
     "       quintaro-period forget YYYY-MM-DD\n"
     "       quintaro-period --help | --version\n"
     "\n"
@@ -29,6 +30,7 @@ const char Period_Usage_Text[] =
     "  --week-start sunday|monday\n"
     "             the day a week begins (monday)\n"
     "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n"
+    "%s"
     "\n"
     "forget D removes every night recorded on or after D from the history, as if\n"
     "they had never been recorded (after a wrong --date, or a wrong clock).\n"
@@ -36,7 +38,13 @@ const char Period_Usage_Text[] =
     "Exit status 0 after a complete run, 1 after any stop, 2 for a wrong\n"
     "command line or a refused date. The manual: man quintaro-period.\n";
 
-const char Period_Version_Line[] = "quintaro-period 1.4\n";
+const std::string Period_Version_Line = std::string("quintaro-period ") + Version_Text + "\n";
+
+std::string Period_Usage() {
+  std::string text = Period_Usage_Text;
+  size_t at = text.find("%s");
+  return text.replace(at, 2, Output_Usage_Text);
+}
 
 namespace {
 
@@ -94,6 +102,15 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       return true;
     };
     std::string_view v;
+    std::string error;
+    switch (Parse_Output_Argument(argc, argv, k, o.outputs, error)) {
+      case Output_Argument::Taken:
+        continue;
+      case Output_Argument::Wrong:
+        return Wrong(error);
+      case Output_Argument::Not_One:
+        break;
+    }
     if (a == "--help" || a == "-h") {
       o.action = Period_Options::Help;
       return o;

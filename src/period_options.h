@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "civil_date.h"
+#include "output_options.h"
 
 enum class Period_Kind { Week, Month, Days };
 
@@ -29,11 +30,12 @@ struct Period_Options {
   // Any warning about QUINTARO.CFG stops the run before anything is written.
   bool strict = false;
   std::string users;  // --users: this users file, not the configuration's
+  Output_Options outputs;
 };
 
 Period_Options Parse_Period_Arguments(int argc, const char* const* argv);
 // WEEK, MONTH or DAYSn.
 std::string Default_Out_Name(const Period_Spec& p);
 
-extern const char Period_Usage_Text[];
-extern const char Period_Version_Line[];
+std::string Period_Usage();
+extern const std::string Period_Version_Line;

@@ -8,19 +8,21 @@
 #include "bulletin_file.h"
 #include "colors.h"
 #include "config.h"
-#include "config_check.h"
 #include "history_db.h"
 #include "period_activity.h"
 #include "period_board.h"
 #include "period_report.h"
 #include "run.h"
-#include "tables.h"
+#include "run_files.h"
+#include "run_steps.h"
+#include "version.h"
 
 namespace {
 
-void Warn(const std::string& text) {
-  Write_File(Standard_Error(), text.data(), text.size());
-}
+static_assert(Max_Periods <= Table_Sets, "each period's files have their slots");
+
+// Each Period_Kind as the JSON document names it.
+constexpr const char* Period_Kinds[] = {"week", "month", "days"};
 
 // A bulletin name that leads to the history (a link) must not be written.
 bool Leads_To_History(const Bulletin_File& file) {
@@ -33,12 +35,12 @@ bool Leads_To_History(const Bulletin_File& file) {
 struct Period_Files {
   Users_File users;
   History history;
-  std::vector<Bulletin_File> bulletins;
+  Run_Files run;
 };
 
 int Stop(Console& console, Period_Files& files, const std::string& message, int status) {
   Close_Users_File(files.users);
-  Discard_Bulletins(files.bulletins);
+  Discard_Bulletins(files.run.files);
   Close_History(files.history);
   Console_Write(console, message);
   return status;
@@ -49,31 +51,18 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   Clear_Screen(console);
   Console_Printf(console, "Period Bulletins: QUINTARO v%s \n", Version_Text);
   Config config;
-  switch (Read_Config(console, config, true)) {
-    case Config_Result::Read:
-    case Config_Result::Defaults:
-      break;
-    case Config_Result::Cannot_Create:
-      return Stop(console, files, std::string("Cannot create ") + Config_File_Name + "!\n",
-                  Period_Stopped);
-    case Config_Result::Cannot_Open:
-      return Stop(console, files, Cannot_Open(Config_File_Name), Period_Stopped);
-  }
-  std::vector<std::string> mistakes = Config_Warnings(config);
-  for (const std::string& w : mistakes) Warn(w);
-  if (options.strict && !mistakes.empty()) return Stop(console, files, Strict_Stop, Period_Stopped);
+  Step_Options steps{true, false, options.strict};
+  bool defaults = false;
+  std::vector<std::string> warnings;
+  std::string stop;
+  if (!Read_Checked_Config(console, steps, config, defaults, warnings, stop))
+    return Stop(console, files, stop, Period_Stopped);
   Color_Codes colors = Build_Color_Codes(config);
   // A backup's nights are recorded from the backup, never copied over the
   // board's own users file.
   if (!options.users.empty()) config.inputfilename = options.users;
-
-  Console_Write(console, "Opening User file....\n");
-  if (!Open_Users_File(config.inputfilename, files.users))
-    return Stop(console, files, Cannot_Open(config.inputfilename), Period_Stopped);
-  std::vector<std::string> users_mistakes = Users_File_Warnings(config, files.users.length);
-  for (const std::string& w : users_mistakes) Warn(w);
-  if (options.strict && !users_mistakes.empty())
-    return Stop(console, files, Strict_Stop, Period_Stopped);
+  if (!Open_Checked_Users(console, steps, config, files.users, warnings, stop))
+    return Stop(console, files, stop, Period_Stopped);
   // The history is never read as a users file (a mistyped --users).
   Path_Target history_file;
   if (Resolve_Path(History_File_Name, history_file) && history_file.exists &&
@@ -90,7 +79,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   std::vector<int32_t> user_of;
   std::vector<std::string> repeated;
   std::vector<Night_User> users = Night_Users(board, user_of, repeated);
-  for (const std::string& w : repeated) Warn(w);
+  for (const std::string& w : repeated) Write_File(Standard_Error(), w.data(), w.size());
 
   int64_t tonight = Day_Number(options.dated ? options.date : today);
   std::string error;
@@ -120,13 +109,24 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   int64_t known = 0;
   if (!Known_From(history, known, error)) return history_stop();
   std::vector<std::vector<User_Counts>> activities;
-  std::vector<std::string> labels;
+  std::vector<Tops> sets;
+  Civil_Date d = From_Day_Number(tonight);
   for (const Period_Spec& p : options.periods) {
     int64_t first_day = Period_First_Day(p, tonight);
-    std::string label = Period_Label(p);
+    Tops& tops = sets.emplace_back();
+    tops.date = Bulletin_Date{d.month, d.day, d.year};
+    tops.records = board.records;
+    tops.period = true;
+    Period_Facts& facts = tops.facts;
+    facts.kind = Period_Kinds[static_cast<int>(p.kind)];
+    facts.days = p.days;
+    facts.first_day = Iso_Text(first_day);
+    facts.tonight = Iso_Text(tonight);
+    facts.label = Period_Label(p);
     if (known > first_day) {
       first_day = known;
-      label += ", since " + Us_Text(known - 1);
+      facts.since = Iso_Text(known);
+      facts.label += ", since " + Us_Text(known - 1);
     }
     Baselines base;
     if (!Changed_Since(history, first_day, base, error)) return history_stop();
@@ -144,35 +144,23 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
       activity[static_cast<size_t>(r)] =
           Activity(user.counts, b == base.end() ? user.counts : b->second);
     }
-    labels.push_back(label);
   }
   if (!Prune_History(history, tonight, last, Day_Number(today), options.keep, error))
     return history_stop();
 
-  bool separate = Is_Separate_Mode(config.format);
-  int per_period = separate ? 4 : 1;
-  Civil_Date d = From_Day_Number(tonight);
-  for (const Period_Spec& p : options.periods) {
-    for (int k = 1; k <= per_period; ++k) {
-      std::string name = p.out + std::to_string(k);
-      Bulletin_File file;
-      if (!Create_Bulletin(name, files.users.identity, files.bulletins, file) ||
-          Leads_To_History(file)) {
-        files.bulletins.push_back(std::move(file));
-        return Stop(console, files, "Cannot create " + name + "!\n", Period_Stopped);
-      }
-      Write_Period_Bulletin_Header(file, colors, Bulletin_Date{d.month, d.day, d.year});
-      files.bulletins.push_back(std::move(file));
-    }
-  }
+  Run_Files& run = files.run;
+  run.options = options.outputs;
+  run.separate = Is_Separate_Mode(config.format);
+  std::vector<std::string> bases;
+  for (const Period_Spec& p : options.periods) bases.push_back(p.out);
+  std::string failed_name;
+  if (!Create_Run_Files(bases, files.users.identity, false, Leads_To_History, run, failed_name))
+    return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
   for (size_t n = 0; n < options.periods.size(); ++n) {
-    Bulletin_File* outfile[4];
-    for (int k = 0; k < 4; ++k)
-      outfile[k] = &files.bulletins[n * static_cast<size_t>(per_period) + (separate ? k : 0)];
-    Period_Tables tables{board, activities[n], config, colors, console, labels[n]};
-    Report_Status status = Write_Period_Tables(tables, outfile);
-    if (status != Report_Status::Done) return Stop(console, files, No_Memory, Period_Stopped);
+    Period_Tables tables{board, activities[n], config, console, sets[n].facts.label};
+    Rank_Period_Tables(tables, sets[n]);
   }
+  Write_Run_Files(sets, colors, run);
 
   // The bulletins in place first, the night committed after: a run that
   // fails at either leaves both as they were.
@@ -180,17 +168,17 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   auto say_failed = [&] {
     for (const std::string& line : failed) Console_Write(console, line);
   };
-  if (!Replace_Bulletins(files.bulletins, failed)) {
+  if (!Replace_Bulletins(files.run.files, failed)) {
     say_failed();
     return Stop(console, files, "", Period_Stopped);
   }
   if (!Commit_History(history, error)) {
-    Restore_Bulletins(files.bulletins, failed);
+    Restore_Bulletins(files.run.files, failed);
     say_failed();
     return history_stop();
   }
   Close_History(history);
-  Finish_Bulletins(files.bulletins, failed);
+  Finish_Bulletins(files.run.files, failed);
   say_failed();
   if (!failed.empty()) return Period_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   \n\n");

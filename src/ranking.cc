@@ -17,20 +17,21 @@ int32_t Candidate_Count(int TopUsersSize, int32_t NumberOfUsers) {
   return std::clamp<int32_t>(TopUsersSize + 5, 0, NumberOfUsers);
 }
 
-bool Sort_Rankings(Ranking* const (&rankings)[3], int32_t count) {
+bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count) {
+  if (rankings.empty()) return true;
   std::atomic<bool> out_of_memory{false};
   int threads = Worker_Threads(static_cast<int64_t>(rankings[0]->Number.size));
   auto sort = [&](int k) {
     try {
-      Rank_Through(*rankings[k], count);
+      Rank_Through(*rankings[static_cast<size_t>(k)], count);
     } catch (const std::bad_alloc&) {
       out_of_memory = true;
     }
   };
   if (threads > 1) {
-    Run_Workers(3, sort);
+    Run_Workers(static_cast<int>(rankings.size()), sort);
   } else {
-    for (int k = 0; k < 3; ++k) sort(k);
+    for (size_t k = 0; k < rankings.size(); ++k) sort(static_cast<int>(k));
   }
   return !out_of_memory;
 }

@@ -1,9 +1,10 @@
-// The rankings of the three users tables: every record's count with its
+// The rankings of the users tables: every record's count with its
 // record number, ordered most first by the partition sort, which is carried
 // out only as far as a table needs.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "partition_sort.h"
 #include "record_array.h"
@@ -35,7 +36,7 @@ int32_t Candidate_Count(int TopUsersSize, int32_t NumberOfUsers);
 
 // Sorts the first `count` places of each ranking, side by side on their own
 // threads where there are cores for them. False when memory ran out.
-bool Sort_Rankings(Ranking* const (&rankings)[3], int32_t count);
+bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count);
 
 // Afterwards Number[0 .. need - 1] hold their final entries.
 void Rank_Through(Ranking& ranking, int32_t need);

@@ -10,9 +10,12 @@
 #include "config.h"
 #include "config_check.h"
 #include "ranking.h"
+#include "run_files.h"
+#include "run_steps.h"
 #include "top_cities.h"
 #include "top_users.h"
 #include "users_scan.h"
+#include "version.h"
 #include "worker_threads.h"
 
 namespace {
@@ -33,13 +36,6 @@ int Stop(Console& console, Run_Report& report, const std::string& message, Users
   return Stopped(console, report, message);
 }
 
-void Warn(const Run_Options& options, Run_Report& report, const std::vector<std::string>& found) {
-  for (const std::string& w : found) {
-    report.warnings.push_back(w);
-    if (!options.check) Write_File(Standard_Error(), w.data(), w.size());
-  }
-}
-
 bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
   // An array of no entries counts as one that could not be had.
   if (entries <= 0) return false;
@@ -54,69 +50,61 @@ bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
 constexpr const char* No_User_Memory = "Insufficient main memory!";
 
 int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& options,
-              Run_Report& report, std::vector<Bulletin_File>& bulletins) {
+              Run_Report& report, Run_Files& files) {
+  std::vector<Bulletin_File>& bulletins = files.files;
   Clear_Screen(console);
   Console_Printf(console, "Bulletin Generator: SORVENTA.EXE v%s \n", Version_Text);
 
   Config& config = report.config;
-  switch (Read_Config(console, config, !options.check)) {
-    case Config_Result::Read:
-      break;
-    case Config_Result::Defaults:
-      report.defaults = true;
-      break;
-    case Config_Result::Cannot_Create:
-      return Stopped(console, report, std::string("Cannot create ") + Config_File_Name + "!\n");
-    case Config_Result::Cannot_Open:
-      return Stopped(console, report, Cannot_Open(Config_File_Name));
-  }
-  std::vector<std::string> mistakes = Config_Warnings(config);
-  Warn(options, report, mistakes);
-  if (options.strict && !options.check && !mistakes.empty())
-    return Stopped(console, report, Strict_Stop);
+  // A check writes no file (not even the default QUINTARO.CFG) and keeps
+  // its warnings for its summary.
+  Step_Options steps{!options.check, options.check, options.strict && !options.check};
+  std::string stop;
+  if (!Read_Checked_Config(console, steps, config, report.defaults, report.warnings, stop))
+    return Stopped(console, report, stop);
   Color_Codes colors = Build_Color_Codes(config);
   report.colors = colors;
 
-  Console_Write(console, "Opening User file....\n");
   Users_File users;
-  if (!Open_Users_File(config.inputfilename, users))
-    return Stopped(console, report, Cannot_Open(config.inputfilename));
+  bool opened = Open_Checked_Users(console, steps, config, users, report.warnings, stop);
+  if (!opened && !Is_Open(users.file)) return Stopped(console, report, stop);
   int32_t NumberOfUsers = users.NumberOfUsers;
   report.records = NumberOfUsers;
-  std::vector<std::string> users_mistakes = Users_File_Warnings(config, users.length);
-  Warn(options, report, users_mistakes);
-  if (options.strict && !options.check && !users_mistakes.empty())
-    return Stop(console, report, Strict_Stop, users, bulletins);
+  if (!opened) return Stop(console, report, stop, users, bulletins);
 
   std::vector<SysRecord> User;
   if (!Allocate_User(User, std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5))
     return Stop(console, report, No_User_Memory, users, bulletins);
   Console_Printf(console, "\n%d users found.\n", NumberOfUsers);
 
-  bool separate = Is_Separate_Mode(config.format);
-  for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) {
-    if (!separate && bulletins.size() == 1) break;
-    Bulletin_File file;
-    if (!Create_Bulletin(name, users.identity, bulletins, file, options.check))
-      return Stop(console, report, std::string("Cannot create ") + name + "!\n", users, bulletins);
-    Write_Bulletin_Header(file, colors, today);
-    report.bulletins.push_back(file.place.target.path);
-    bulletins.push_back(std::move(file));
-  }
-  auto outfile = [&](int k) -> Bulletin_File& { return bulletins[separate ? k : 0]; };
+  files.options = options.outputs;
+  files.separate = Is_Separate_Mode(config.format);
+  std::string failed_name;
+  bool created =
+      Create_Run_Files({"TOP"}, users.identity, options.check, nullptr, files, failed_name);
+  report.bulletins = File_Targets(files, true);
+  report.outputs = File_Targets(files, false);
+  if (!created)
+    return Stop(console, report, "Cannot create " + failed_name + "!\n", users, bulletins);
 
   if (options.check && !Count_Excluded(users, config.Exclude_Names, report.excluded_matches))
     return Stop(console, report, "Cannot read " + config.inputfilename + "!\n", users, bulletins);
   // No records means no city array: the cities report's allocation fails.
   if (NumberOfUsers == 0) return Stop(console, report, No_Memory, users, bulletins);
   Report_Context run{users, config, colors, console};
-  // One read of the file serves all four reports; the rankings' entries
+  Tops tops{today, NumberOfUsers};
+  for (int k = 0; k < Ranking_Count; ++k) tops.tables.push_back(Table_Rows{k});
+  // One read of the file serves all the reports; the rankings' entries
   // (the array each user report ranks) are read with the cities.
   Users_Scan scan;
   Report_Status status = Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan);
-  Ranking uploads = Start_Ranking(std::move(scan.Uploads));
-  Ranking downloads = Start_Ranking(std::move(scan.Downloads));
-  Ranking times_on = Start_Ranking(std::move(scan.TimesOn));
+  Ranking rankings[Ranking_Count];
+  std::vector<Ranking*> users_rankings;
+  for (int k = 0; k < Ranking_Count; ++k) {
+    if (Rankings[k].kind != Table_Kind::Users) continue;
+    rankings[k] = Start_Ranking(std::move(scan.counts[k]));
+    users_rankings.push_back(&rankings[k]);
+  }
   int32_t candidates = Candidate_Count(config.TopUsersSize, NumberOfUsers);
   if (status == Report_Status::Done) {
     Record_Array<HomeTown> TopCities2;
@@ -129,9 +117,9 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
     bool sorted = true;
     auto part = [&](int k) {
       if (k == 0)
-        status = Find_TopCities(TopCities2, TotCalls, NumberOfUsers, run, outfile(0));
+        status = Find_TopCities(TopCities2, TotCalls, NumberOfUsers, run, tops.tables[0]);
       else
-        sorted = Sort_Rankings({&uploads, &downloads, &times_on}, candidates);
+        sorted = Sort_Rankings(users_rankings, candidates);
     };
     if (status == Report_Status::Done) {
       if (Worker_Threads(NumberOfUsers) > 1) {
@@ -143,17 +131,14 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
       if (status == Report_Status::Done && !sorted) status = Report_Status::No_Memory;
     }
   }
-  if (status == Report_Status::Done)
-    status = Top_Uploaders(uploads, candidates, User, run, outfile(1));
-  if (status == Report_Status::Done)
-    status = Top_Downloaders(downloads, candidates, User, run, outfile(2));
-  if (status == Report_Status::Done)
-    status = Top_Callers(times_on, candidates, User, run, outfile(3));
+  for (int k = 1; k < Ranking_Count && status == Report_Status::Done; ++k)
+    status = Top_Users(rankings[k], candidates, User, run, tops.tables[static_cast<size_t>(k)]);
   if (status == Report_Status::No_Memory) return Stop(console, report, No_Memory, users, bulletins);
   if (status == Report_Status::Cannot_Read)
     return Stop(console, report, "Cannot read " + config.inputfilename + "!\n", users, bulletins);
 
   Close_Users_File(users);
+  Write_Run_Files({tops}, colors, files);
   std::vector<std::string> failed = Commit_Bulletins(bulletins);
   for (const std::string& line : failed) {
     report.stop_message += line;
@@ -167,19 +152,14 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
 
 }  // namespace
 
-std::string Cannot_Open(const std::string& name) {
-  return "Cannot open " + name + " or " + name + " not found!\n";
-}
-
 int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options& options,
                  Run_Report& report) {
-  std::vector<Bulletin_File> bulletins;
+  Run_Files files;
   try {
-    return Run_Steps(console, today, options, report, bulletins);
+    return Run_Steps(console, today, options, report, files);
   } catch (const std::bad_alloc&) {
-    // Any other allocation that fails (a line of text, a name) stops the
-    // run as the arrays' do.
-    Discard_Bulletins(bulletins);
+    // Any allocation that fails stops the run as the arrays' do.
+    Discard_Bulletins(files.files);
     report.stop_message = No_Memory;
     try {
       Console_Write(console, No_Memory);
@@ -189,9 +169,4 @@ int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options
     }
     return Run_Stopped;
   }
-}
-
-int Run_Quintaro(Console& console, const Bulletin_Date& today) {
-  Run_Report report;
-  return Run_Quintaro(console, today, Run_Options{}, report);
 }

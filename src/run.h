@@ -7,7 +7,9 @@
 #include "colors.h"
 #include "config.h"
 #include "console.h"
-#include "tables.h"
+#include "run_files.h"
+#include "run_steps.h"
+#include "table_rows.h"
 
 // Exit statuses: 0 after a complete run, 1 after any early stop, 2 for an
 // argument not understood; a check that finds a run would complete with
@@ -22,10 +24,8 @@ struct Run_Options {
   bool check = false;
   // Any warning about QUINTARO.CFG stops the run before anything is written.
   bool strict = false;
+  Output_Options outputs;
 };
-
-// The stop of a strict run with warnings.
-constexpr const char* Strict_Stop = "QUINTARO.CFG has mistakes: nothing written.\n";
 
 // What the run found, for a check's summary.
 struct Run_Report {
@@ -34,6 +34,7 @@ struct Run_Report {
   Color_Codes colors{};
   int32_t records = -1;                // -1 before the users file is open
   std::vector<std::string> bulletins;  // the files the bulletins' names lead to
+  std::vector<std::string> outputs;    // and those of the other formats
   std::vector<std::string> warnings;
   // The records each excluded name matches; -1 before they are counted.
   int64_t excluded_matches[5] = {-1, -1, -1, -1, -1};
@@ -43,11 +44,7 @@ struct Run_Report {
 // The stop when memory runs out, for all but the users' records.
 constexpr const char* No_Memory = "Insufficient Main Memory!";
 
-// The stop for a file that cannot be opened (QUINTARO.CFG, the users file).
-std::string Cannot_Open(const std::string& name);
-
 // Warnings go to standard error as they are found (a check keeps them for
 // its summary).
 int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options& options,
                  Run_Report& report);
-int Run_Quintaro(Console& console, const Bulletin_Date& today);

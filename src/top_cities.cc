@@ -5,7 +5,6 @@
 
 #include "partition_sort.h"
 #include "percent.h"
-#include "tables.h"
 
 Report_Status Group_Cities(std::vector<City_Tally>& tallies, Record_Array<HomeTown>& TopCities2) {
   try {
@@ -16,35 +15,31 @@ Report_Status Group_Cities(std::vector<City_Tally>& tallies, Record_Array<HomeTo
   return Report_Status::Done;
 }
 
-Report_Status Find_TopCities(Record_Array<HomeTown>& TopCities2, int64_t TotCalls,
-                             int32_t NumberOfUsers, Report_Context& run, Bulletin_File& outfile) {
-  Lazy_Sort by_calls;
-  try {
-    by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size));
-  } catch (const std::bad_alloc&) {
-    return Report_Status::No_Memory;
-  }
-  int32_t NumberOfCities = static_cast<int32_t>(TopCities2.size);
-  int TopCitiesSize = run.config.TopCitiesSize;
-
-  Console_Printf(run.console, "\nCalculating the Top %2d Cities............    ", TopCitiesSize);
-  Progress_Phase grouping = Start_Phase(NumberOfUsers - 1);
-  Show_Progress_Steps(run.console, grouping, 0, NumberOfUsers);
-
+void Rank_Cities(Record_Array<HomeTown>& cities, Lazy_Sort& by_calls, int64_t TotCalls,
+                 Table_Rows& rows) {
   // Only the rows shown need their final places; the rest of the order
   // never reaches a bulletin.
-  int32_t rows = std::clamp<int32_t>(TopCitiesSize, 0, NumberOfCities);
+  int32_t shown = std::clamp<int32_t>(rows.size, 0, static_cast<int32_t>(cities.size));
+  Sort_Prefix(cities.data, by_calls, shown, Calls_Before{});
+  for (int32_t k = 0; k < shown; ++k) {
+    const HomeTown& e = cities[static_cast<size_t>(k)];
+    if (!rows.title.empty() && e.Calls <= 0) break;
+    rows.cities.push_back(City_Row{e, Share_Percent(e.Calls, TotCalls)});
+  }
+}
+
+Report_Status Find_TopCities(Record_Array<HomeTown>& TopCities2, int64_t TotCalls,
+                             int32_t NumberOfUsers, Report_Context& run, Table_Rows& rows) {
+  // On a worker thread beside the rankings' sorts: its memory stop is its own.
   try {
-    Sort_Prefix(TopCities2.data, by_calls, rows, Calls_Before{});
+    Lazy_Sort by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size));
+    rows.size = run.config.TopCitiesSize;
+    Console_Printf(run.console, Lead_In(rows.Def(), false).c_str(), rows.size);
+    Progress_Phase grouping = Start_Phase(NumberOfUsers - 1);
+    Show_Progress_Steps(run.console, grouping, 0, NumberOfUsers);
+    Rank_Cities(TopCities2, by_calls, TotCalls, rows);
   } catch (const std::bad_alloc&) {
     return Report_Status::No_Memory;
   }
-
-  Write_Cities_Head(outfile, run.colors, TopCitiesSize);
-  for (int32_t counter = 0; counter < rows; ++counter) {
-    const HomeTown& e = TopCities2[counter];
-    Write_City_Row(outfile, run.colors, e, Share_Percent(e.Calls, TotCalls));
-  }
-  Write_Cities_Bottom(outfile, run.colors);
   return Report_Status::Done;
 }

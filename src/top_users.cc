@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <new>
 
 #include "ascii.h"
-#include "tables.h"
 
 namespace {
 
@@ -17,18 +15,6 @@ bool Same_Start(const char* name, const char* entry) {
     if (Upper_Ascii(a) != Upper_Ascii(b)) return false;
   }
   return true;
-}
-
-const char* Calculating_Lead_In(Users_Table table) {
-  switch (table) {
-    case Users_Table::Uploaders:
-      return "\rCalculating the Top %2d Uploaders.........    ";
-    case Users_Table::Downloaders:
-      return "\rCalculating the Top %2d Downloaders.......    ";
-    case Users_Table::Callers:
-      break;
-  }
-  return "\rCalculating Top %2d Callers...............    ";
 }
 
 }  // namespace
@@ -60,11 +46,11 @@ bool Count_Excluded(const Users_File& file, const char (&Exclude_Names)[5][25],
   return true;
 }
 
-namespace {
-
-Report_Status Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
-                        std::vector<SysRecord>& User, Report_Context& run, Bulletin_File& outfile) {
+Report_Status Top_Users(Ranking& ranking, int32_t candidates, std::vector<SysRecord>& User,
+                        Report_Context& run, Table_Rows& rows) {
+  const Ranking_Def& table = rows.Def();
   int TopUsersSize = run.config.TopUsersSize;
+  rows.size = TopUsersSize;
   int32_t NumberOfUsers = static_cast<int32_t>(ranking.Number.size);
   IntArray* Number = ranking.Number.data;
 
@@ -72,7 +58,7 @@ Report_Status Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
   Progress_Phase reading = Start_Phase(NumberOfUsers - 1);
   Show_Progress_Steps(run.console, reading, 0, NumberOfUsers);
 
-  Console_Printf(run.console, Calculating_Lead_In(table), TopUsersSize);
+  Console_Printf(run.console, Lead_In(table, false).c_str(), TopUsersSize);
   Progress_Phase fetching = Start_Phase(candidates - 1);
   for (int32_t k = 0; k < candidates; ++k) {
     Show_Progress(run.console, fetching, k);
@@ -80,7 +66,6 @@ Report_Status Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
       return Report_Status::Cannot_Read;
   }
 
-  Write_Users_Head(outfile, run.colors, table, TopUsersSize);
   // Each excluded candidate lets the scan reach one further; past the
   // fetched ones, more are ranked and read as they are needed.
   int32_t Maximum = TopUsersSize;
@@ -88,37 +73,15 @@ Report_Status Top_Users(Users_Table table, Ranking& ranking, int32_t candidates,
   for (int32_t k = 0; k < Maximum && k < NumberOfUsers; ++k) {
     SysRecord* candidate = &User[k];
     if (k >= candidates) {
-      try {
-        Rank_Through(ranking, k + 1);
-      } catch (const std::bad_alloc&) {
-        return Report_Status::No_Memory;
-      }
+      Rank_Through(ranking, k + 1);
       if (!Read_User_Record(run.users, Number[k].Place, Number[k].Value, table, further))
         return Report_Status::Cannot_Read;
       candidate = &further;
     }
     if (Check_for_Exclusion(candidate->UserName, run.config.Exclude_Names) != 0)
-      Write_User_Row(outfile, run.colors, table, *candidate);
+      rows.users.push_back(*candidate);
     else
       ++Maximum;
   }
-  Write_Users_Bottom(outfile, run.colors, table);
   return Report_Status::Done;
-}
-
-}  // namespace
-
-Report_Status Top_Uploaders(Ranking& uploads, int32_t candidates, std::vector<SysRecord>& User,
-                            Report_Context& run, Bulletin_File& outfile) {
-  return Top_Users(Users_Table::Uploaders, uploads, candidates, User, run, outfile);
-}
-
-Report_Status Top_Downloaders(Ranking& downloads, int32_t candidates, std::vector<SysRecord>& User,
-                              Report_Context& run, Bulletin_File& outfile) {
-  return Top_Users(Users_Table::Downloaders, downloads, candidates, User, run, outfile);
-}
-
-Report_Status Top_Callers(Ranking& times_on, int32_t candidates, std::vector<SysRecord>& User,
-                          Report_Context& run, Bulletin_File& outfile) {
-  return Top_Users(Users_Table::Callers, times_on, candidates, User, run, outfile);
 }

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "rankings.h"
+
 int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   int n = 0;
   while (n < limit && offset < record.length) {
@@ -13,22 +15,13 @@ int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   return offset;
 }
 
-void Decode_User_Record(RecordBytes record, int32_t Value, Users_Table table, SysRecord& d) {
+void Decode_User_Record(RecordBytes record, int32_t Value, const Ranking_Def& table, SysRecord& d) {
   int after_name = Read_Text(record, NameOffset, NameLimit, d.UserName);
   Read_Text(record, after_name, CityLimit, d.CityState);
   Read_Text(record, LastOnOffset, LastOnLimit, d.LastOnDate);
   d.SecLevel = Read_Byte(record, SecLevelOffset);
-  switch (table) {
-    case Users_Table::Uploaders:
-      d.NumUploads = static_cast<int16_t>(Value);
-      break;
-    case Users_Table::Downloaders:
-      d.NumDownloads = Read_Count(record, DownloadsOffset);
-      break;
-    case Users_Table::Callers:
-      d.NumTimesOn = static_cast<int16_t>(Value);
-      break;
-  }
+  d.Count =
+      table.count_read_again ? Read_Count(record, table.count_offset) : static_cast<int16_t>(Value);
 }
 
 int32_t Record_Count(int64_t length) {
@@ -51,11 +44,11 @@ int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size)
   return static_cast<int>(Read_File_At(file.file, position, buffer, static_cast<size_t>(size)));
 }
 
-bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
-                      SysRecord& d) {
-  uint8_t bytes[DisplayedBytes];
+bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value,
+                      const Ranking_Def& table, SysRecord& d) {
+  uint8_t bytes[Fetched_Bytes];
   int64_t position = static_cast<int64_t>(Place) * UserRecordSize;
-  int length = Read_At(file, position, bytes, DisplayedBytes);
+  int length = Read_At(file, position, bytes, Fetched_Bytes);
   if (length < 0) return false;
   Decode_User_Record(RecordBytes{bytes, length}, Value, table, d);
   return true;

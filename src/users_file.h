@@ -34,9 +34,7 @@ struct SysRecord {
   char CityState[25];
   char LastOnDate[7];
   uint8_t SecLevel;
-  int16_t NumTimesOn;
-  int16_t NumUploads;
-  int16_t NumDownloads;
+  int16_t Count;  // the count its table ranks
 };
 
 // The bytes of one record that are there to read. A record past the end of a
@@ -62,13 +60,12 @@ inline int16_t Read_Count(RecordBytes record, int offset) {
   return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
 }
 
-// Which count a users table shows, and so which field ranks it.
-enum class Users_Table { Uploaders, Downloaders, Callers };
+struct Ranking_Def;
 
-// Fills `d` from record bytes as a users table shows it. The city continues
-// where the name stopped, so a line feed inside the name shifts the city.
-// Uploads and times-on are the ranked `Value`; downloads are read again.
-void Decode_User_Record(RecordBytes record, int32_t Value, Users_Table table, SysRecord& d);
+// Fills `d` from record bytes as `table` shows it. The city continues where
+// the name stopped, so a line feed inside the name shifts the city. The
+// count is the ranked `Value`, or read again where the table says so.
+void Decode_User_Record(RecordBytes record, int32_t Value, const Ranking_Def& table, SysRecord& d);
 
 // A city text as the cities report compares it, NUL-padded to 24 bytes. A
 // text holds no NUL, so its words alone tell it apart from every other.
@@ -147,5 +144,5 @@ int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size)
 
 // Reads the displayed fields of record `Place` from the file as it is now;
 // false when the reading failed.
-bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value, Users_Table table,
-                      SysRecord& d);
+bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value,
+                      const Ranking_Def& table, SysRecord& d);

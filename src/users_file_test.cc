@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "rankings.h"
 #include "users_writer.h"
 
 namespace {
@@ -46,21 +47,21 @@ TEST(UsersFile, UserRecordFieldsAndTheShiftedCity) {
   Fixture_User u{"JOHN SMITH", "Austin, TX", "091590", 255, 10, 20, 30};
   std::string record = User_Record(u);
   SysRecord d{};
-  Decode_User_Record(Bytes(record), -7, Users_Table::Uploaders, d);
+  Decode_User_Record(Bytes(record), -7, Rankings[1], d);
   EXPECT_STREQ(d.UserName, "JOHN SMITH               ");
   EXPECT_STREQ(d.CityState, "Austin, TX              ");
   EXPECT_STREQ(d.LastOnDate, "091590");
   EXPECT_EQ(d.SecLevel, 255);
-  EXPECT_EQ(d.NumUploads, -7);  // from the ranking entry, not the record
+  EXPECT_EQ(d.Count, -7);  // from the ranking entry, not the record
 
-  Decode_User_Record(Bytes(record), -7, Users_Table::Downloaders, d);
-  EXPECT_EQ(d.NumDownloads, 30);  // read again from the record
-  Decode_User_Record(Bytes(record), 99, Users_Table::Callers, d);
-  EXPECT_EQ(d.NumTimesOn, 99);
+  Decode_User_Record(Bytes(record), -7, Rankings[2], d);
+  EXPECT_EQ(d.Count, 30);  // read again from the record
+  Decode_User_Record(Bytes(record), 99, Rankings[3], d);
+  EXPECT_EQ(d.Count, 99);
 
   // A line feed at offset 10 ends the name there and starts the city after it.
   record[10] = '\n';
-  Decode_User_Record(Bytes(record), 0, Users_Table::Callers, d);
+  Decode_User_Record(Bytes(record), 0, Rankings[3], d);
   EXPECT_EQ(std::string(d.UserName), record.substr(0, 11));
   EXPECT_EQ(std::string(d.CityState), record.substr(11, 24));
 }
@@ -93,12 +94,12 @@ TEST(UsersFile, CityTextAsTheCitiesReportComparesIt) {
 TEST(UsersFile, ARecordCutShortReadsOnlyWhatIsThere) {
   std::string record = User_Record(Fixture_User{"ANN", "Bree", "010101", 50, 1, 2, 300});
   SysRecord d{};
-  Decode_User_Record(Bytes(record.substr(0, 30)), 0, Users_Table::Downloaders, d);
+  Decode_User_Record(Bytes(record.substr(0, 30)), 0, Rankings[2], d);
   EXPECT_STREQ(d.UserName, "ANN                      ");
   EXPECT_STREQ(d.CityState, "Bree ");
   EXPECT_STREQ(d.LastOnDate, "");
   EXPECT_EQ(d.SecLevel, 0);
-  EXPECT_EQ(d.NumDownloads, 0);
+  EXPECT_EQ(d.Count, 0);
 }
 
 }  // namespace

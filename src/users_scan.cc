@@ -19,18 +19,16 @@ bool Scan_Records(const Users_File& file, int32_t from, int count, uint8_t* buff
   int got =
       Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer, count * UserRecordSize);
   if (got < 0) return false;
-  IntArray* uploads = scan.Uploads.data;
-  IntArray* downloads = scan.Downloads.data;
-  IntArray* times_on = scan.TimesOn.data;
+  IntArray* entries[Ranking_Count];
+  for (int k = 0; k < Ranking_Count; ++k) entries[k] = scan.counts[k].data;
   for (int i = 0; i < count; ++i) {
     int offset = i * UserRecordSize;
     RecordBytes record{buffer + offset, std::clamp(got - offset, 0, UserRecordSize)};
     int32_t r = from + i;
-    int16_t calls = Read_Count(record, TimesOnOffset);
-    times_on[r] = IntArray{calls, r};
-    uploads[r] = IntArray{Read_Count(record, UploadsOffset), r};
-    downloads[r] = IntArray{Read_Count(record, DownloadsOffset), r};
-    Tally_City(tally, City_Text(record), 1, calls);
+    for (int k = 0; k < Ranking_Count; ++k)
+      if (Rankings[k].kind == Table_Kind::Users)
+        entries[k][r] = IntArray{Read_Count(record, Rankings[k].count_offset), r};
+    Tally_City(tally, City_Text(record), 1, Read_Count(record, Rankings[0].count_offset));
   }
   return true;
 }
@@ -42,9 +40,9 @@ Report_Status Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int
   std::atomic<bool> out_of_memory{false}, cannot_read{false};
   std::vector<City_Tally> tallies;
   try {
-    scan.Uploads = Allocate_Records<IntArray>(NumberOfUsers);
-    scan.Downloads = Allocate_Records<IntArray>(NumberOfUsers);
-    scan.TimesOn = Allocate_Records<IntArray>(NumberOfUsers);
+    for (int k = 0; k < Ranking_Count; ++k)
+      if (Rankings[k].kind == Table_Kind::Users)
+        scan.counts[k] = Allocate_Records<IntArray>(NumberOfUsers);
     tallies.resize(static_cast<size_t>(std::max(threads, 1)));
     for (City_Tally& t : tallies)
       t = Start_City_Tally(

@@ -1,5 +1,5 @@
 // One sequential read of the users file that serves every report's reading
-// pass: the three rankings' entries and the cities' sums.
+// pass: the users rankings' entries and the cities' sums.
 #pragma once
 
 #include <cstdint>
@@ -7,15 +7,15 @@
 
 #include "city_tally.h"
 #include "ranking.h"
+#include "rankings.h"
 #include "record_array.h"
 #include "report_context.h"
 #include "users_file.h"
 
 struct Users_Scan {
-  // Entry r of each ranking is {the count of record r, r}.
-  Record_Array<IntArray> Uploads;
-  Record_Array<IntArray> Downloads;
-  Record_Array<IntArray> TimesOn;
+  // For each users table (by its place in Rankings), entry r is {the count
+  // of record r, r}; the cities' stays empty.
+  Record_Array<IntArray> counts[Ranking_Count];
   // One table of cities per reading thread.
   std::vector<City_Tally> cities;
 };

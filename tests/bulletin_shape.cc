@@ -1,9 +1,6 @@
 #include "bulletin_shape.h"
 
-#include <cstdlib>
-
 #include "tables.h"
-#include "test_dir.h"
 #include "test_text.h"
 
 namespace {
@@ -11,23 +8,12 @@ namespace {
 // The lines every bulletin with these tables has, rows aside: written by the
 // program's own line writers into a scratch file.
 std::vector<std::string> Skeleton(const Config& config, const std::vector<Shape_Table>& tables) {
-  Test_Dir dir = Make_Test_Dir();
-  std::string path = In(dir, "SHAPE");
-  Bulletin_File file;
-  if (!Create_Bulletin(path, file)) std::abort();
   Color_Codes c = Build_Color_Codes(config);
-  for (const Shape_Table& t : tables) {
-    if (t.cities) {
-      Write_Cities_Head(file, c, config.TopCitiesSize);
-      Write_Cities_Bottom(file, c);
-    } else {
-      Write_Users_Head(file, c, t.users, config.TopUsersSize);
-      Write_Users_Bottom(file, c, t.users);
-    }
-  }
-  Close_Bulletin(file);
-  std::string bytes = Read_File(path);
-  Remove_Test_Dir(dir);
+  std::string bytes;
+  for (Shape_Table t : tables)
+    bytes += Bulletin_Table(
+        c, Table_Rows{t, Rankings[t].kind == Table_Kind::Cities ? config.TopCitiesSize
+                                                                : config.TopUsersSize});
   std::vector<std::string> lines = Crlf_Lines(bytes);
   std::erase(lines, "");
   return lines;
@@ -36,10 +22,12 @@ std::vector<std::string> Skeleton(const Config& config, const std::vector<Shape_
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<Shape_Table>>> Expected_Bulletins(bool separate) {
-  const Shape_Table cities{true, Users_Table::Uploaders}, up{false, Users_Table::Uploaders},
-      down{false, Users_Table::Downloaders}, calls{false, Users_Table::Callers};
-  if (!separate) return {{"TOP1", {cities, up, down, calls}}};
-  return {{"TOP1", {cities}}, {"TOP2", {up}}, {"TOP3", {down}}, {"TOP4", {calls}}};
+  std::vector<std::pair<std::string, std::vector<Shape_Table>>> out;
+  for (int k = 0; k < Ranking_Count; ++k) {
+    if (separate || out.empty()) out.push_back({"TOP" + std::to_string(Rankings[k].bulletin), {}});
+    out.back().second.push_back(k);
+  }
+  return out;
 }
 
 std::string Bulletin_Shape_Problem(const std::string& bytes, const Config& config,

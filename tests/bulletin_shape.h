@@ -10,11 +10,8 @@
 #include "config.h"
 #include "users_file.h"
 
-// The tables of a bulletin, in file order: 0 for cities, else a users table.
-struct Shape_Table {
-  bool cities;
-  Users_Table users;
-};
+// The tables of a bulletin, in file order: their places in Rankings.
+using Shape_Table = int;
 
 // The tables each bulletin of a run holds, by file name.
 std::vector<std::pair<std::string, std::vector<Shape_Table>>> Expected_Bulletins(bool separate);

@@ -28,7 +28,7 @@ struct Outcome {
 Outcome Run_Here(const Test_Dir& dir, const std::function<void()>& inject) {
   inject();
   In_Process_Run run = Run_In_Process(dir, [](Console& console) {
-    return Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
+    return Run_Plain(console, Bulletin_Date{12, 22, 2026});
   });
   Outcome o{run.status, run.console, {}};
   for (const std::string& name : Directory_Listing(dir))

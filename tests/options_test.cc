@@ -42,8 +42,8 @@ TEST_F(Options, HelpAndVersionTouchNothing) {
   for (const char* option : {"--help", "-h"}) {
     Program_Result r = Run_With(dir, {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(
-        r.output.starts_with("usage: quintaro [--check | --strict | --help | --version]\n"));
+    EXPECT_TRUE(r.output.starts_with(
+        "usage: quintaro [--check | --strict] [--ansi] [--json FILE] [--html FILE]\n"));
     EXPECT_NE(r.output.find("man quintaro"), std::string::npos);
   }
   for (const char* option : {"--version", "-V"}) {
@@ -77,8 +77,9 @@ TEST_F(Options, UnknownArgumentsTouchNoFile) {
     Program_Result r = Run_With(dir, c.arguments);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.output, "");
-    EXPECT_EQ(r.errors, std::string("quintaro: unknown argument '") + c.named +
-                            "'\nusage: quintaro [--check | --strict | --help | --version]\n");
+    EXPECT_EQ(r.errors,
+              std::string("quintaro: unknown argument '") + c.named +
+                  "'\nusage: quintaro [--check | --strict] [--ansi] [--json FILE] [--html FILE]\n");
   }
   EXPECT_EQ(Snapshot(), before);
 }

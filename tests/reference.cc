@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "bulletin_file.h"
 #include "colors.h"
 #include "config.h"
 #include "partition_sort.h"
@@ -107,7 +106,7 @@ struct Ref_Run {
   const Color_Codes& colors;
 };
 
-void Find_TopCities(Ref_Run& run, int32_t NumberOfUsers, Bulletin_File& outfile) {
+void Find_TopCities(Ref_Run& run, int32_t NumberOfUsers, std::string& outfile) {
   std::vector<HomeTown> TopCities(NumberOfUsers);
   for (int32_t x = 0; x < NumberOfUsers; ++x) {
     run.users.Seek(static_cast<int64_t>(x) * 400 + 25);
@@ -142,16 +141,17 @@ void Find_TopCities(Ref_Run& run, int32_t NumberOfUsers, Bulletin_File& outfile)
   Ref_Sort(TopCities2.data(), 0, NumberOfCities - 1, Calls_Before{});
   int64_t TotCalls = 0;
   for (const HomeTown& h : TopCities2) TotCalls += h.Calls;
-  Write_Cities_Head(outfile, run.colors, run.config.TopCitiesSize);
+  Table_Rows table{0, run.config.TopCitiesSize};
   for (int32_t counter = 0; counter < run.config.TopCitiesSize && counter < NumberOfCities;
        ++counter) {
     const HomeTown& e = TopCities2[counter];
-    Write_City_Row(outfile, run.colors, e, Share_Percent(e.Calls, TotCalls));
+    table.cities.push_back(City_Row{e, Share_Percent(e.Calls, TotCalls)});
   }
-  Write_Cities_Bottom(outfile, run.colors);
+  outfile += Bulletin_Table(run.colors, table);
 }
 
-void Ref_Read_User_Record(Ref_Run& run, const IntArray& e, Users_Table table, SysRecord& d) {
+// Tables 1 to 3: uploaders, downloaders, callers.
+void Ref_Read_User_Record(Ref_Run& run, const IntArray& e, int table, SysRecord& d) {
   int64_t r = e.Place;
   run.users.Seek(r * 400);
   run.users.Text(25, d.UserName);
@@ -160,17 +160,15 @@ void Ref_Read_User_Record(Ref_Run& run, const IntArray& e, Users_Table table, Sy
   run.users.Text(6, d.LastOnDate);
   run.users.Seek(r * 400 + 107);
   d.SecLevel = run.users.Byte();
-  if (table == Users_Table::Uploaders) d.NumUploads = static_cast<int16_t>(e.Value);
-  if (table == Users_Table::Callers) d.NumTimesOn = static_cast<int16_t>(e.Value);
-  if (table == Users_Table::Downloaders) {
+  d.Count = static_cast<int16_t>(e.Value);
+  if (table == 2) {
     run.users.Seek(r * 400 + 113);
-    d.NumDownloads = run.users.Count();
+    d.Count = run.users.Count();
   }
 }
 
-void Top_Users(Ref_Run& run, Users_Table table, int offset, const char* lead_in,
-               int32_t NumberOfUsers, std::vector<IntArray>& Number, std::vector<SysRecord>& User,
-               Bulletin_File& outfile) {
+void Top_Users(Ref_Run& run, int table, int offset, const char* lead_in, int32_t NumberOfUsers,
+               std::vector<IntArray>& Number, std::vector<SysRecord>& User, std::string& outfile) {
   int TopUsersSize = run.config.TopUsersSize;
   run.console.Add("\nReading Users file........................   ");
   for (int32_t i = 0; i < NumberOfUsers; ++i) {
@@ -186,18 +184,18 @@ void Top_Users(Ref_Run& run, Users_Table table, int offset, const char* lead_in,
     run.console.Show_Progress(k, count - 1);
     Ref_Read_User_Record(run, Number[k], table, User[k]);
   }
-  Write_Users_Head(outfile, run.colors, table, TopUsersSize);
+  Table_Rows rows{table, TopUsersSize};
   int32_t Maximum = TopUsersSize;
   for (int32_t k = 0; k < Maximum && k < NumberOfUsers; ++k) {
     SysRecord further{};
     SysRecord& u = k < count ? User[k] : further;
     if (k >= count) Ref_Read_User_Record(run, Number[k], table, u);
     if (Check_for_Exclusion(u.UserName, run.config.Exclude_Names) != 0)
-      Write_User_Row(outfile, run.colors, table, u);
+      rows.users.push_back(u);
     else
       Maximum = Maximum + 1;
   }
-  Write_Users_Bottom(outfile, run.colors, table);
+  outfile += Bulletin_Table(run.colors, rows);
 }
 
 }  // namespace
@@ -234,7 +232,7 @@ Reference_Result Reference_Run(const std::string& dir) {
       config.format.size() >= 8 && strncasecmp(config.format.c_str(), "SEPARATE", 8) == 0;
   Local_Date date = Today();
   Bulletin_Date today{date.month, date.day, date.year};
-  std::vector<Bulletin_File> files(separate ? 4 : 1);
+  std::vector<std::string> files(separate ? 4 : 1);
   for (size_t k = 0; k < files.size(); ++k) {
     // The users file is never written: a bulletin of its name cannot be made.
     std::string name = dir + "/TOP" + std::to_string(k + 1);
@@ -242,37 +240,32 @@ Reference_Result Reference_Run(const std::string& dir) {
     if (std::filesystem::equivalent(path, name, ignored)) {
       console.Add("Cannot create TOP" + std::to_string(k + 1) + "!\n");
       std::fclose(infile);
-      files.resize(k);
-      Discard_Bulletins(files);
       result.console = console.text;
       return result;
     }
-    Create_Bulletin(name, files[k]);
-    Write_Bulletin_Header(files[k], colors, today);
+    files[k] = Bulletin_Header(colors, today, false);
   }
-  auto outfile = [&](int k) -> Bulletin_File& { return files[separate ? k : 0]; };
+  auto outfile = [&](int k) -> std::string& { return files[separate ? k : 0]; };
   Ref_Run run{Ref_File{infile}, console, config, colors};
   if (NumberOfUsers == 0) {
     console.Add("Insufficient Main Memory!");
   } else {
     Find_TopCities(run, NumberOfUsers, outfile(0));
     std::vector<IntArray> Number(NumberOfUsers);
-    Top_Users(run, Users_Table::Uploaders, 111, "\rCalculating the Top %2d Uploaders.........    ",
-              NumberOfUsers, Number, User, outfile(1));
-    Top_Users(run, Users_Table::Downloaders, 113,
-              "\rCalculating the Top %2d Downloaders.......    ", NumberOfUsers, Number, User,
-              outfile(2));
-    Top_Users(run, Users_Table::Callers, 108, "\rCalculating Top %2d Callers...............    ",
-              NumberOfUsers, Number, User, outfile(3));
+    Top_Users(run, 1, 111, "\rCalculating the Top %2d Uploaders.........    ", NumberOfUsers,
+              Number, User, outfile(1));
+    Top_Users(run, 2, 113, "\rCalculating the Top %2d Downloaders.......    ", NumberOfUsers,
+              Number, User, outfile(2));
+    Top_Users(run, 3, 108, "\rCalculating Top %2d Callers...............    ", NumberOfUsers,
+              Number, User, outfile(3));
     console.Add("\n\nWriting Reports to disk....   \n\n");
     result.status = Run_Complete;
   }
   std::fclose(infile);
   // A stopped run leaves every bulletin as it was.
   if (result.status == Run_Complete)
-    for (Bulletin_File& f : files) Close_Bulletin(f);
-  else
-    Discard_Bulletins(files);
+    for (size_t k = 0; k < files.size(); ++k)
+      Write_File(dir + "/TOP" + std::to_string(k + 1), files[k]);
   result.console = console.text;
   return result;
 }

@@ -66,7 +66,7 @@ struct Shared_Dir : ::testing::Test {
 // The run in this process, for the faults and hooks of the system layer.
 In_Process_Run Run_Here(const Test_Dir& dir) {
   return Run_In_Process(dir, [](Console& console) {
-    return Run_Quintaro(console, Bulletin_Date{12, 22, 2026});
+    return Run_Plain(console, Bulletin_Date{12, 22, 2026});
   });
 }
 

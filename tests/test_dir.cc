@@ -1,6 +1,7 @@
 #include "test_dir.h"
 
 #include "platform.h"
+#include "run.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -160,4 +161,9 @@ std::string Today_Text() {
   localtime_r(&now, &t);
   return std::to_string(t.tm_mon + 1) + "/" + std::to_string(t.tm_mday) + "/" +
          std::to_string(t.tm_year + 1900);
+}
+
+int Run_Plain(Console& console, const Bulletin_Date& today) {
+  Run_Report report;
+  return Run_Quintaro(console, today, Run_Options{}, report);
 }

@@ -56,6 +56,9 @@ struct In_Process_Run {
   std::string console;
 };
 In_Process_Run Run_In_Process(const Test_Dir& dir, const std::function<int(Console&)>& run);
+// quintaro's run with no arguments, in this process, dated `today`.
+struct Bulletin_Date;
+int Run_Plain(Console& console, const Bulletin_Date& today);
 
 // The names in the directory, sorted.
 std::vector<std::string> Directory_Listing(const Test_Dir& dir);

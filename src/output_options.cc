@@ -1,0 +1,40 @@
+#include "output_options.h"
+
+#include <string_view>
+
+#include "render_json.h"
+
+const char Output_Usage_Text[] =
+    "  --ansi     also write each bulletin's screen as NAME.ANS beside it, with\n"
+    "             ANSI colour sequences in place of the @X codes\n"
+    "  --json F   also write the tables as one JSON document, file F\n"
+    "  --html F   also write the tables as one web page, file F\n";
+
+Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
+                                      std::string& error) {
+  std::string_view a = argv[k];
+  if (a == "--ansi") {
+    if (o.ansi) {
+      error = "--ansi given twice";
+      return Output_Argument::Wrong;
+    }
+    o.ansi = true;
+    return Output_Argument::Taken;
+  }
+  if (a != "--json" && a != "--html") return Output_Argument::Not_One;
+  std::string& file = a == "--json" ? o.json : o.html;
+  if (!file.empty()) {
+    error = std::string(a) + " given twice";
+    return Output_Argument::Wrong;
+  }
+  if (k + 1 >= argc || argv[k + 1][0] == '\0' || argv[k + 1][0] == '-') {
+    error = std::string(a) + " needs the file to write";
+    return Output_Argument::Wrong;
+  }
+  if (a == "--json" && !Json_Built) {
+    error = "--json: this build has no JSON support (it needs nlohmann-json3-dev)";
+    return Output_Argument::Wrong;
+  }
+  file = argv[++k];
+  return Output_Argument::Taken;
+}

@@ -1,0 +1,107 @@
+// The tables of the bulletins, one definition each: what a table ranks, how
+// it is titled and announced, its frame and its bulletin. The scan, the
+// reports, the renderers, the period program and the check take their
+// loops and sizes from here.
+#pragma once
+
+#include <iterator>
+#include <string>
+
+#include "users_file.h"
+
+enum class Table_Kind { Cities, Users };
+
+// A frame's seven kinds of line, in UTF-8 for the reader of the source; the
+// bulletins get code page 437. Widths count shown characters; colour codes
+// take no columns. Texts from the users file are printed with a precision
+// and no width: they line up only when full.
+struct Table_Templates {
+  const char* top_border;
+  const char* title;
+  const char* upper_rule;
+  const char* heading;
+  const char* lower_rule;
+  const char* row;
+  const char* bottom_border;
+};
+
+struct Ranking_Def {
+  Table_Kind kind;
+  const char* key;      // its kind in the JSON document
+  const char* title;    // in a period table's title: "Top 10 Uploaders - This Week"
+  const char* lead_in;  // the console's line while it is ranked; %2d is its size
+  const char* none;     // the line of a period table without rows
+  // The record's two-byte count it ranks (for the cities: the calls summed).
+  int count_offset;
+  // A row shows the count read again with the user's other fields, not the
+  // ranked one (the file may have changed since).
+  bool count_read_again;
+  bool last_on;  // a row shows the date of the user's last call
+  int bulletin;  // TOPn in SEPARATE mode
+  Table_Templates frame;
+};
+
+// clang-format off
+inline constexpr Ranking_Def Rankings[] = {
+  {Table_Kind::Cities, "cities", "Cities", "Calculating the Top %2d Cities............",
+   "No calls in this period", TimesOnOffset, false, false, 1, {
+    // Callers and calls are printed in six columns or as wide as they need.
+    "%s           %s╔═════════════════════════════════════════════════════╗%s             \n",
+    "%s           %s║%s           Top %2d Cities - Sorted by Calls           %s║%s             \n",
+    "%s           %s╟─────────────────────────┬─────────┬─────────┬───────╢%s             \n",
+    "%s           %s║%s       City, State       %s│%s# Callers%s│%s # Calls %s│%sPercent%s║%s             \n",
+    "%s           %s╟─────────────────────────┼─────────┼─────────┼───────╢%s             \n",
+    "%s           %s║%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s %5.2f %s║%s             \n",
+    "%s           %s╚═════════════════════════╧═════════╧═════════╧═══════╝%s             \n\n"}},
+  {Table_Kind::Users, "uploaders", "Uploaders", "Calculating the Top %2d Uploaders.........",
+   "No uploads in this period", UploadsOffset, false, false, 2, {
+    "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
+    "%s       %s║%s               Top %2d Uploaders - Sorted by Files               %s║%s      \n",
+    "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
+    "%s       %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s      \n",
+    "%s       %s╟─────────────────────────┼──────┼────────────────────────┼──────╢%s      \n",
+    "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
+    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
+  {Table_Kind::Users, "downloaders", "Downloaders", "Calculating the Top %2d Downloaders.......",
+   "No downloads in this period", DownloadsOffset, true, false, 3, {
+    "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
+    "%s       %s║%s              Top %2d Downloaders - Sorted by Files              %s║%s      \n",
+    "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
+    "%s       %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s      \n",
+    "%s       %s╟─────────────────────────┼──────┼────────────────────────┼──────╢%s      \n",
+    "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
+    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
+  // The one table without an empty line after it.
+  {Table_Kind::Users, "callers", "Callers", "Calculating Top %2d Callers...............",
+   "No calls in this period", TimesOnOffset, false, true, 4, {
+    "%s %s╔═══════════════════════════════════════════════════════════════════════════╗%s \n",
+    "%s %s║%s                               Top %2d Callers                              %s║%s \n",
+    "%s %s╟─────────────────────────┬──────┬────────────────────────┬──────┬──────────╢%s \n",
+    "%s %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Calls%s│%s  LastOn  %s║%s \n",
+    "%s %s╟─────────────────────────┼──────┼────────────────────────┼──────┼──────────╢%s \n",
+    "%s %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%05d %s│%s  %-.7s  %s║%s \n",
+    "%s %s╚═════════════════════════╧══════╧════════════════════════╧══════╧══════════╝%s \n"}},
+#if __has_include("extra_rankings.h")
+#include "extra_rankings.h"
+#endif
+};
+// clang-format on
+
+constexpr int Ranking_Count = static_cast<int>(std::size(Rankings));
+static_assert(Rankings[0].kind == Table_Kind::Cities, "the cities come first: one scan sums them");
+
+// The bytes of a record a ranked user's row is read from: the displayed
+// fields and every count a table reads again.
+constexpr int Fetched_Bytes = [] {
+  int end = DisplayedBytes;
+  for (const Ranking_Def& r : Rankings) end = end > r.count_offset + 2 ? end : r.count_offset + 2;
+  return end;
+}();
+static_assert(Fetched_Bytes <= UserRecordSize);
+
+// The console's line while a table is ranked: a lifetime run overwrites it
+// with the progress, a period run ends it.
+inline std::string Lead_In(const Ranking_Def& r, bool period) {
+  std::string before = r.kind == Table_Kind::Cities ? "\n" : period ? "" : "\r";
+  return before + r.lead_in + (period ? "\n" : "    ");
+}

@@ -1,0 +1,45 @@
+#include "render_ansi.h"
+
+namespace {
+
+int Hex_Digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// ANSI's colour number of each PC colour digit 0-7.
+constexpr char Pc_To_Ansi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+}  // namespace
+
+std::string Ansi_Sequence(int attribute) {
+  int fg = attribute & 0x0F, bg = attribute >> 4 & 0x0F;
+  std::string out = "\x1b[0";
+  if (fg >= 8) out += ";1";
+  if (bg >= 8) out += ";5";
+  out += ";3";
+  out += Pc_To_Ansi[fg & 7];
+  out += ";4";
+  out += Pc_To_Ansi[bg & 7];
+  return out + "m";
+}
+
+std::string Ansi_Screen(std::string_view in) {
+  std::string out;
+  out.reserve(in.size() * 2);
+  for (size_t k = 0; k < in.size(); ++k) {
+    char c = in[k];
+    if (c == '@' && k + 3 < in.size() && in[k + 1] == 'X') {
+      int bg = Hex_Digit(in[k + 2]), fg = Hex_Digit(in[k + 3]);
+      if (bg >= 0 && fg >= 0) {
+        out += Ansi_Sequence(bg << 4 | fg);
+        k += 3;
+        continue;
+      }
+    }
+    out += c == '\x1b' || c == '\x1a' ? '?' : c;
+  }
+  return out + "\x1b[0m";
+}

@@ -1,0 +1,19 @@
+// A bulletin's screen as an ANSI file, for boards and viewers that show
+// ANSI rather than "@X" codes: the same code page 437 bytes and CR LF line
+// ends, each colour code replaced by its select-graphic-rendition sequence.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Each valid "@X" code becomes ESC [ 0 ; ... m in the DOS form: the PC's
+// colour digits 0-7 as ANSI's, a bright foreground as bold (1), a bright
+// background as blink (5), which ANSI viewers show as the bright
+// background colour. A code without two hex digits stays as it stands, as
+// the board shows it. ESC and the end-of-file byte (SUB) from a user's text
+// would be read as a sequence or the file's end: they are written as '?'.
+// The file ends with ESC [ 0 m.
+std::string Ansi_Screen(std::string_view at_x_bulletin);
+
+// The sequence for a PC text attribute (background << 4 | foreground).
+std::string Ansi_Sequence(int attribute);

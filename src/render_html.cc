@@ -1,0 +1,166 @@
+#include "render_html.h"
+
+#include <cstdio>
+
+#include "cp437.h"
+#include "table_texts.h"
+
+namespace {
+
+// The 16 colours of the PC text palette, as the board's callers see them.
+const char* const Pc_Palette[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+// A digit of an "@X" code; a colour the table lacks shows as the PC's
+// light grey on black would.
+const char* Color(char digit, const char* otherwise) {
+  if (digit >= '0' && digit <= '9') return Pc_Palette[digit - '0'];
+  if (digit >= 'A' && digit <= 'F') return Pc_Palette[digit - 'A' + 10];
+  return otherwise;
+}
+
+void Escaped(std::string& out, const std::string& utf8) {
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// A text of the users file: code page 437 in UTF-8, escaped.
+void Cp437_Text(std::string& out, const char* cp437) {
+  std::string utf8;
+  for (const char* p = cp437; *p; ++p)
+    Append_Utf8(utf8, Cp437_To_Unicode[static_cast<unsigned char>(*p)]);
+  size_t end = utf8.find_last_not_of(' ');
+  Escaped(out, end == std::string::npos ? std::string() : utf8.substr(0, end + 1));
+}
+
+void Cell(std::string& out, const std::string& text, const char* cls = nullptr) {
+  out += cls ? std::string("<td class=\"") + cls + "\">" : "<td>";
+  out += text;
+  out += "</td>";
+}
+
+std::string Number(long long n) {
+  return std::to_string(n);
+}
+
+void Heading(std::string& out, const Ranking_Def& def) {
+  out += "<thead><tr><th class=\"n\">#</th>";
+  if (def.kind == Table_Kind::Cities) {
+    out +=
+        "<th>City, State</th><th class=\"n\">Callers</th><th class=\"n\">Calls</th>"
+        "<th class=\"n\">Percent</th>";
+  } else {
+    out += "<th>User</th><th class=\"n\">Level</th><th>City, State</th><th class=\"n\">";
+    out += def.kind == Table_Kind::Users && def.last_on ? "Calls" : "Files";
+    out += "</th>";
+    if (def.last_on) out += "<th>Last On</th>";
+  }
+  out += "</tr></thead>\n";
+}
+
+void Table(std::string& out, const Table_Rows& t) {
+  const Ranking_Def& def = t.Def();
+  out += "<section class=\"table\" id=\"";
+  out += def.key;
+  out += "\"><h2>";
+  std::string title;
+  for (char c : Table_Title(t)) Append_Utf8(title, Cp437_To_Unicode[static_cast<unsigned char>(c)]);
+  Escaped(out, title);
+  out += "</h2>\n<div class=\"scroll\"><table>\n";
+  Heading(out, def);
+  out += "<tbody>\n";
+  int position = 0;
+  for (const City_Row& c : t.cities) {
+    std::string city;
+    Cp437_Text(city, c.city.CityState);
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f", static_cast<double>(c.percent));
+    out += "<tr>";
+    Cell(out, Number(++position), "n");
+    Cell(out, city);
+    Cell(out, Number(c.city.Callers), "n");
+    Cell(out, Number(c.city.Calls), "n");
+    Cell(out, percent, "n");
+    out += "</tr>\n";
+  }
+  for (const SysRecord& u : t.users) {
+    std::string name, city, last_on;
+    Cp437_Text(name, u.UserName);
+    Cp437_Text(city, u.CityState);
+    Cp437_Text(last_on, u.LastOnDate);
+    out += "<tr>";
+    Cell(out, Number(++position), "n");
+    Cell(out, name);
+    Cell(out, Number(u.SecLevel), "n");
+    Cell(out, city);
+    Cell(out, Number(u.Count), "n");
+    if (def.last_on) Cell(out, last_on);
+    out += "</tr>\n";
+  }
+  if (t.cities.empty() && t.users.empty()) {
+    out += "<tr><td class=\"none\" colspan=\"6\">";
+    Escaped(out, t.title.empty() ? "None" : def.none);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table></div></section>\n";
+}
+
+}  // namespace
+
+std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c) {
+  const char* screen = Color(c.screen_color[2], "#000000");
+  const char* border = Color(c.border_color[3], "#aaaaaa");
+  const char* border_bg = Color(c.border_color[2], "#000000");
+  const char* text = Color(c.text_color[3], "#aaaaaa");
+  const char* text_bg = Color(c.text_color[2], "#000000");
+  const char* data = Color(c.data_color[3], "#aaaaaa");
+  const char* data_bg = Color(c.data_color[2], "#000000");
+  std::string date = sets.empty() ? std::string() : Iso_Date(sets.front().date);
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>Top lists " +
+      date + "</title>\n<style>\n";
+  out += std::string("body{margin:0;padding:12px;background:") + screen + ";color:" + text +
+         ";font:16px/1.4 'DejaVu Sans Mono',Consolas,monospace}\n";
+  out += "h1{font-size:1.2em;text-align:center;margin:.3em 0 .8em}\n";
+  out += std::string("h2{font-size:1em;margin:0;padding:.4em .6em;color:") + text +
+         ";background:" + text_bg + ";border:2px solid " + border + "}\n";
+  out += std::string(".table{max-width:60em;margin:0 auto 1.5em;background:") + border_bg + "}\n";
+  out += ".scroll{overflow-x:auto}\n";
+  out += std::string("table{border-collapse:collapse;width:100%;color:") + data +
+         ";background:" + data_bg + "}\n";
+  out += std::string("th,td{border:1px solid ") + border +
+         ";padding:.2em .5em;white-space:nowrap;text-align:left}\n";
+  out += std::string("th{color:") + text + ";background:" + text_bg + "}\n";
+  out += ".n{text-align:right}\n.none{text-align:center}\n";
+  out += "@media (max-width:40em){body{font-size:13px;padding:6px}th,td{padding:.15em .3em}}\n";
+  out += "</style></head><body>\n<h1>Bulletins for " + date + "</h1>\n";
+  for (const Tops& tops : sets) {
+    if (tops.period) {
+      out += "<h1>";
+      Escaped(out, tops.facts.label);
+      out += "</h1>\n";
+    }
+    for (const Table_Rows& t : tops.tables) Table(out, t);
+  }
+  out += "</body></html>\n";
+  return out;
+}

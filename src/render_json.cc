@@ -1,0 +1,82 @@
+#include "render_json.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "cp437.h"
+#include "table_texts.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A text of the users file in UTF-8, its trailing blanks gone.
+std::string Text(const char* cp437) {
+  std::string bytes = cp437;
+  bytes.erase(bytes.find_last_not_of(' ') + 1);
+  std::string out;
+  for (char c : bytes) Append_Utf8(out, Cp437_To_Unicode[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+Json Table(const Table_Rows& t) {
+  const Ranking_Def& def = t.Def();
+  Json rows = Json::array();
+  int position = 0;
+  for (const City_Row& c : t.cities) {
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f", static_cast<double>(c.percent));
+    rows.push_back({{"position", ++position},
+                    {"city", Text(c.city.CityState)},
+                    {"callers", c.city.Callers},
+                    {"calls", c.city.Calls},
+                    {"percent", std::stod(percent)}});
+  }
+  for (const SysRecord& u : t.users) {
+    Json row = {{"position", ++position},
+                {"name", Text(u.UserName)},
+                {"security", u.SecLevel},
+                {"city", Text(u.CityState)},
+                {"count", u.Count}};
+    if (def.last_on) row["last_on"] = Text(u.LastOnDate);
+    rows.push_back(row);
+  }
+  return {{"kind", def.key}, {"title", Table_Title(t)}, {"rows", rows}};
+}
+
+Json Tables(const Tops& tops) {
+  Json tables = Json::array();
+  for (const Table_Rows& t : tops.tables) tables.push_back(Table(t));
+  return tables;
+}
+
+}  // namespace
+
+const bool Json_Built = true;
+
+std::string Render_Json(const std::vector<Tops>& sets) {
+  Json doc;
+  if (sets.empty()) return "{}\n";
+  const Tops& first = sets.front();
+  doc["date"] = Iso_Date(first.date);
+  doc["records"] = first.records;
+  if (!first.period) {
+    doc["tables"] = Tables(first);
+  } else {
+    Json periods = Json::array();
+    for (const Tops& tops : sets) {
+      const Period_Facts& p = tops.facts;
+      Json period = {{"period", p.kind}};
+      if (p.kind == "days") period["days"] = p.days;
+      period["first_day"] = p.first_day;
+      period["tonight"] = p.tonight;
+      if (!p.since.empty()) period["since"] = p.since;
+      period["label"] = p.label;
+      period["tables"] = Tables(tops);
+      periods.push_back(period);
+    }
+    doc["periods"] = periods;
+  }
+  // The texts were made UTF-8 from the code page, so none can be invalid.
+  return doc.dump(2) + "\n";
+}

@@ -1,0 +1,40 @@
+// Every file a run writes: the bulletins of each set of tables (the
+// lifetime's, or each period's) and, where the sysop asks for them, the
+// same tables as ANSI screens beside the bulletins, as one JSON document
+// and as one web page. All are put in place together, or none.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bulletin_file.h"
+#include "colors.h"
+#include "output_options.h"
+#include "table_rows.h"
+
+struct Run_Files {
+  Output_Options options;
+  bool separate = true;  // a bulletin per table, or all in the first
+  int sets = 0;
+  std::vector<Bulletin_File> files;  // bulletins, ANSI screens, JSON, page
+  int Bulletins_Per_Set() const { return separate ? Ranking_Count : 1; }
+};
+
+// The bulletins' names of a set: `base` and each table's bulletin number
+// (the first alone when not separate).
+std::vector<std::string> Bulletin_Names(const std::string& base, bool separate);
+
+// Makes ready to write every file of `sets` sets named from their bases,
+// in order. On failure `failed` is the name that cannot be written (every
+// file is then left as it was) and false is returned. `refused` names a
+// file the run must not write (the history, say). With `dry`, only looks.
+bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity& users, bool dry,
+                      const std::function<bool(const Bulletin_File&)>& refused, Run_Files& run,
+                      std::string& failed);
+
+// The files the names lead to, for a check's summary.
+std::vector<std::string> File_Targets(const Run_Files& run, bool bulletins);
+
+// Renders each set's tables into its files.
+void Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, Run_Files& run);

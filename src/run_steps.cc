@@ -1,0 +1,54 @@
+#include "run_steps.h"
+
+#include "config_check.h"
+#include "platform.h"
+
+namespace {
+
+// Warnings go to standard error as they are found.
+bool Warn(const Step_Options& options, const std::vector<std::string>& found,
+          std::vector<std::string>& warnings, std::string& stop) {
+  for (const std::string& w : found) {
+    warnings.push_back(w);
+    if (!options.quiet) Write_File(Standard_Error(), w.data(), w.size());
+  }
+  if (options.strict && !found.empty()) {
+    stop = Strict_Stop;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Cannot_Open(const std::string& name) {
+  return "Cannot open " + name + " or " + name + " not found!\n";
+}
+
+bool Read_Checked_Config(Console& console, const Step_Options& options, Config& config,
+                         bool& defaults, std::vector<std::string>& warnings, std::string& stop) {
+  switch (Read_Config(console, config, options.write_defaults)) {
+    case Config_Result::Read:
+      break;
+    case Config_Result::Defaults:
+      defaults = true;
+      break;
+    case Config_Result::Cannot_Create:
+      stop = std::string("Cannot create ") + Config_File_Name + "!\n";
+      return false;
+    case Config_Result::Cannot_Open:
+      stop = Cannot_Open(Config_File_Name);
+      return false;
+  }
+  return Warn(options, Config_Warnings(config), warnings, stop);
+}
+
+bool Open_Checked_Users(Console& console, const Step_Options& options, const Config& config,
+                        Users_File& users, std::vector<std::string>& warnings, std::string& stop) {
+  Console_Write(console, "Opening User file....\n");
+  if (!Open_Users_File(config.inputfilename, users)) {
+    stop = Cannot_Open(config.inputfilename);
+    return false;
+  }
+  return Warn(options, Users_File_Warnings(config, users.length), warnings, stop);
+}

@@ -1,0 +1,30 @@
+// The steps both programs take before their own: QUINTARO.CFG read and
+// checked, the users file opened and checked. Each gives false and the
+// stop's message when the run must stop there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "console.h"
+#include "users_file.h"
+
+struct Step_Options {
+  bool write_defaults = true;  // a missing QUINTARO.CFG is written with them
+  bool quiet = false;          // warnings are only kept, not printed
+  bool strict = false;         // any warning stops the run
+};
+
+// The stop of a strict run with warnings.
+constexpr const char* Strict_Stop = "QUINTARO.CFG has mistakes: nothing written.\n";
+
+// The stop for a file that cannot be opened (QUINTARO.CFG, the users file).
+std::string Cannot_Open(const std::string& name);
+
+// `defaults` says that there was none and its defaults were read.
+bool Read_Checked_Config(Console& console, const Step_Options& options, Config& config,
+                         bool& defaults, std::vector<std::string>& warnings, std::string& stop);
+
+bool Open_Checked_Users(Console& console, const Step_Options& options, const Config& config,
+                        Users_File& users, std::vector<std::string>& warnings, std::string& stop);
