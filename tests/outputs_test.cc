@@ -1,0 +1,222 @@
+// The same tables in every format a run writes beside the bulletins: the
+// ANSI screens, the JSON document and the web page, put in place with the
+// bulletins or not at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "bulletin_view.h"
+#include "config.h"
+#include "cp437.h"
+#include "render_ansi.h"
+#include "test_dir.h"
+#include "test_text.h"
+#include "users_writer.h"
+
+namespace {
+
+// An ANSI file as a viewer shows it: SGR 0 resets to grey on black, 1 makes
+// the foreground bright and 5 the background, 30-37 and 40-47 set the
+// colours in ANSI's order. Nothing else may stand in the file.
+std::vector<View_Line> Parse_Ansi(const std::string& bytes, std::string& problem) {
+  constexpr int Ansi_To_Pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::vector<View_Line> lines(1);
+  int fg = 7, bg = 0;
+  bool bright = false, blink = false;
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    auto c = static_cast<unsigned char>(bytes[k]);
+    if (c == 0x1b) {
+      size_t end = bytes.find('m', k);
+      if (end == std::string::npos || bytes[k + 1] != '[') {
+        problem = "an escape that is no SGR at byte " + std::to_string(k);
+        return lines;
+      }
+      std::string params = bytes.substr(k + 2, end - k - 2) + ";";
+      for (size_t at = 0, next; (next = params.find(';', at)) != std::string::npos; at = next + 1) {
+        int p = std::stoi(params.substr(at, next - at));
+        if (p == 0) {
+          fg = 7, bg = 0, bright = blink = false;
+        } else if (p == 1) {
+          bright = true;
+        } else if (p == 5) {
+          blink = true;
+        } else if (p >= 30 && p <= 37) {
+          fg = Ansi_To_Pc[p - 30];
+        } else if (p >= 40 && p <= 47) {
+          bg = Ansi_To_Pc[p - 40];
+        } else {
+          problem = "SGR " + std::to_string(p);
+        }
+      }
+      k = end;
+    } else if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
+      lines.emplace_back();
+      ++k;
+    } else {
+      auto attribute = static_cast<uint8_t>((bg | (blink ? 8 : 0)) << 4 | (fg | (bright ? 8 : 0)));
+      lines.back().push_back(View_Cell{Cp437_To_Unicode[c], attribute, false, c});
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// Cell by cell, characters and colours.
+std::string Screen_Difference(const std::vector<View_Line>& a, const std::vector<View_Line>& b) {
+  if (a.size() != b.size())
+    return std::to_string(a.size()) + " lines against " + std::to_string(b.size());
+  for (size_t r = 0; r < a.size(); ++r) {
+    if (a[r].size() != b[r].size()) return "line " + std::to_string(r + 1) + "'s length";
+    for (size_t c = 0; c < a[r].size(); ++c)
+      if (a[r][c].byte != b[r][c].byte || a[r][c].attribute != b[r][c].attribute ||
+          a[r][c].invalid != b[r][c].invalid)
+        return "line " + std::to_string(r + 1) + " column " + std::to_string(c + 1);
+  }
+  return "";
+}
+
+std::string Trimmed_Utf8(const std::string& cp437) {
+  std::string text = cp437.substr(0, cp437.find_last_not_of(' ') + 1), out;
+  for (char c : text) Append_Utf8(out, Cp437_To_Unicode[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+struct Outputs : ::testing::Test {
+  Test_Dir dir = Make_Test_Dir();
+  ~Outputs() override { Remove_Test_Dir(dir); }
+  void Board(const std::string& mode) {
+    std::vector<std::string> lines = Default_Config_Lines();
+    lines[Mode_Line] = mode;
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+    Board_Options board;
+    board.records = 300;
+    ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  }
+  std::string File(const std::string& name) { return Read_File(In(dir, name)); }
+};
+
+TEST_F(Outputs, EveryFormatHasTheBulletinsTables) {
+  for (const char* mode : {"SEPARATE", "TOGETHER"}) {
+    SCOPED_TRACE(mode);
+    Board(mode);
+    ASSERT_EQ(Run_Program(dir).status, 0);
+    std::vector<std::string> names = {"TOP1", "TOP2", "TOP3", "TOP4"};
+    if (std::string(mode) == "TOGETHER") names.resize(1);
+    std::vector<std::string> plain;
+    for (const std::string& n : names) plain.push_back(File(n));
+    Program_Result r = Run_With(dir, {"--ansi", "--json", "tops.json", "--html", "tops.html"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    for (size_t k = 0; k < names.size(); ++k) {
+      // The bulletins are the run's without options.
+      EXPECT_EQ(File(names[k]), plain[k]);
+      std::string ansi = File(names[k] + ".ANS"), problem;
+      EXPECT_TRUE(ansi.ends_with("\r\n\x1b[0m"));
+      EXPECT_EQ(ansi.find('@'), std::string::npos);
+      std::vector<View_Line> screen = Parse_Ansi(ansi, problem);
+      EXPECT_EQ(problem, "");
+      EXPECT_EQ(Screen_Difference(screen, Parse_Bulletin(plain[k])), "") << names[k];
+    }
+    // Each table's rows, in the bulletin's order, with its texts.
+    nlohmann::json doc = nlohmann::json::parse(File("tops.json"));
+    EXPECT_EQ(doc["records"], 300);
+    EXPECT_EQ(doc["date"].get<std::string>().size(), 10u);
+    ASSERT_EQ(doc["tables"].size(), 4u);
+    std::string html = File("tops.html");
+    std::string together;
+    for (const std::string& p : plain) together += p;
+    const char* kinds[] = {"cities", "uploaders", "downloaders", "callers"};
+    for (int t = 0; t < 4; ++t) {
+      const nlohmann::json& table = doc["tables"][t];
+      EXPECT_EQ(table["kind"], kinds[t]);
+      ASSERT_EQ(table["rows"].size(), t == 0 ? 20u : 10u);
+      EXPECT_NE(html.find(table["title"].get<std::string>()), std::string::npos);
+      for (const nlohmann::json& row : table["rows"]) {
+        std::string text = row.contains("name") ? row["name"] : row["city"];
+        EXPECT_NE(html.find(">" + text + "<"), std::string::npos) << text;
+        std::string count = std::to_string(row.contains("count") ? row["count"].get<int>()
+                                                                 : row["calls"].get<int>());
+        EXPECT_NE(together.find(count), std::string::npos) << count;
+      }
+    }
+    Remove_Test_Dir(dir);
+    dir = Make_Test_Dir();
+  }
+}
+
+TEST(Ansi, CodesBecomeSequences) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"@X1Fa\r\n", "\x1b[0;1;37;44ma\r\n\x1b[0m"},
+      {"@XC0@X07", "\x1b[0;5;30;41m\x1b[0;37;40m\x1b[0m"},
+      // PC brown (6) is ANSI yellow (3).
+      {"@X6E", "\x1b[0;1;33;43m\x1b[0m"},
+      // A broken code stays as the board shows it.
+      {"@XZ1@X1", "@XZ1@X1\x1b[0m"},
+      // A user's text cannot start a sequence or end the file.
+      {"A\x1b[2JB\x1a", "A?[2JB?\x1b[0m"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Ansi_Screen(in), out) << in;
+}
+
+TEST_F(Outputs, UsersTextsAreEscapedAndTrimmed) {
+  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(Default_Config_Lines()));
+  std::vector<std::string> records;
+  records.push_back(
+      User_Record(Fixture_User{"Ann \"Q\" <b>&\\", "Z\x81rich \x82", "010126", 10, 5, 5, 5}));
+  records.push_back(User_Record(Fixture_User{"BOB", "Here", "123125", 20, 3, 3, 3}));
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  Program_Result r = Run_With(dir, {"--json", "t.json", "--html", "t.html"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  nlohmann::json doc = nlohmann::json::parse(File("t.json"));
+  const nlohmann::json& row = doc["tables"][3]["rows"][0];
+  EXPECT_EQ(row["name"], "Ann \"Q\" <b>&\\");
+  EXPECT_EQ(row["city"], Trimmed_Utf8("Z\x81rich \x82"));
+  EXPECT_EQ(row["city"], "Z\xc3\xbcrich \xc3\xa9");
+  EXPECT_EQ(row["last_on"], "010126");
+  EXPECT_EQ(row["security"], 10);
+  EXPECT_EQ(doc["tables"][0]["rows"][0]["percent"], 62.5);
+  std::string html = File("t.html");
+  EXPECT_NE(html.find("Ann &quot;Q&quot; &lt;b&gt;&amp;\\"), std::string::npos);
+  EXPECT_EQ(html.find("<b>"), std::string::npos);
+}
+
+TEST_F(Outputs, AFormatThatCannotBeWrittenLeavesEveryFileAsItWas) {
+  Board("SEPARATE");
+  ASSERT_EQ(Run_Program(dir).status, 0);
+  Write_File(In(dir, "TOP2"), "last night's");
+  Write_File(In(dir, "TOP2.ANS"), "last night's screen");
+  // One that cannot be made, and one that cannot be written.
+  ASSERT_EQ(mkdir(In(dir, "tops.html").c_str(), 0755), 0);
+  Program_Result r = Run_With(dir, {"--ansi", "--html", "tops.html"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.ends_with("Cannot create tops.html!\n")) << r.output;
+  ASSERT_EQ(symlink("/dev/full", In(dir, "full.json").c_str()), 0);
+  r = Run_With(dir, {"--ansi", "--json", "full.json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Cannot write full.json!"), std::string::npos) << r.output;
+  EXPECT_EQ(File("TOP2"), "last night's");
+  EXPECT_EQ(File("TOP2.ANS"), "last night's screen");
+  EXPECT_EQ(File("TOP3.ANS"), "<missing>");
+}
+
+TEST_F(Outputs, WrongOptionsRunNothing) {
+  Board("SEPARATE");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--json"}, "quintaro: --json needs the file to write\n"},
+      {{"--html", "--ansi"}, "quintaro: --html needs the file to write\n"},
+      {{"--ansi", "--ansi"}, "quintaro: --ansi given twice\n"},
+      {{"--json", "a", "--json", "b"}, "quintaro: --json given twice\n"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    Program_Result r = Run_With(dir, arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.errors.starts_with(error)) << r.errors;
+    EXPECT_EQ(File("TOP1"), "<missing>");
+  }
+}
+
+}  // namespace
