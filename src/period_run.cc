@@ -125,7 +125,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     facts.label = Period_Label(p);
     if (known > first_day) {
       first_day = known;
-      facts.since = Iso_Text(known);
+      facts.since = Iso_Text(known - 1);
       facts.label += ", since " + Us_Text(known - 1);
     }
     Baselines base;

@@ -1,0 +1,54 @@
+// quintaro-period's tables in the other formats: the same rows as its
+// bulletins, each period's with what it covers.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "period_helpers.h"
+#include "test_dir.h"
+
+namespace {
+
+TEST(PeriodOutputs, EachPeriodsTablesInEveryFormat) {
+  Test_Dir with = Make_Test_Dir(), without = Make_Test_Dir();
+  for (const Test_Dir* d : {&with, &without}) {
+    Write_Period_Config(*d, 5, 5);
+    Write_Board(*d, Small_Board(0));
+    ASSERT_EQ(Run_Period(*d, {"week", "month", "--date", "2026-12-21"}).status, 0);
+    Write_Board(*d, Small_Board(1));
+  }
+  Program_Result r = Run_Period(with, {"week", "month", "--date", "2026-12-22", "--ansi", "--json",
+                                       "p.json", "--html", "p.html"});
+  ASSERT_EQ(r.status, 0) << r.output << r.errors;
+  ASSERT_EQ(Run_Period(without, {"week", "month", "--date", "2026-12-22"}).status, 0);
+  std::map<std::string, std::string> a = Files(with), b = Files(without);
+  for (const char* name : {"WEEK1", "WEEK4", "MONTH1", "MONTH4"}) {
+    EXPECT_EQ(a[name], b[name]) << name;
+    EXPECT_TRUE(a.count(std::string(name) + ".ANS")) << name;
+  }
+  nlohmann::json doc = nlohmann::json::parse(a["p.json"]);
+  ASSERT_EQ(doc["periods"].size(), 2u);
+  const nlohmann::json &week = doc["periods"][0], &month = doc["periods"][1];
+  EXPECT_EQ(week["period"], "week");
+  EXPECT_EQ(week["first_day"], "2026-12-21");
+  EXPECT_EQ(week["tonight"], "2026-12-22");
+  // The history starts on the first night: both periods count from it, as
+  // the bulletins' titles say.
+  EXPECT_EQ(week["since"], "2026-12-21");
+  EXPECT_EQ(month["period"], "month");
+  EXPECT_EQ(month["first_day"], "2026-12-01");
+  EXPECT_EQ(month["since"], "2026-12-21");
+  EXPECT_NE(Table_Title(a["MONTH2"]).find("since 12/21/2026"), std::string::npos);
+  for (int t = 0; t < 4; ++t) {
+    std::string bulletin = a["WEEK" + std::to_string(t + 1)];
+    size_t rows = Table_Rows(bulletin).size();
+    size_t listed = week["tables"][t]["rows"].size();
+    // A table without rows has one line saying so.
+    EXPECT_EQ(listed == 0 ? 1u : listed, rows) << t;
+    EXPECT_NE(a["p.html"].find(week["tables"][t]["title"].get<std::string>()), std::string::npos);
+  }
+  Remove_Test_Dir(with);
+  Remove_Test_Dir(without);
+}
+
+}  // namespace
