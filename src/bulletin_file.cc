@@ -232,10 +232,6 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   return false;
 }
 
-bool Create_Bulletin(const std::string& name, Bulletin_File& file) {
-  return Create_Bulletin(name, File_Identity{}, {}, file);
-}
-
 void Write_Bulletin(Bulletin_File& file, std::string_view bytes) {
   file.pending += bytes;
   // A bulletin written in place waits whole until the end.
@@ -338,12 +334,4 @@ std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins)
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins) {
   for (Bulletin_File& file : bulletins) Drop_New_File(file);
   Close_Directories(bulletins);
-}
-
-bool Close_Bulletin(Bulletin_File& file) {
-  std::vector<Bulletin_File> one;
-  one.push_back(std::move(file));
-  bool ok = Commit_Bulletins(one).empty();
-  file = std::move(one[0]);
-  return ok;
 }

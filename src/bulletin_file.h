@@ -82,7 +82,3 @@ void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::st
 std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins);
 // Leaves every bulletin as it was.
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins);
-
-// One bulletin alone, as tests write them.
-bool Create_Bulletin(const std::string& name, Bulletin_File& file);
-bool Close_Bulletin(Bulletin_File& file);

@@ -26,12 +26,6 @@ struct Calls_Before {
   static int64_t Key(const HomeTown& p) { return p.Calls; }
   bool operator()(const HomeTown& p, const HomeTown& q) const { return Key(p) > Key(q); }
 };
-// Byte order, capitals before small letters, a prefix before its extensions.
-struct CityState_Before {
-  bool operator()(const HomeTown& p, const HomeTown& q) const {
-    return std::strncmp(p.CityState, q.CityState, 24) < 0;
-  }
-};
 
 // One slot of the table: a city's text and its sums, side by side so that a
 // record costs one look into the table. A slot whose first word is 0 is

@@ -14,7 +14,7 @@ const char* const Setting_Names[Setting_Count] = {
     "the titles background", "the titles foreground", "the data background",
     "the data foreground"};
 
-// Each colour word's place in the codes, and how long a line read may be.
+// Each colour word's place in the codes.
 const char* const Color_Places[7] = {"the background of every line's margins (the screen code)",
                                      "the frame code's background",
                                      "the frame code's foreground",

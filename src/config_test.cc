@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "config_check.h"
 
 namespace {
 
@@ -24,11 +27,22 @@ std::string Lines(std::initializer_list<const char*> lines) {
   return text;
 }
 
+// Read back by the reader as the sysop's own file would be: every setting
+// on its own line (the two words of a colour pair on one), each read to its
+// line's end, with nothing to warn about.
 TEST(Config, DefaultFileIsThirteenCrLfLines) {
   std::string text = Default_Config_Text;
-  EXPECT_EQ(text,
-            "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETHER\r\n"
-            "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
+  EXPECT_EQ(text.find("\n\n"), std::string::npos);
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    EXPECT_EQ(text[at - 1], '\r') << at;
+  Config c = Parsed(text);
+  const int lines[Setting_Count] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 12, 13, 13};
+  for (int k = 0; k < Setting_Count; ++k) {
+    EXPECT_EQ(c.reads[k].line, lines[k]) << k;
+    EXPECT_FALSE(c.reads[k].cut) << k;
+  }
+  EXPECT_TRUE(Config_Warnings(c).empty());
 }
 
 TEST(Config, DefaultFileReadsBackAsTheDefaults) {

@@ -160,9 +160,3 @@ void Sort_Prefix(T* a, Lazy_Sort_Of<K>& s, int32_t need, Before before) {
     }
   }
 }
-
-template <typename T, typename Before>
-void Sort_All(T* a, int32_t count, Before before) {
-  Lazy_Sort s = Start_Lazy_Sort(count);
-  Sort_Prefix(a, s, count, before);
-}

@@ -14,6 +14,12 @@
 
 namespace {
 
+template <typename T, typename Before>
+void Sort_All(T* a, int32_t count, Before before) {
+  Lazy_Sort s = Start_Lazy_Sort(count);
+  Sort_Prefix(a, s, count, before);
+}
+
 std::vector<int32_t> Places_After_Sort(const std::vector<int32_t>& values) {
   std::vector<IntArray> number;
   for (size_t k = 0; k < values.size(); ++k)
@@ -61,19 +67,29 @@ TEST(PartitionSort, CallsSortsLikeTheCounts) {
   EXPECT_EQ(Cities_Order({Town("neg", -1), Town("zero", 0), Town("big", 70000)}), "big zero neg ");
 }
 
-TEST(PartitionSort, CityTextsSortByByteValue) {
+// The order the cities table starts from: the grouped cities' byte order,
+// as the records' texts give it.
+TEST(PartitionSort, CityTextsComeInByteOrder) {
   for (bool filled : {false, true}) {
     auto text = [filled](std::string s) {
       return filled ? s + std::string(24 - s.size(), ' ') : s;
     };
-    std::vector<HomeTown> towns = {
-        Town(text("Austin, TX").c_str(), 0), Town(text("AUSTIN, TX").c_str(), 0),
-        Town(text("Austin").c_str(), 0), Town("", 0), Town("\xe9vora", 0)};
-    Sort_All(towns.data(), 5, CityState_Before{});
-    EXPECT_STREQ(towns[0].CityState, "");
-    EXPECT_EQ(towns[1].CityState, text("AUSTIN, TX"));
-    EXPECT_EQ(towns[2].CityState, text("Austin"));
-    EXPECT_EQ(towns[3].CityState, text("Austin, TX"));
+    std::vector<City_Tally> tallies;
+    tallies.push_back(Start_City_Tally(City_Hash_Key{{1, 2, 3, 4}}));
+    for (const std::string& city : {text("Austin, TX"), text("AUSTIN, TX"), text("Austin"),
+                                    std::string("\xe9vora"), std::string("Zz")}) {
+      std::string record(400, '\0');
+      record.replace(25, city.size(), city);
+      Tally_City(tallies[0],
+                 City_Text(RecordBytes{reinterpret_cast<const uint8_t*>(record.data()), 400}), 1,
+                 1);
+    }
+    Record_Array<HomeTown> towns = Distinct_Cities(tallies, 1);
+    ASSERT_EQ(towns.size, 5u);
+    EXPECT_EQ(towns[0].CityState, text("AUSTIN, TX"));
+    EXPECT_EQ(towns[1].CityState, text("Austin"));
+    EXPECT_EQ(towns[2].CityState, text("Austin, TX"));
+    EXPECT_STREQ(towns[3].CityState, "Zz");
     EXPECT_STREQ(towns[4].CityState, "\xe9vora");  // bytes compare unsigned
   }
 }

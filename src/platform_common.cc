@@ -1,6 +1,6 @@
 // The parts of the system layer that are the same on every system: reads
 // made of each system's single reads, the workers' threads, random numbers.
-#include <csignal>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <random>
@@ -63,19 +63,23 @@ uint64_t Random_Number() {
 
 namespace {
 
-// Where a signal handler may read them.
+// Where an interrupt handler may read them: a slot's flag is set only after
+// its entry is whole (release) and read before it (acquire), so a handler
+// on another thread, as on Windows, sees either nothing or all of it. A
+// lock-free atomic is as safe in a signal handler as sig_atomic_t.
 struct Tracked_File {
   intptr_t directory;
   char entry[256];
   char path[4096];
 };
 Tracked_File Tracked_Files_Now[Tracked_Files];
-volatile std::sig_atomic_t Tracked[Tracked_Files];
+std::atomic<int> Tracked[Tracked_Files];
+static_assert(std::atomic<int>::is_always_lock_free);
 
 }  // namespace
 
 void Track_New_Entry(int slot, const Directory_Handle& directory, const std::string& entry) {
-  Tracked[slot] = 0;
+  Tracked[slot].store(0, std::memory_order_release);
   Tracked_File& t = Tracked_Files_Now[slot];
   // A longer name could not have been created.
   if (entry.size() >= sizeof t.entry || directory.path.size() + entry.size() >= sizeof t.path)
@@ -84,19 +88,19 @@ void Track_New_Entry(int slot, const Directory_Handle& directory, const std::str
   std::memcpy(t.entry, entry.c_str(), entry.size() + 1);
   std::memcpy(t.path, directory.path.data(), directory.path.size());
   std::memcpy(t.path + directory.path.size(), entry.c_str(), entry.size() + 1);
-  Tracked[slot] = 1;
+  Tracked[slot].store(1, std::memory_order_release);
 }
 
 void Untrack_New_File(int slot) {
-  Tracked[slot] = 0;
+  Tracked[slot].store(0, std::memory_order_release);
 }
 
 const char* Tracked_Entry(int slot, intptr_t& directory) {
-  if (!Tracked[slot]) return nullptr;
+  if (!Tracked[slot].load(std::memory_order_acquire)) return nullptr;
   directory = Tracked_Files_Now[slot].directory;
   return Tracked_Files_Now[slot].entry;
 }
 
 const char* Tracked_Path(int slot) {
-  return Tracked[slot] ? Tracked_Files_Now[slot].path : nullptr;
+  return Tracked[slot].load(std::memory_order_acquire) ? Tracked_Files_Now[slot].path : nullptr;
 }

@@ -1,4 +1,5 @@
-// The system layer on POSIX systems (Linux, the BSDs, macOS).
+// The system layer on Linux with the GNU C library: POSIX calls, and
+// renameat2, fdatasync and sched_getaffinity, which other systems lack.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>

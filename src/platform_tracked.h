@@ -1,5 +1,7 @@
 // Inside the system layer: the new files Track_New_Entry holds, read by each
-// system's interrupt handler, which may not allocate or lock.
+// system's interrupt handler. On POSIX systems that is a signal handler,
+// which may not allocate or lock: these only read fixed storage. On
+// Windows it is a thread of its own, which may.
 #pragma once
 
 #include <cstdint>

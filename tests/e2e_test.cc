@@ -92,7 +92,9 @@ std::vector<std::string> Column(const std::string& bulletin, int table, size_t c
 
 TEST_F(E2E, NoConfigurationWritesTheDefaultAndReadsIt) {
   Program_Result r = Run();
-  EXPECT_EQ(File("QUINTARO.CFG"), Default_Config_Text);
+  EXPECT_EQ(File("QUINTARO.CFG"),
+            "USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETHER\r\n"
+            "BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n");
   EXPECT_EQ(r.output, Banner +
                           "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\n"
                           "Using default settings.\n\n" +

@@ -23,14 +23,21 @@ struct Outcome {
   int status = -1;
   std::string console;
   std::vector<std::pair<std::string, std::string>> files;  // every file, by name
+  bool fired = false;                                      // every fault injected came to its turn
 };
 
 Outcome Run_Here(const Test_Dir& dir, const std::function<void()>& inject) {
   inject();
-  In_Process_Run run = Run_In_Process(dir, [](Console& console) {
-    return Run_Plain(console, Bulletin_Date{12, 22, 2026});
+  bool fired = false;
+  In_Process_Run run = Run_In_Process(dir, [&fired](Console& console) {
+    int status = Run_Plain(console, Bulletin_Date{12, 22, 2026});
+    // A counter that came to its turn is spent (-1); one still counting
+    // down never fired.
+    fired = Faults.read_failure_in < 0 && Faults.short_read_in < 0 && Faults.write_failure_in < 0 &&
+            Faults.thread_start_fails < 0;
+    return status;
   });
-  Outcome o{run.status, run.console, {}};
+  Outcome o{run.status, run.console, {}, fired};
   for (const std::string& name : Directory_Listing(dir))
     o.files.emplace_back(name, Read_File(In(dir, name)));
   return o;
@@ -79,6 +86,7 @@ TEST(InjectedFaults, AFailureStopsTheRunAndChangesNoFile) {
     for (const std::string& name : Directory_Listing(dir))
       before.emplace_back(name, Read_File(In(dir, name)));
     Outcome after = Run_Here(dir, c.inject);
+    EXPECT_TRUE(after.fired);
     EXPECT_EQ(after.status, 1);
     EXPECT_TRUE(after.console.ends_with(c.ends_with)) << after.console;
     EXPECT_EQ(after.files, before);
@@ -94,19 +102,23 @@ TEST(InjectedFaults, FaultsThatCanBeGotPastChangeNothing) {
     const char* what;
     int64_t records;
     std::function<void()> inject;
+    bool threads = false;  // only where there are cores for more than one
   };
   const Case cases[] = {
       {"a short read of the users file", 1000, [] { Faults.short_read_in = 2; }},
-      {"short reads of ranked users' fields", 1000, [] { Faults.short_read_in = 4; }},
+      // The read that fails in the case above as a ranked user's.
+      {"a short read of a ranked user's fields", 300, [] { Faults.short_read_in = 3; }},
       // Large enough to be read on several threads, where the cores allow.
-      {"the first reading thread cannot start", 200000, [] { Faults.thread_start_fails = 0; }},
-      {"a later one cannot", 200000, [] { Faults.thread_start_fails = 1; }},
+      {"the first reading thread cannot start", 200000, [] { Faults.thread_start_fails = 0; },
+       true},
+      {"a later one cannot", 200000, [] { Faults.thread_start_fails = 1; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Test_Dir plain = Board_Dir(c.records), faulty = Board_Dir(c.records);
     Outcome expected = Run_Here(plain, [] {});
     Outcome got = Run_Here(faulty, c.inject);
+    EXPECT_TRUE(got.fired || (c.threads && Available_Cores() == 1));
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.console, expected.console);
     EXPECT_EQ(got.files, expected.files);

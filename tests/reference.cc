@@ -99,6 +99,13 @@ void Ref_Sort(T* a, int32_t left, int32_t right, Before before) {
   }
 }
 
+// Byte order, capitals before small letters, a prefix before its extensions.
+struct CityState_Before {
+  bool operator()(const HomeTown& p, const HomeTown& q) const {
+    return std::strncmp(p.CityState, q.CityState, 24) < 0;
+  }
+};
+
 struct Ref_Run {
   Ref_File users;
   Ref_Console& console;

@@ -265,6 +265,9 @@ TEST_F(Safety, InterruptedAndKilledRunsLeaveNoTornBulletin) {
 
   std::mt19937 random(17);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    // Rounds whose signal came before the run was done: the ones that test
+    // anything.
+    int interrupted = 0;
     for (int round = 0; round < 8; ++round) {
       SCOPED_TRACE(std::to_string(sig) + " round " + std::to_string(round));
       for (const char* name : Bulletins) Write_File(In(dir, name), Last_Night(name));
@@ -275,6 +278,7 @@ TEST_F(Safety, InterruptedAndKilledRunsLeaveNoTornBulletin) {
       bool replaced = r.status == 0;
       if (!replaced) {
         EXPECT_EQ(r.status, 128 + sig);
+        ++interrupted;
       }
       // Killed outright in the middle of putting them in place, some may be
       // new and some old; otherwise all are one or the other.
@@ -301,6 +305,7 @@ TEST_F(Safety, InterruptedAndKilledRunsLeaveNoTornBulletin) {
         EXPECT_EQ(Directory_Listing(dir), listing);
       }
     }
+    EXPECT_GE(interrupted, 3) << "signal " << sig << ": too few rounds really interrupted";
   }
 }
 
