@@ -37,6 +37,11 @@ std::string Check_Summary(const Run_Report& r, int status) {
     for (const std::string& b : r.bulletins) out += " " + b;
     out += "\n";
   }
+  if (!r.outputs.empty()) {
+    out += "And:        ";
+    for (const std::string& b : r.outputs) out += " " + b;
+    out += "\n";
+  }
   if (status == Run_Complete)
     out += "A run would complete.\n";
   else

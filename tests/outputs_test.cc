@@ -203,6 +203,16 @@ TEST_F(Outputs, AFormatThatCannotBeWrittenLeavesEveryFileAsItWas) {
   EXPECT_EQ(File("TOP3.ANS"), "<missing>");
 }
 
+TEST_F(Outputs, ACheckNamesThemAndWritesNone) {
+  Board("SEPARATE");
+  Program_Result r = Run_With(dir, {"--check", "--ansi", "--json", "t.json"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("\nAnd:         TOP1.ANS TOP2.ANS TOP3.ANS TOP4.ANS t.json\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(Directory_Listing(dir), (std::vector<std::string>{"QUINTARO.CFG", "USERS"}));
+}
+
 TEST_F(Outputs, WrongOptionsRunNothing) {
   Board("SEPARATE");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
