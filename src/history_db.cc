@@ -32,8 +32,9 @@ struct Statement {
   ~Statement() { sqlite3_finalize(s); }
 };
 
-bool Prepare(History& h, const char* sql, Statement& st, std::string& error) {
-  if (sqlite3_prepare_v2(h.db, sql, -1, &st.s, nullptr) != SQLITE_OK) return Fail_Sqlite(h, error);
+bool Prepare(History& h, const std::string& sql, Statement& st, std::string& error) {
+  if (sqlite3_prepare_v2(h.db, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK)
+    return Fail_Sqlite(h, error);
   return true;
 }
 
@@ -80,9 +81,33 @@ Name_Key Column_Name(Statement& st, int at) {
 }
 
 User_Counts Column_Counts(Statement& st, int at) {
-  return User_Counts{static_cast<int16_t>(sqlite3_column_int(st.s, at)),
-                     static_cast<int16_t>(sqlite3_column_int(st.s, at + 1)),
-                     static_cast<int16_t>(sqlite3_column_int(st.s, at + 2))};
+  User_Counts counts;
+  for (int c = 0; c < Count_Columns; ++c)
+    counts.count[c] = static_cast<int16_t>(sqlite3_column_int(st.s, at + c));
+  return counts;
+}
+
+void Bind_Counts(Statement& st, int at, const User_Counts& counts) {
+  for (int c = 0; c < Count_Columns; ++c) sqlite3_bind_int(st.s, at + c, counts.count[c]);
+}
+
+// The count columns, each as `before` + its name + `after`, joined by
+// `between`: "times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, ...".
+std::string Columns(const char* before, const char* after, const char* between = ", ") {
+  std::string out;
+  for (int c = 0; c < Count_Columns; ++c)
+    out += std::string(c ? between : "") + before + Rankings[Column_Ranking(c)].column + after;
+  return out;
+}
+
+// Parameters ?from to ?(from + Count_Columns - 1), or each with its column.
+std::string Parameters(int from, const char* prefix = "") {
+  std::string out;
+  for (int c = 0; c < Count_Columns; ++c)
+    out += std::string(c ? ", " : "") + prefix +
+           (*prefix ? std::string(Rankings[Column_Ranking(c)].column) + " = " : "") + "?" +
+           std::to_string(from + c);
+  return out;
 }
 
 bool Day_Of(const char* text, int64_t& day) {
@@ -92,16 +117,20 @@ bool Day_Of(const char* text, int64_t& day) {
   return true;
 }
 
-constexpr const char* Schema_Sql =
-    "CREATE TABLE nights(night TEXT PRIMARY KEY, records INTEGER NOT NULL);"
-    "CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL, city BLOB NOT NULL,"
-    " times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, downloads INTEGER NOT NULL)"
-    " WITHOUT ROWID;"
-    "CREATE TABLE changes(night TEXT NOT NULL, name BLOB NOT NULL, city BLOB NOT NULL,"
-    " times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, downloads INTEGER NOT NULL,"
-    " was_night TEXT, was_city BLOB, was_times_on INTEGER, was_uploads INTEGER,"
-    " was_downloads INTEGER, PRIMARY KEY(night, name)) WITHOUT ROWID;"
-    "CREATE TABLE pruned(before TEXT NOT NULL);";
+// A column for each count the tables rank.
+const std::string& Schema_Sql() {
+  static const std::string sql =
+      "CREATE TABLE nights(night TEXT PRIMARY KEY, records INTEGER NOT NULL);"
+      "CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL, city BLOB NOT NULL, " +
+      Columns("", " INTEGER NOT NULL") +
+      ") WITHOUT ROWID;"
+      "CREATE TABLE changes(night TEXT NOT NULL, name BLOB NOT NULL, city BLOB NOT NULL, " +
+      Columns("", " INTEGER NOT NULL") + ", was_night TEXT, was_city BLOB, " +
+      Columns("was_", " INTEGER") +
+      ", PRIMARY KEY(night, name)) WITHOUT ROWID;"
+      "CREATE TABLE pruned(before TEXT NOT NULL);";
+  return sql;
+}
 
 // The file's change counter, which every commit of a rollback journal
 // advances: 0 for a file with no header yet.
@@ -181,7 +210,7 @@ bool Own_Objects(std::vector<std::string>& objects) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
                 SQLITE_OK &&
-            sqlite3_exec(db, Schema_Sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_exec(db, Schema_Sql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* st = nullptr;
   ok = ok && sqlite3_prepare_v2(db, Objects_Sql, -1, &st, nullptr) == SQLITE_OK;
   while (ok && sqlite3_step(st) == SQLITE_ROW)
@@ -257,7 +286,7 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
     return false;
   if (id == 0 && version == 0 && objects == 0) {
     // A new file, or an empty database: ours to lay out.
-    std::string sql = std::string(Schema_Sql) +
+    std::string sql = Schema_Sql() +
                       "PRAGMA application_id = " + std::to_string(History_Application_Id) +
                       ";PRAGMA user_version = " + std::to_string(History_Schema) + ";";
     return Execute(h, sql.c_str(), error);
@@ -287,10 +316,10 @@ bool Undo_Night(History& h, const std::string& night, std::string& error) {
                " (SELECT name FROM changes WHERE night = ?1 AND was_night IS NULL)",
                forget, error) ||
       !Prepare(h,
-               "UPDATE latest SET (night, city, times_on, uploads, downloads) ="
-               " (SELECT was_night, was_city, was_times_on, was_uploads, was_downloads"
-               "  FROM changes c WHERE c.night = ?1 AND c.name = latest.name)"
-               " WHERE name IN (SELECT name FROM changes WHERE night = ?1)",
+               "UPDATE latest SET (night, city, " + Columns("", "") +
+                   ") = (SELECT was_night, was_city, " + Columns("was_", "") +
+                   "  FROM changes c WHERE c.night = ?1 AND c.name = latest.name)"
+                   " WHERE name IN (SELECT name FROM changes WHERE night = ?1)",
                restore, error) ||
       !Prepare(h, "DELETE FROM changes WHERE night = ?1", drop, error))
     return false;
@@ -331,8 +360,7 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
   latest.reserve(users.size() + users.size() / 4);
   {
     Statement st;
-    if (!Prepare(h, "SELECT name, night, city, times_on, uploads, downloads FROM latest", st,
-                 error))
+    if (!Prepare(h, "SELECT name, night, city, " + Columns("", "") + " FROM latest", st, error))
       return false;
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
@@ -346,15 +374,20 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
     if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   }
   Statement change, store, update, count;
-  if (!Prepare(h, "INSERT INTO changes VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+  // night, name, city, the counts, was_night, was_city, the counts before.
+  constexpr int Was_At = 4 + Count_Columns, Name_At = 3 + Count_Columns;
+  if (!Prepare(h,
+               "INSERT INTO changes VALUES(?1, ?2, ?3, " + Parameters(4) + ", ?" +
+                   std::to_string(Was_At) + ", ?" + std::to_string(Was_At + 1) + ", " +
+                   Parameters(Was_At + 2) + ")",
                change, error) ||
       !Prepare(h,
-               "INSERT INTO latest(night, city, times_on, uploads, downloads, name)"
-               " VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+               "INSERT INTO latest(night, city, " + Columns("", "") + ", name) VALUES(?1, ?2, " +
+                   Parameters(3) + ", ?" + std::to_string(Name_At) + ")",
                store, error) ||
       !Prepare(h,
-               "UPDATE latest SET night = ?1, city = ?2, times_on = ?3, uploads = ?4,"
-               " downloads = ?5 WHERE name = ?6",
+               "UPDATE latest SET night = ?1, city = ?2, " + Parameters(3, " ") +
+                   " WHERE name = ?" + std::to_string(Name_At),
                update, error) ||
       !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
     return false;
@@ -376,27 +409,21 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
     sqlite3_bind_text(change.s, 1, night.c_str(), -1, SQLITE_STATIC);
     Bind_Bytes(change, 2, u.name.bytes, sizeof u.name.bytes);
     Bind_Bytes(change, 3, u.city.bytes, u.city.length);
-    sqlite3_bind_int(change.s, 4, u.counts.times_on);
-    sqlite3_bind_int(change.s, 5, u.counts.uploads);
-    sqlite3_bind_int(change.s, 6, u.counts.downloads);
+    Bind_Counts(change, 4, u.counts);
     if (!stored) {
-      for (int k = 7; k <= 11; ++k) sqlite3_bind_null(change.s, k);
+      for (int k = Was_At; k < Was_At + 2 + Count_Columns; ++k) sqlite3_bind_null(change.s, k);
     } else {
-      sqlite3_bind_text(change.s, 7, stored->night, -1, SQLITE_STATIC);
-      Bind_Bytes(change, 8, stored->city.bytes, stored->city.length);
-      sqlite3_bind_int(change.s, 9, stored->counts.times_on);
-      sqlite3_bind_int(change.s, 10, stored->counts.uploads);
-      sqlite3_bind_int(change.s, 11, stored->counts.downloads);
+      sqlite3_bind_text(change.s, Was_At, stored->night, -1, SQLITE_STATIC);
+      Bind_Bytes(change, Was_At + 1, stored->city.bytes, stored->city.length);
+      Bind_Counts(change, Was_At + 2, stored->counts);
     }
     if (!Step_Done(h, change, error)) return false;
     // An update in place where the name is there: no row removed and added.
     Statement& st = stored ? update : store;
     sqlite3_bind_text(st.s, 1, night.c_str(), -1, SQLITE_STATIC);
     Bind_Bytes(st, 2, u.city.bytes, u.city.length);
-    sqlite3_bind_int(st.s, 3, u.counts.times_on);
-    sqlite3_bind_int(st.s, 4, u.counts.uploads);
-    sqlite3_bind_int(st.s, 5, u.counts.downloads);
-    Bind_Bytes(st, 6, u.name.bytes, sizeof u.name.bytes);
+    Bind_Counts(st, 3, u.counts);
+    Bind_Bytes(st, Name_At, u.name.bytes, sizeof u.name.bytes);
     if (!Step_Done(h, st, error)) return false;
   }
   sqlite3_bind_text(count.s, 1, night.c_str(), -1, SQLITE_STATIC);
@@ -450,10 +477,10 @@ bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error)
   // The table is kept in night order: the first row of a name from the day
   // on is its first change then, and holds its state before.
   Statement st;
-  if (!Prepare(h,
-               "SELECT name, was_times_on, was_uploads, was_downloads FROM changes"
-               " WHERE night >= ?1 ORDER BY night",
-               st, error))
+  if (!Prepare(
+          h,
+          "SELECT name, " + Columns("was_", "") + " FROM changes WHERE night >= ?1 ORDER BY night",
+          st, error))
     return false;
   std::string from = Iso_Text(day);
   sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);

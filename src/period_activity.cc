@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include "users_file.h"
-
 int32_t Count_Activity(int16_t tonight, int16_t baseline) {
   int32_t t = std::max<int32_t>(tonight, 0), b = std::max<int32_t>(baseline, 0);
   return t >= b ? t - b : t;
 }
 
 User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline) {
-  return User_Counts{static_cast<int16_t>(Count_Activity(tonight.times_on, baseline.times_on)),
-                     static_cast<int16_t>(Count_Activity(tonight.uploads, baseline.uploads)),
-                     static_cast<int16_t>(Count_Activity(tonight.downloads, baseline.downloads))};
+  User_Counts a;
+  for (int c = 0; c < Count_Columns; ++c)
+    a.count[c] = static_cast<int16_t>(Count_Activity(tonight.count[c], baseline.count[c]));
+  return a;
 }
 
 int64_t Period_First_Day(const Period_Spec& o, int64_t tonight) {
@@ -37,16 +36,4 @@ std::string Period_Label(const Period_Spec& o) {
       break;
   }
   return o.days == 1 ? "Last Day" : "Last " + std::to_string(o.days) + " Days";
-}
-
-int16_t Period_Count(const User_Counts& counts, int offset) {
-  switch (offset) {
-    case TimesOnOffset:
-      return counts.times_on;
-    case UploadsOffset:
-      return counts.uploads;
-    case DownloadsOffset:
-      return counts.downloads;
-  }
-  return 0;
 }

@@ -6,12 +6,12 @@
 
 #include "civil_date.h"
 #include "period_options.h"
+#include "rankings.h"
 
-// One user's counts as the history keeps them.
+// One user's counts as the history keeps them: one for each of the tables'
+// count columns.
 struct User_Counts {
-  int16_t times_on = 0;
-  int16_t uploads = 0;
-  int16_t downloads = 0;
+  int16_t count[Count_Columns] = {};
   bool operator==(const User_Counts&) const = default;
 };
 
@@ -21,9 +21,10 @@ struct User_Counts {
 int32_t Count_Activity(int16_t tonight, int16_t baseline);
 User_Counts Activity(const User_Counts& tonight, const User_Counts& baseline);
 
-// The count of a table that ranks the record's count at `offset`; 0 for a
-// count the history does not keep.
-int16_t Period_Count(const User_Counts& counts, int offset);
+// The count the table in Rankings[ranking] ranks.
+inline int16_t Period_Count(const User_Counts& counts, int ranking) {
+  return counts.count[Count_Column(ranking)];
+}
 
 // The period's first day: Monday (or Sunday) for a week, the 1st for a
 // month, N - 1 days before tonight for the last N days.

@@ -25,8 +25,10 @@ bool Read_Period_Board(const Users_File& file, Period_Board& board) {
 }
 
 User_Counts Record_Counts(RecordBytes record) {
-  return User_Counts{Read_Count(record, TimesOnOffset), Read_Count(record, UploadsOffset),
-                     Read_Count(record, DownloadsOffset)};
+  User_Counts counts;
+  for (int c = 0; c < Count_Columns; ++c)
+    counts.count[c] = Read_Count(record, Rankings[Column_Ranking(c)].count_offset);
+  return counts;
 }
 
 namespace {

@@ -21,7 +21,7 @@ void Period_Cities(Period_Tables& t, Table_Rows& rows) {
   tally.push_back(
       Start_City_Tally({{Random_Number(), Random_Number(), Random_Number(), Random_Number()}}));
   for (int32_t r = 0; r < t.board.records; ++r) {
-    int32_t calls = Period_Count(t.activity[static_cast<size_t>(r)], rows.Def().count_offset);
+    int32_t calls = Period_Count(t.activity[static_cast<size_t>(r)], rows.ranking);
     Tally_City(tally[0], City_Text(t.board.Record(r)), calls > 0 ? 1 : 0, calls);
   }
   int64_t TotCalls = Tallied_Calls(tally);
@@ -66,7 +66,7 @@ void Rank_Period_Tables(Period_Tables& t, Tops& tops) {
         Allocate_Records<IntArray>(static_cast<size_t>(t.board.records));
     for (int32_t r = 0; r < t.board.records; ++r)
       entries[static_cast<size_t>(r)] =
-          IntArray{Period_Count(t.activity[static_cast<size_t>(r)], def.count_offset), r};
+          IntArray{Period_Count(t.activity[static_cast<size_t>(r)], k), r};
     rankings[k] = Start_Ranking(std::move(entries));
     users_rankings.push_back(&rankings[k]);
   }

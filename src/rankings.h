@@ -31,8 +31,10 @@ struct Ranking_Def {
   const char* title;    // in a period table's title: "Top 10 Uploaders - This Week"
   const char* lead_in;  // the console's line while it is ranked; %2d is its size
   const char* none;     // the line of a period table without rows
-  // The record's two-byte count it ranks (for the cities: the calls summed).
+  // The record's two-byte count it ranks (for the cities: the calls summed),
+  // and its column in the period history (one for each offset).
   int count_offset;
+  const char* column;
   // A row shows the count read again with the user's other fields, not the
   // ranked one (the file may have changed since).
   bool count_read_again;
@@ -44,7 +46,7 @@ struct Ranking_Def {
 // clang-format off
 inline constexpr Ranking_Def Rankings[] = {
   {Table_Kind::Cities, "cities", "Cities", "Calculating the Top %2d Cities............",
-   "No calls in this period", TimesOnOffset, false, false, 1, {
+   "No calls in this period", TimesOnOffset, "times_on", false, false, 1, {
     // Callers and calls are printed in six columns or as wide as they need.
     "%s           %s╔═════════════════════════════════════════════════════╗%s             \n",
     "%s           %s║%s           Top %2d Cities - Sorted by Calls           %s║%s             \n",
@@ -54,7 +56,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s           %s║%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s %5.2f %s║%s             \n",
     "%s           %s╚═════════════════════════╧═════════╧═════════╧═══════╝%s             \n\n"}},
   {Table_Kind::Users, "uploaders", "Uploaders", "Calculating the Top %2d Uploaders.........",
-   "No uploads in this period", UploadsOffset, false, false, 2, {
+   "No uploads in this period", UploadsOffset, "uploads", false, false, 2, {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
     "%s       %s║%s               Top %2d Uploaders - Sorted by Files               %s║%s      \n",
     "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
@@ -63,7 +65,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
     "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
   {Table_Kind::Users, "downloaders", "Downloaders", "Calculating the Top %2d Downloaders.......",
-   "No downloads in this period", DownloadsOffset, true, false, 3, {
+   "No downloads in this period", DownloadsOffset, "downloads", true, false, 3, {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
     "%s       %s║%s              Top %2d Downloaders - Sorted by Files              %s║%s      \n",
     "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
@@ -73,7 +75,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
   // The one table without an empty line after it.
   {Table_Kind::Users, "callers", "Callers", "Calculating Top %2d Callers...............",
-   "No calls in this period", TimesOnOffset, false, true, 4, {
+   "No calls in this period", TimesOnOffset, "times_on", false, true, 4, {
     "%s %s╔═══════════════════════════════════════════════════════════════════════════╗%s \n",
     "%s %s║%s                               Top %2d Callers                              %s║%s \n",
     "%s %s╟─────────────────────────┬──────┬────────────────────────┬──────┬──────────╢%s \n",
@@ -89,6 +91,35 @@ inline constexpr Ranking_Def Rankings[] = {
 
 constexpr int Ranking_Count = static_cast<int>(std::size(Rankings));
 static_assert(Rankings[0].kind == Table_Kind::Cities, "the cities come first: one scan sums them");
+
+// Whether the table is the first to rank its count.
+constexpr bool First_Of_Its_Count(int ranking) {
+  for (int j = 0; j < ranking; ++j)
+    if (Rankings[j].count_offset == Rankings[ranking].count_offset) return false;
+  return true;
+}
+// The counts a period needs, one for each offset the tables rank, in the
+// order they first come: the history's columns.
+constexpr int Count_Columns = [] {
+  int n = 0;
+  for (int k = 0; k < Ranking_Count; ++k) n += First_Of_Its_Count(k) ? 1 : 0;
+  return n;
+}();
+// Each table's count among them.
+constexpr int Count_Column(int ranking) {
+  int n = 0;
+  for (int k = 0; k < Ranking_Count; ++k) {
+    if (Rankings[k].count_offset == Rankings[ranking].count_offset) return n;
+    n += First_Of_Its_Count(k) ? 1 : 0;
+  }
+  return -1;
+}
+// The first table of each count, which names its column.
+constexpr int Column_Ranking(int column) {
+  for (int k = 0; k < Ranking_Count; ++k)
+    if (First_Of_Its_Count(k) && Count_Column(k) == column) return k;
+  return -1;
+}
 
 // The bytes of a record a ranked user's row is read from: the displayed
 // fields and every count a table reads again.

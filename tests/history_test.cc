@@ -79,6 +79,31 @@ struct Damage {
   std::function<void()> in_child = {};
 };
 
+// A history laid out by an earlier release, in the words it was created
+// with: its schema is still the program's own, so its nights are read on.
+TEST(History, AnEarlierReleasesHistoryIsReadOn) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  ASSERT_TRUE(Sql(dir,
+                  "CREATE TABLE nights(night TEXT PRIMARY KEY, records INTEGER NOT NULL);"
+                  "CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL, city BLOB NOT "
+                  "NULL, times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, downloads INTEGER "
+                  "NOT NULL) WITHOUT ROWID;"
+                  "CREATE TABLE changes(night TEXT NOT NULL, name BLOB NOT NULL, city BLOB NOT "
+                  "NULL, times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, downloads INTEGER "
+                  "NOT NULL, was_night TEXT, was_city BLOB, was_times_on INTEGER, was_uploads "
+                  "INTEGER, was_downloads INTEGER, PRIMARY KEY(night, name)) WITHOUT ROWID;"
+                  "CREATE TABLE pruned(before TEXT NOT NULL);"
+                  "PRAGMA application_id = 1364479824; PRAGMA user_version = 1;"));
+  Write_Board(dir, Small_Board(0));
+  ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-21"}).status, 0);
+  Write_Board(dir, Small_Board(1));
+  Program_Result r = Run_Period(dir, {"week", "--date", "2026-12-22"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(Contents(dir).find("2026-12-22"), std::string::npos);
+  Remove_Test_Dir(dir);
+}
+
 TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
   const Damage cases[] = {
       {"not SQLite",
