@@ -5,7 +5,7 @@
 
 bool Read_Period_Board(const Users_File& file, Period_Board& board) {
   board.records = file.NumberOfUsers;
-  board.bytes.assign(static_cast<size_t>(board.records) * DisplayedBytes, 0);
+  board.bytes.assign(static_cast<size_t>(board.records) * Fetched_Bytes, 0);
   board.length.assign(static_cast<size_t>(board.records), 0);
   std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
   for (int32_t from = 0; from < board.records; from += Records_Per_Read) {
@@ -14,10 +14,10 @@ bool Read_Period_Board(const Users_File& file, Period_Board& board) {
                       count * UserRecordSize);
     if (got < 0) return false;
     for (int i = 0; i < count; ++i) {
-      int there = std::clamp(got - i * UserRecordSize, 0, DisplayedBytes);
+      int there = std::clamp(got - i * UserRecordSize, 0, Fetched_Bytes);
       size_t r = static_cast<size_t>(from + i);
       std::copy_n(buffer.data() + static_cast<size_t>(i) * UserRecordSize, there,
-                  board.bytes.data() + r * DisplayedBytes);
+                  board.bytes.data() + r * Fetched_Bytes);
       board.length[r] = static_cast<uint8_t>(there);
     }
   }

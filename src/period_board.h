@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "history_db.h"
+#include "rankings.h"
 #include "users_file.h"
+
+static_assert(Fetched_Bytes <= 255, "a record's length there fits its byte");
 
 struct Period_Board {
   int32_t records = 0;
-  std::vector<uint8_t> bytes;   // DisplayedBytes a record
+  std::vector<uint8_t> bytes;   // Fetched_Bytes a record: every field a table reads
   std::vector<uint8_t> length;  // how many of them the file had
   RecordBytes Record(int32_t r) const {
-    return RecordBytes{bytes.data() + static_cast<size_t>(r) * DisplayedBytes, length[r]};
+    return RecordBytes{bytes.data() + static_cast<size_t>(r) * Fetched_Bytes, length[r]};
   }
 };
 

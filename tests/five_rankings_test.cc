@@ -1,0 +1,147 @@
+// A fifth table in the test build only (tests/five/extra_rankings.h, the
+// users with the most posts, a count at the spare offset 115): the run, the
+// tracking of its new files and the period program take it from its one
+// definition, and the four tables stay byte for byte as they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board.h"
+#include "period_helpers.h"
+#include "test_dir.h"
+#include "test_text.h"
+#include "users_writer.h"
+
+namespace {
+
+constexpr int Posts_Offset = 115;
+
+// Gives every record of the users file `posts(r)` posts.
+void Put_Posts(const Test_Dir& dir, int16_t (*posts)(int64_t, int), int night = 0) {
+  std::string bytes = Read_File(In(dir, "USERS"));
+  for (size_t r = 0; r * 400 < bytes.size(); ++r) {
+    std::string record = bytes.substr(r * 400, 400);
+    Put_Count(record, Posts_Offset, posts(static_cast<int64_t>(r), night));
+    bytes.replace(r * 400, 400, record);
+  }
+  Write_File(In(dir, "USERS"), bytes);
+}
+
+int16_t Posts(int64_t r, int night) {
+  return static_cast<int16_t>(r * 37 % 500 + (r % 4 == 0 ? night * (r % 9) : 0));
+}
+
+Test_Dir Board_Dir(int64_t records, const std::string& mode) {
+  Test_Dir dir = Make_Test_Dir();
+  std::vector<std::string> lines = Default_Config_Lines();
+  lines[Mode_Line] = mode;
+  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+  Board_Options board;
+  board.records = records;
+  if (!Write_Board(In(dir, "USERS"), board)) std::abort();
+  Put_Posts(dir, Posts);
+  return dir;
+}
+
+// The counts of the rows of a document's table.
+std::vector<int> Counts(const nlohmann::json& table) {
+  std::vector<int> counts;
+  for (const nlohmann::json& row : table["rows"]) counts.push_back(row["count"]);
+  return counts;
+}
+
+TEST(FiveRankings, TheRunTakesAFifthTableFromItsDefinition) {
+  Test_Dir four = Board_Dir(300, "SEPARATE"), five = Board_Dir(300, "SEPARATE");
+  ASSERT_EQ(Run_Program(four).status, 0);
+  Program_Result r = Run_With(five, QUINTARO_FIVE_BINARY, {"--json", "t.json"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Calculating the Top 10 Posters"), std::string::npos);
+  std::map<std::string, std::string> a = Files(four), b = Files(five);
+  for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) EXPECT_EQ(a[name], b[name]) << name;
+  EXPECT_EQ(a.count("TOP5"), 0u);
+  EXPECT_NE(Table_Title(b["TOP5"]).find("Top 10 Posters - Sorted by Posts"), std::string::npos);
+  nlohmann::json doc = nlohmann::json::parse(b["t.json"]);
+  ASSERT_EQ(doc["tables"].size(), 5u);
+  EXPECT_EQ(doc["tables"][4]["kind"], "posters");
+  // The most posts first: 499 is the most that Posts gives.
+  std::vector<int> counts = Counts(doc["tables"][4]);
+  ASSERT_EQ(counts.size(), 10u);
+  EXPECT_EQ(counts[0], 499);
+  for (size_t k = 1; k < counts.size(); ++k) EXPECT_GE(counts[k - 1], counts[k]);
+  EXPECT_NE(b["TOP5"].find("000499"), std::string::npos);
+  // All in one bulletin, after the callers.
+  Test_Dir together = Board_Dir(300, "TOGETHER");
+  ASSERT_EQ(Run_With(together, QUINTARO_FIVE_BINARY, {}).status, 0);
+  EXPECT_EQ(Files(together).count("TOP2"), 0u);
+  EXPECT_NE(Read_File(In(together, "TOP1")).find("Top 10 Posters"), std::string::npos);
+  for (const Test_Dir* d : {&four, &five, &together}) Remove_Test_Dir(*d);
+}
+
+// Interrupted at random moments with every format asked for: eleven new
+// files a run, each tracked in a slot of its own, none left behind.
+TEST(FiveRankings, AnInterruptedRunLeavesNoneOfItsNewFiles) {
+  Test_Dir dir = Board_Dir(1000000, "SEPARATE");
+  const std::vector<std::string> arguments = {"--ansi", "--json", "t.json", "--html", "t.html"};
+  ASSERT_EQ(Run_With(dir, QUINTARO_FIVE_BINARY, arguments).status, 0);
+  const std::vector<std::string> listing = Directory_Listing(dir);
+  EXPECT_EQ(listing.size(), 2u + 10u + 2u);
+  std::mt19937 random(5);
+  int interrupted = 0;
+  for (int round = 0; round < 12; ++round) {
+    int pid = Start_Program(dir, QUINTARO_FIVE_BINARY, arguments);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
+    kill(pid, SIGINT);
+    Program_Result r = Wait_Program(dir, pid);
+    if (r.status != 0) {
+      EXPECT_EQ(r.status, 128 + SIGINT);
+      ++interrupted;
+    }
+    EXPECT_EQ(Directory_Listing(dir), listing) << "round " << round;
+  }
+  EXPECT_GE(interrupted, 3);
+  Remove_Test_Dir(dir);
+}
+
+TEST(FiveRankings, ThePeriodProgramKeepsAndRanksTheFifthCount) {
+  Test_Dir four = Make_Test_Dir(), five = Make_Test_Dir();
+  for (int night = 0; night < 2; ++night) {
+    std::vector<std::string> arguments = {"week", "--date", night ? "2026-12-22" : "2026-12-21"};
+    for (const Test_Dir* d : {&four, &five}) {
+      Write_Period_Config(*d, 5, 5);
+      Write_Board(*d, Small_Board(night));
+      Put_Posts(*d, Posts, night);
+    }
+    ASSERT_EQ(Run_Period(four, arguments).status, 0);
+    arguments.insert(arguments.end(), {"--json", "p.json"});
+    Program_Result r = Run_With(five, QUINTARO_PERIOD_FIVE_BINARY, arguments);
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  std::map<std::string, std::string> a = Files(four), b = Files(five);
+  for (const char* name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"}) EXPECT_EQ(a[name], b[name]) << name;
+  // The night's new posts: records 0, 4, 8, ... gained r % 9 each, the most
+  // (8) on records 8 and 26 (excluded names aside).
+  EXPECT_NE(Table_Title(b["WEEK5"]).find("Posters - This Week"), std::string::npos);
+  nlohmann::json doc = nlohmann::json::parse(b["p.json"]);
+  std::vector<int> counts = Counts(doc["periods"][0]["tables"][4]);
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts[0], 8);
+  // Kept in the history as a column of its own.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(In(five, "QUINTARO.DB").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "SELECT posts, was_posts FROM changes", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Remove_Test_Dir(four);
+  Remove_Test_Dir(five);
+}
+
+}  // namespace
