@@ -326,6 +326,10 @@ struct Ordered_Words {
   size_t Prefix() const { return static_cast<size_t>(w[0] >> 48); }
 };
 constexpr size_t Prefixes = size_t{1} << 16;
+// At most this many ranges, so that a range's number, and how many
+// splitters lie below a value, take 16 bits.
+constexpr size_t Most_Ranges = Prefixes - 1;
+static_assert(Most_Ranges <= UINT16_MAX);
 
 // Ranges of text cut at splitters sampled from the cities, some 16 samples
 // for every range and at least 32 from every span, so that the ranges hold
@@ -365,19 +369,13 @@ Text_Ranges Cut_Ranges(const Tallied_Cities& all, size_t ranges) {
   return cut;
 }
 
-// The cities cut into ranges of text, each range sorted and its equal texts
-// summed on its own, side by side, in the array they are handed back in:
-// the ranges in order are then every city in order.
-Record_Array<HomeTown> Many_Cores(const Tallied_Cities& all, int workers) {
+// Copies each city into its range of text, in an array for them all after
+// the empty text's place, each span's cities of a range after the earlier
+// spans'. Returns where each range starts, and the end.
+std::vector<size_t> Place_In_Ranges(const Tallied_Cities& all, const Text_Ranges& cut, int workers,
+                                    Record_Array<HomeTown>& cities) {
   const std::vector<Span>& spans = all.spans;
-  // Ranges small enough for a core's cache, several per worker.
-  size_t ranges =
-      std::clamp<size_t>(all.total / Piece, static_cast<size_t>(workers) * 8, Prefixes - 1);
-  Text_Ranges cut = Cut_Ranges(all, ranges);
-  ranges = cut.Count();
-  // Each span's count of cities in each range, then where its first goes:
-  // the ranges in order, each span's cities of a range after the earlier
-  // spans'.
+  size_t ranges = cut.Count();
   std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges, 0));
   std::vector<std::vector<uint16_t>> range_of(spans.size());
   for (size_t t = 0; t < spans.size(); ++t) range_of[t].resize(spans[t].count);
@@ -388,9 +386,8 @@ Record_Array<HomeTown> Many_Cores(const Tallied_Cities& all, int workers) {
       ++at[t][r];
     }
   });
-  size_t empty = Empty_Places(all);
   std::vector<size_t> range_start(ranges + 1);
-  size_t position = empty;
+  size_t position = Empty_Places(all);
   for (size_t r = 0; r < ranges; ++r) {
     range_start[r] = position;
     for (std::vector<size_t>& count : at) {
@@ -401,12 +398,61 @@ Record_Array<HomeTown> Many_Cores(const Tallied_Cities& all, int workers) {
   }
   range_start[ranges] = position;
   // From the system, its pages faulted in by the workers that fill them.
-  Record_Array<HomeTown> cities = Allocate_Records<HomeTown>(position);
+  cities = Allocate_Records<HomeTown>(position);
   For_Each_Part(workers, spans.size(), [&](int, size_t t) {
     for (size_t k = 0; k < spans[t].count; ++k)
       cities[at[t][range_of[t][k]]++] = Town(spans[t].data[k]);
   });
-  if (empty) cities[0] = Empty_Town(all);
+  return range_start;
+}
+
+// The ranges as the texts' first two bytes, each worker counting its share
+// of the spans, when that leaves no range more than a worker's share of the
+// cities: finding a city's range is then reading it. A table of Prefixes
+// per worker is worth filling, adding up and placing from only when each
+// has several cities for each entry. Returns where each range starts in
+// `cities`, and the end; none when the ranges are not cut so.
+std::vector<size_t> Place_By_Prefix(const Tallied_Cities& all, int workers,
+                                    Record_Array<HomeTown>& cities) {
+  const std::vector<Span>& spans = all.spans;
+  auto share = static_cast<size_t>(workers);
+  if (all.total / share < 2 * Prefixes) return {};
+  std::vector<std::vector<uint32_t>> at(share, std::vector<uint32_t>(Prefixes, 0));
+  Run_Workers(workers, [&](int w) {
+    std::vector<uint32_t>& count = at[static_cast<size_t>(w)];
+    for (size_t t = static_cast<size_t>(w); t < spans.size(); t += share)
+      for (size_t k = 0; k < spans[t].count; ++k) ++count[Ordered_Words(spans[t].data[k]).Prefix()];
+  });
+  std::vector<size_t> range_start(Prefixes + 1);
+  size_t position = Empty_Places(all);
+  for (size_t p = 0; p < Prefixes; ++p) {
+    range_start[p] = position;
+    for (std::vector<uint32_t>& count : at) {
+      size_t n = count[p];
+      count[p] = static_cast<uint32_t>(position);
+      position += n;
+    }
+    if (position - range_start[p] > all.total / share) return {};
+  }
+  range_start[Prefixes] = position;
+  // From the system, its pages faulted in by the workers that fill them.
+  cities = Allocate_Records<HomeTown>(position);
+  Run_Workers(workers, [&](int w) {
+    std::vector<uint32_t>& next = at[static_cast<size_t>(w)];
+    for (size_t t = static_cast<size_t>(w); t < spans.size(); t += share)
+      for (size_t k = 0; k < spans[t].count; ++k) {
+        const City_Slot& s = spans[t].data[k];
+        cities[next[Ordered_Words(s).Prefix()]++] = Town(s);
+      }
+  });
+  return range_start;
+}
+
+// Sorts each range and sums its equal texts, then closes the ranges up:
+// where no text was repeated, nothing moves.
+void Sort_Ranges(Record_Array<HomeTown>& cities, const std::vector<size_t>& range_start,
+                 int workers) {
+  size_t ranges = range_start.size() - 1;
   // Only the ranges that hold cities are handed out.
   std::vector<size_t> held;
   size_t largest = 0;
@@ -435,8 +481,7 @@ Record_Array<HomeTown> Many_Cores(const Tallied_Cities& all, int workers) {
         Sort_And_Sum(cities.data + range_start[r], range_start[r + 1] - range_start[r], room);
   });
   if (out_of_memory) throw std::bad_alloc();
-  // The ranges closed up; where no text was repeated, nothing moves.
-  size_t count = empty;
+  size_t count = range_start[0];
   for (size_t r = 0; r < ranges; ++r) {
     if (count != range_start[r])
       std::memmove(cities.data + count, cities.data + range_start[r],
@@ -444,6 +489,23 @@ Record_Array<HomeTown> Many_Cores(const Tallied_Cities& all, int workers) {
     count += distinct[r];
   }
   cities.size = count;
+}
+
+// The cities cut into ranges of text (by their first two bytes where those
+// spread them, else at sampled splitters), each range sorted and its equal
+// texts summed on its own, side by side, in the array they are handed back in:
+// the ranges in order are then every city in order.
+Record_Array<HomeTown> Many_Cores(const Tallied_Cities& all, int workers) {
+  Record_Array<HomeTown> cities;
+  std::vector<size_t> range_start = Place_By_Prefix(all, workers, cities);
+  if (range_start.empty()) {
+    // Ranges small enough for a core's cache, several per worker.
+    size_t ranges =
+        std::clamp<size_t>(all.total / Piece, static_cast<size_t>(workers) * 8, Most_Ranges);
+    range_start = Place_In_Ranges(all, Cut_Ranges(all, ranges), workers, cities);
+  }
+  if (Empty_Places(all)) cities[0] = Empty_Town(all);
+  Sort_Ranges(cities, range_start, workers);
   return cities;
 }
 
