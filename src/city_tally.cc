@@ -34,7 +34,7 @@ void Rehash(City_Tally& tally, size_t size) {
   for (size_t from = 0; from < old.size; ++from) {
     const City_Slot& s = old[from];
     if (s.words[0] == 0) continue;
-    size_t k = City_Hash(s.words, tally.key) & mask;
+    size_t k = City_Hash(s, tally.key) & mask;
     while (tally.slots[k].words[0] != 0) k = (k + 1) & mask;
     tally.slots[k] = s;
   }
@@ -66,42 +66,30 @@ void Extend_City_Tally(City_Tally& tally) {
 
 namespace {
 
-// A text's first two bytes as a number that orders as they do.
-inline size_t Prefix(const City_Slot& s) {
-  return static_cast<size_t>(Big_Endian(s.words[0]) >> 48);
-}
-
-// A text's words as numbers that order as the text does: the NUL-padded
-// words compare in byte order once read most significant byte first.
-struct Ordered_Words {
-  uint64_t w[3];
-  explicit Ordered_Words(const City_Slot& s)
-      : w{Big_Endian(s.words[0]), Big_Endian(s.words[1]), Big_Endian(s.words[2])} {}
-  bool operator<(const Ordered_Words& o) const {
-    if (w[0] != o.w[0]) return w[0] < o.w[0];
-    if (w[1] != o.w[1]) return w[1] < o.w[1];
-    return w[2] < o.w[2];
-  }
-};
-
-// A range's cities are sorted in pieces a core's cache holds, at most
-// this many cities; a larger range is first split in place by its bytes.
+// Sorting the texts. A range's cities are sorted in pieces a core's cache
+// holds, at most this many cities; a larger range is first split in place
+// by its bytes.
 constexpr size_t Piece = 16384;
-static_assert(Piece <= size_t{1} << 16, "a city's place in its piece takes 16 bits");
 
-// A city of a piece while it is sorted, in 8 bytes: six bytes of its text
-// (chunk `c` of four, as a number that orders as they do) above its place
-// in the piece.
+// A city of a piece while it is sorted, in 8 bytes: Chunk_Bytes bytes of its
+// text (chunk `c` of Chunks, as a number that orders as they do) above its
+// place in the piece.
+constexpr int Place_Bits = 16;
+constexpr int Chunk_Bytes = (64 - Place_Bits) / 8;
+constexpr int Chunks = CityLimit / Chunk_Bytes;
+static_assert(Chunks * Chunk_Bytes == CityLimit, "a text is whole chunks");
+static_assert(Piece <= size_t{1} << Place_Bits, "a city's place in its piece fits below its chunk");
+
 inline uint64_t Keyed_Chunk(const HomeTown& t, int c, size_t at) {
   uint64_t x = 0;
-  std::memcpy(&x, t.CityState + 6 * c, 6);
-  return Big_Endian(x) | at;  // the bytes beyond the six are 0
+  std::memcpy(&x, t.CityState + Chunk_Bytes * c, Chunk_Bytes);
+  return Big_Endian(x) | at;  // the bytes beyond the chunk are 0
 }
 inline size_t Place(uint64_t keyed) {
-  return keyed & 0xFFFF;
+  return keyed & ((uint64_t{1} << Place_Bits) - 1);
 }
 inline uint64_t Chunk(uint64_t keyed) {
-  return keyed >> 16;
+  return keyed >> Place_Bits;
 }
 
 // Whether city a's text from chunk `c` on sorts before b's, those before
@@ -109,17 +97,17 @@ inline uint64_t Chunk(uint64_t keyed) {
 inline bool Text_Before(const HomeTown* towns, uint64_t a, uint64_t b, int c) {
   if (Chunk(a) != Chunk(b)) return Chunk(a) < Chunk(b);
   const HomeTown &x = towns[Place(a)], &y = towns[Place(b)];
-  int from = 6 * (c + 1);
-  return std::memcmp(x.CityState + from, y.CityState + from, 24 - static_cast<size_t>(from)) < 0;
+  int from = Chunk_Bytes * (c + 1);
+  return std::memcmp(x.CityState + from, y.CityState + from,
+                     static_cast<size_t>(CityLimit - from)) < 0;
 }
 
 // Sorts a piece's keyed cities, their texts equal before chunk `c`, by the
 // rest of their texts; `spare` has room for n, and `differ` has the bits
 // set in which some key differs from the first (found as they were keyed).
-// One pass counts the bytes in which some chunks differ; the chunk is then
-// sorted a byte at a time from its last, taking only those bytes, each pass
-// moving 8 bytes a city in order in the cache. Cities whose chunk is equal
-// go on to the next chunk.
+// The chunk is sorted a byte at a time from its last, taking only the bytes
+// in which some chunks differ, each pass moving 8 bytes a city in order in
+// the cache. Cities whose chunk is equal go on to the next chunk.
 void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t n, int c,
                 uint64_t differ) {
   // Counting and placing 256 values a byte costs more than comparing a
@@ -129,27 +117,25 @@ void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t 
               [towns, c](uint64_t a, uint64_t b) { return Text_Before(towns, a, b, c); });
     return;
   }
-  // Only the bytes in which some chunks differ are counted: counting a
-  // byte that all share adds one to the same count for every city, each
-  // waiting for the one before.
-  int shifts[6], bytes = 0;
-  for (int b = 0; b < 6; ++b)
-    if ((differ >> (16 + 8 * b)) & 0xFF) shifts[bytes++] = 16 + 8 * b;
-  uint32_t count[6][256] = {};
+  // A byte that all share would add one to the same count for every city,
+  // each waiting for the one before.
+  int shifts[Chunk_Bytes], bytes = 0;
+  for (int b = 0; b < Chunk_Bytes; ++b)
+    if ((differ >> (Place_Bits + 8 * b)) & 0xFF) shifts[bytes++] = Place_Bits + 8 * b;
+  uint32_t count[Chunk_Bytes][256] = {};
   for (size_t k = 0; k < n; ++k)
     for (int d = 0; d < bytes; ++d) ++count[d][(items[k] >> shifts[d]) & 0xFF];
   uint64_t* from = items;
   uint64_t* to = spare;
   for (int d = 0; d < bytes; ++d) {
     int shift = shifts[d];
-    uint32_t(&counted)[256] = count[d];
     uint32_t at[256], sum = 0;
-    for (int v = 0; v < 256; ++v) at[v] = std::exchange(sum, sum + counted[v]);
+    for (int v = 0; v < 256; ++v) at[v] = std::exchange(sum, sum + count[d][v]);
     for (size_t k = 0; k < n; ++k) to[at[(from[k] >> shift) & 0xFF]++] = from[k];
     std::swap(from, to);
   }
   if (from != items) std::memcpy(items, from, n * sizeof *items);
-  if (c == 3) return;
+  if (c == Chunks - 1) return;
   for (size_t first = 0, last; first < n; first = last) {
     for (last = first + 1; last < n && Chunk(items[last]) == Chunk(items[first]);) ++last;
     if (last - first < 2) continue;
@@ -164,9 +150,15 @@ void Sort_Keyed(const HomeTown* towns, uint64_t* items, uint64_t* spare, size_t 
 
 // Room for sorting one piece.
 struct Piece_Scratch {
-  Record_Array<uint64_t> keys;   // 2 * Piece
-  Record_Array<HomeTown> towns;  // Piece
+  Record_Array<uint64_t> keys;   // 2 * the piece
+  Record_Array<HomeTown> towns;  // the piece
 };
+
+// Room for pieces of up to `largest` cities.
+Piece_Scratch Allocate_Scratch(size_t largest) {
+  size_t piece = std::clamp<size_t>(largest, 1, Piece);
+  return Piece_Scratch{Allocate_Records<uint64_t>(2 * piece), Allocate_Records<HomeTown>(piece)};
+}
 
 // Sorts at most Piece cities by their texts: the keys sorted, then the
 // cities gathered in that order and copied back.
@@ -185,19 +177,17 @@ void Sort_Piece(HomeTown* towns, size_t n, Piece_Scratch& scratch) {
 // The first byte from `depth` on at which some city's text differs from the
 // first's.
 int Common_Prefix(const HomeTown* a, size_t n, int depth) {
-  uint64_t first[3], differ[3] = {0, 0, 0};
-  std::memcpy(first, a[0].CityState, sizeof first);
+  City_Words first, differ{};
+  std::memcpy(first.words, a[0].CityState, CityLimit);
   for (size_t k = 1; k < n; ++k) {
-    uint64_t w[3];
-    std::memcpy(w, a[k].CityState, sizeof w);
-    for (int i = 0; i < 3; ++i) differ[i] |= w[i] ^ first[i];
+    City_Words w;
+    std::memcpy(w.words, a[k].CityState, CityLimit);
+    for (int i = 0; i < CityWords; ++i) differ.words[i] |= w.words[i] ^ first.words[i];
   }
-  for (int i = 0; i < 3; ++i) {
-    auto* bytes = reinterpret_cast<const uint8_t*>(&differ[i]);
-    for (int b = 0; b < 8; ++b)
-      if (8 * i + b >= depth && bytes[b] != 0) return 8 * i + b;
-  }
-  return 24;
+  auto* bytes = reinterpret_cast<const uint8_t*>(differ.words);
+  for (int b = depth; b < CityLimit; ++b)
+    if (bytes[b] != 0) return b;
+  return CityLimit;
 }
 
 // Sorts cities by their texts from byte `depth` on, those before being
@@ -209,7 +199,7 @@ void Sort_Texts(HomeTown* a, size_t n, int depth, Piece_Scratch& scratch) {
     return;
   }
   depth = Common_Prefix(a, n, depth);
-  if (depth == 24) return;
+  if (depth == CityLimit) return;
   size_t count[256] = {};
   for (size_t k = 0; k < n; ++k) ++count[static_cast<uint8_t>(a[k].CityState[depth])];
   size_t next[256], end[256];
@@ -232,24 +222,29 @@ void Sort_Texts(HomeTown* a, size_t n, int depth, Piece_Scratch& scratch) {
     if (count[b] > 1) Sort_Texts(a + end[b] - count[b], count[b], depth + 1, scratch);
 }
 
-// Turns each part's count of cities in each range into where its first
-// goes: the ranges in order from `first`, each part's cities of a range
-// after the earlier parts'. Returns where each range starts, and the end.
-template <typename Count>
-std::vector<size_t> Place_Ranges(std::vector<std::vector<Count>>& counts, size_t ranges,
-                                 size_t first) {
-  std::vector<size_t> start(ranges + 1, 0);
-  size_t position = first;
-  for (size_t r = 0; r < ranges; ++r) {
-    start[r] = position;
-    for (std::vector<Count>& count : counts) {
-      size_t n = count[r];
-      count[r] = static_cast<Count>(position);
-      position += n;
+// Sorts n cities and sums each text's into its first; returns how many
+// distinct texts there are, now the first of the n.
+size_t Sort_And_Sum(HomeTown* first, size_t n, Piece_Scratch& scratch) {
+  Sort_Texts(first, n, 0, scratch);
+  HomeTown* out = first;
+  for (HomeTown* s = first; s < first + n; ++s) {
+    if (out != first && std::memcmp(out[-1].CityState, s->CityState, CityLimit) == 0) {
+      out[-1].Callers += s->Callers;
+      out[-1].Calls += s->Calls;
+    } else {
+      *out++ = *s;
     }
   }
-  start[ranges] = position;
-  return start;
+  return static_cast<size_t>(out - first);
+}
+
+HomeTown Town(const City_Slot& s) {
+  HomeTown town;
+  std::memcpy(town.CityState, s.words, CityLimit);
+  town.CityState[CityLimit] = '\0';
+  town.Callers = static_cast<int32_t>(s.callers);
+  town.Calls = s.calls;
+  return town;
 }
 
 // Runs part(worker, 0) .. part(worker, count - 1) over the workers, each
@@ -261,142 +256,204 @@ void For_Each_Part(int workers, size_t count, const std::function<void(int, size
   });
 }
 
-}  // namespace
-
-Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cores) {
-  // The cities of all the tables are cut into ranges of text, each range
-  // sorted and its equal texts summed on its own, side by side, in the
-  // array they are handed back in: the ranges in order are then every city
-  // in order.
-  // Each table's used slots, moved to its front, and each block of appended
-  // slots is one span of cities.
-  struct Span {
-    const City_Slot* data;
-    size_t count;
-  };
-  int64_t empty_callers = 0, empty_calls = 0;
+// The tables' cities as spans of slots: each table's used slots, once moved
+// to its front, and each block of its appended slots.
+struct Span {
+  const City_Slot* data;
+  size_t count;
+};
+struct Tallied_Cities {
   std::vector<Span> spans;
-  size_t total = 0;
+  size_t total = 0;  // cities in the spans, a text in several tables once in each
+  int64_t empty_callers = 0, empty_calls = 0;
+};
+
+Tallied_Cities Gather_Spans(const std::vector<City_Tally>& tallies) {
+  Tallied_Cities all;
   for (const City_Tally& tally : tallies) {
-    empty_callers += tally.empty_callers;
-    empty_calls += tally.empty_calls;
-    spans.push_back(Span{tally.slots.data, tally.used});
+    all.empty_callers += tally.empty_callers;
+    all.empty_calls += tally.empty_calls;
+    all.spans.push_back(Span{tally.slots.data, tally.used});
     for (size_t b = 0; b < tally.more.size(); ++b)
-      spans.push_back(Span{tally.more[b].data,
-                           b + 1 < tally.more.size() ? tally.more[b].size : tally.more_used});
+      all.spans.push_back(Span{tally.more[b].data,
+                               b + 1 < tally.more.size() ? tally.more[b].size : tally.more_used});
   }
-  for (const Span& span : spans) total += span.count;
-  // Tens of thousands of cities are one range, on this thread (starting
-  // threads would cost more); more are sorted on every core, in ranges
-  // small enough for a core's cache, several per worker.
-  int workers = total < 65536 ? 1 : std::max(cores, 1);
-  size_t ranges =
-      workers == 1 ? 1 : std::clamp<size_t>(total / 16384, static_cast<size_t>(workers) * 8, 65535);
-  // A table's `used` slots are moved to its front, where its span takes them.
+  for (const Span& span : all.spans) all.total += span.count;
+  return all;
+}
+
+// Moves each table's used slots to its front, where its span takes them.
+void Compact_Tables(std::vector<City_Tally>& tallies, int workers) {
   For_Each_Part(workers, tallies.size(), [&](int, size_t t) {
     Record_Array<City_Slot>& slots = tallies[t].slots;
     std::remove_if(slots.data, slots.data + slots.size,
                    [](const City_Slot& s) { return s.words[0] == 0; });
   });
-  size_t empty = empty_callers != 0 ? 1 : 0;
-  // Where each range starts in the array handed back, after the empty text,
-  // which comes before every other.
-  std::vector<size_t> range_start;
-  Record_Array<HomeTown> cities;
-  auto put = [](HomeTown& town, const City_Slot& s) {
-    std::memcpy(town.CityState, s.words, sizeof s.words);
-    town.CityState[sizeof s.words] = '\0';
-    town.Callers = static_cast<int32_t>(s.callers);
-    town.Calls = s.calls;
-  };
-  // The ranges are first the texts' first two bytes, each worker counting
-  // its share of the spans, when that leaves no range more than a worker's
-  // share of the cities: finding a city's range is then reading it.
-  // A worker's counts are a table of 65,536: worth filling, adding up and
-  // placing from only when the worker has several cities for each entry.
-  std::vector<std::vector<uint32_t>> by_prefix;
-  if (workers > 1 && total / static_cast<size_t>(workers) >= 2 * 65536) {
-    by_prefix.assign(static_cast<size_t>(workers), std::vector<uint32_t>(65536, 0));
-    Run_Workers(workers, [&](int w) {
-      std::vector<uint32_t>& count = by_prefix[static_cast<size_t>(w)];
-      for (size_t t = static_cast<size_t>(w); t < spans.size(); t += static_cast<size_t>(workers))
-        for (size_t k = 0; k < spans[t].count; ++k) ++count[Prefix(spans[t].data[k])];
-    });
-    size_t largest = 0;
-    for (size_t p = 0; p < 65536; ++p) {
-      size_t n = 0;
-      for (const std::vector<uint32_t>& count : by_prefix) n += count[p];
-      largest = std::max(largest, n);
-    }
-    if (largest > total / static_cast<size_t>(workers)) by_prefix.clear();
+}
+
+// The empty text, when some record has it, comes before every other.
+size_t Empty_Places(const Tallied_Cities& all) {
+  return all.empty_callers != 0 ? 1 : 0;
+}
+HomeTown Empty_Town(const Tallied_Cities& all) {
+  return HomeTown{{}, static_cast<int32_t>(all.empty_callers), all.empty_calls};
+}
+
+// Every city copied out, sorted and summed on this thread.
+Record_Array<HomeTown> One_Thread(const Tallied_Cities& all) {
+  size_t empty = Empty_Places(all);
+  Record_Array<HomeTown> cities = Allocate_Records<HomeTown>(empty + all.total);
+  if (empty) cities[0] = Empty_Town(all);
+  HomeTown* out = cities.data + empty;
+  for (const Span& span : all.spans)
+    for (size_t k = 0; k < span.count; ++k) *out++ = Town(span.data[k]);
+  Piece_Scratch scratch = Allocate_Scratch(all.total);
+  cities.size = empty + Sort_And_Sum(cities.data + empty, all.total, scratch);
+  return cities;
+}
+
+// A text's words as numbers that order as the text does: the NUL-padded
+// words compare in byte order once read most significant byte first.
+struct Ordered_Words {
+  uint64_t w[CityWords];
+  explicit Ordered_Words(const City_Words& s) {
+    for (int i = 0; i < CityWords; ++i) w[i] = Big_Endian(s.words[i]);
   }
-  if (!by_prefix.empty()) {
-    ranges = 65536;
-    range_start = Place_Ranges(by_prefix, ranges, empty);
-    // From the system, its pages faulted in by the workers that fill them.
-    cities = Allocate_Records<HomeTown>(range_start[ranges]);
-    Run_Workers(workers, [&](int w) {
-      std::vector<uint32_t>& at = by_prefix[static_cast<size_t>(w)];
-      for (size_t t = static_cast<size_t>(w); t < spans.size(); t += static_cast<size_t>(workers))
-        for (size_t k = 0; k < spans[t].count; ++k) {
-          const City_Slot& s = spans[t].data[k];
-          put(cities[at[Prefix(s)]++], s);
-        }
-    });
-  } else {
-    // Otherwise (texts that share their first bytes, or few cities) the
-    // ranges are cut at splitters sampled from the cities: some 16 samples
-    // for every range, at least 32 from every span.
-    // The splitters' words read most significant byte first, so that
-    // finding a city's range compares numbers: each city's words are
-    // turned once.
-    std::vector<Ordered_Words> splitters;
-    for (const Span& span : spans) {
-      size_t samples = std::max<size_t>(32, span.count * ranges * 16 / std::max<size_t>(total, 1));
-      for (size_t k = 0; k < samples && span.count > 0; ++k)
-        splitters.push_back(Ordered_Words(span.data[span.count * k / samples]));
+  bool operator<(const Ordered_Words& o) const {
+    return std::lexicographical_compare(w, w + CityWords, o.w, o.w + CityWords);
+  }
+  // The text's first two bytes.
+  size_t Prefix() const { return static_cast<size_t>(w[0] >> 48); }
+};
+constexpr size_t Prefixes = size_t{1} << 16;
+// At most this many ranges, so that a range's number, and how many
+// splitters lie below a value, take 16 bits.
+constexpr size_t Most_Ranges = Prefixes - 1;
+static_assert(Most_Ranges <= UINT16_MAX);
+
+// Ranges of text cut at splitters sampled from the cities, some 16 samples
+// for every range and at least 32 from every span, so that the ranges hold
+// about as many cities each, however the texts begin.
+struct Text_Ranges {
+  std::vector<Ordered_Words> splitters;
+  // How many splitters have a first two bytes below each value: a city's
+  // range is read from it where no splitter shares the city's first two
+  // bytes, and searched for among those few that do.
+  std::vector<uint16_t> below;
+
+  size_t Count() const { return splitters.size() + 1; }
+  size_t Of(const City_Slot& s) const {
+    Ordered_Words x(s);
+    size_t p = x.Prefix();
+    auto first = splitters.begin() + below[p], last = splitters.begin() + below[p + 1];
+    if (first == last) return below[p];
+    return static_cast<size_t>(std::upper_bound(first, last, x) - splitters.begin());
+  }
+};
+
+Text_Ranges Cut_Ranges(const Tallied_Cities& all, size_t ranges) {
+  std::vector<Ordered_Words> samples;
+  for (const Span& span : all.spans) {
+    size_t n = std::max<size_t>(32, span.count * ranges * 16 / std::max<size_t>(all.total, 1));
+    for (size_t k = 0; k < n && span.count > 0; ++k)
+      samples.push_back(Ordered_Words(span.data[span.count * k / n]));
+  }
+  std::sort(samples.begin(), samples.end());
+  Text_Ranges cut;
+  for (size_t r = 1; r < ranges && !samples.empty(); ++r)
+    cut.splitters.push_back(samples[samples.size() * r / ranges]);
+  cut.below.assign(Prefixes + 1, 0);
+  for (const Ordered_Words& s : cut.splitters) ++cut.below[s.Prefix() + 1];
+  for (size_t p = 1; p < cut.below.size(); ++p)
+    cut.below[p] = static_cast<uint16_t>(cut.below[p] + cut.below[p - 1]);
+  return cut;
+}
+
+// Copies each city into its range of text, in an array for them all after
+// the empty text's place, each span's cities of a range after the earlier
+// spans'. Returns where each range starts, and the end.
+std::vector<size_t> Place_In_Ranges(const Tallied_Cities& all, const Text_Ranges& cut, int workers,
+                                    Record_Array<HomeTown>& cities) {
+  const std::vector<Span>& spans = all.spans;
+  size_t ranges = cut.Count();
+  std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges, 0));
+  std::vector<std::vector<uint16_t>> range_of(spans.size());
+  for (size_t t = 0; t < spans.size(); ++t) range_of[t].resize(spans[t].count);
+  For_Each_Part(workers, spans.size(), [&](int, size_t t) {
+    for (size_t k = 0; k < spans[t].count; ++k) {
+      size_t r = cut.Of(spans[t].data[k]);
+      range_of[t][k] = static_cast<uint16_t>(r);
+      ++at[t][r];
     }
-    std::sort(splitters.begin(), splitters.end());
-    std::vector<Ordered_Words> chosen;
-    for (size_t r = 1; r < ranges && !splitters.empty(); ++r)
-      chosen.push_back(splitters[splitters.size() * r / ranges]);
-    ranges = chosen.size() + 1;
-    // A city's range found from its first two bytes where no splitter
-    // shares them; where splitters do, the search is among those only.
-    std::vector<uint16_t> below(65537, 0);
-    for (const Ordered_Words& c : chosen) ++below[(c.w[0] >> 48) + 1];
-    for (size_t p = 1; p < below.size(); ++p)
-      below[p] = static_cast<uint16_t>(below[p] + below[p - 1]);
-    auto range_of = [&chosen, &below](const City_Slot& s) {
-      Ordered_Words x(s);
-      size_t p = x.w[0] >> 48;
-      auto first = chosen.begin() + below[p], last = chosen.begin() + below[p + 1];
-      if (first == last) return static_cast<size_t>(below[p]);
-      return static_cast<size_t>(std::upper_bound(first, last, x) - chosen.begin());
-    };
-    // Where each span's cities of each range go, then there they go.
-    std::vector<std::vector<size_t>> at(spans.size(), std::vector<size_t>(ranges, 0));
-    std::vector<std::vector<uint16_t>> range_ids(spans.size());
-    for (size_t t = 0; t < spans.size(); ++t) range_ids[t].resize(spans[t].count);
-    For_Each_Part(workers, spans.size(), [&](int, size_t t) {
+  });
+  std::vector<size_t> range_start(ranges + 1);
+  size_t position = Empty_Places(all);
+  for (size_t r = 0; r < ranges; ++r) {
+    range_start[r] = position;
+    for (std::vector<size_t>& count : at) {
+      size_t n = count[r];
+      count[r] = position;
+      position += n;
+    }
+  }
+  range_start[ranges] = position;
+  // From the system, its pages faulted in by the workers that fill them.
+  cities = Allocate_Records<HomeTown>(position);
+  For_Each_Part(workers, spans.size(), [&](int, size_t t) {
+    for (size_t k = 0; k < spans[t].count; ++k)
+      cities[at[t][range_of[t][k]]++] = Town(spans[t].data[k]);
+  });
+  return range_start;
+}
+
+// The ranges as the texts' first two bytes, each worker counting its share
+// of the spans, when that leaves no range more than a worker's share of the
+// cities: finding a city's range is then reading it. A table of Prefixes
+// per worker is worth filling, adding up and placing from only when each
+// has several cities for each entry. Returns where each range starts in
+// `cities`, and the end; none when the ranges are not cut so.
+std::vector<size_t> Place_By_Prefix(const Tallied_Cities& all, int workers,
+                                    Record_Array<HomeTown>& cities) {
+  const std::vector<Span>& spans = all.spans;
+  auto share = static_cast<size_t>(workers);
+  if (all.total / share < 2 * Prefixes) return {};
+  std::vector<std::vector<uint32_t>> at(share, std::vector<uint32_t>(Prefixes, 0));
+  Run_Workers(workers, [&](int w) {
+    std::vector<uint32_t>& count = at[static_cast<size_t>(w)];
+    for (size_t t = static_cast<size_t>(w); t < spans.size(); t += share)
+      for (size_t k = 0; k < spans[t].count; ++k) ++count[Ordered_Words(spans[t].data[k]).Prefix()];
+  });
+  std::vector<size_t> range_start(Prefixes + 1);
+  size_t position = Empty_Places(all);
+  for (size_t p = 0; p < Prefixes; ++p) {
+    range_start[p] = position;
+    for (std::vector<uint32_t>& count : at) {
+      size_t n = count[p];
+      count[p] = static_cast<uint32_t>(position);
+      position += n;
+    }
+    if (position - range_start[p] > all.total / share) return {};
+  }
+  range_start[Prefixes] = position;
+  // From the system, its pages faulted in by the workers that fill them.
+  cities = Allocate_Records<HomeTown>(position);
+  Run_Workers(workers, [&](int w) {
+    std::vector<uint32_t>& next = at[static_cast<size_t>(w)];
+    for (size_t t = static_cast<size_t>(w); t < spans.size(); t += share)
       for (size_t k = 0; k < spans[t].count; ++k) {
-        size_t r = range_of(spans[t].data[k]);
-        range_ids[t][k] = static_cast<uint16_t>(r);
-        ++at[t][r];
+        const City_Slot& s = spans[t].data[k];
+        cities[next[Ordered_Words(s).Prefix()]++] = Town(s);
       }
-    });
-    range_start = Place_Ranges(at, ranges, empty);
-    cities = Allocate_Records<HomeTown>(range_start[ranges]);
-    For_Each_Part(workers, spans.size(), [&](int, size_t t) {
-      for (size_t k = 0; k < spans[t].count; ++k)
-        put(cities[at[t][range_ids[t][k]]++], spans[t].data[k]);
-    });
-  }
-  if (empty) cities[0] = HomeTown{{}, static_cast<int32_t>(empty_callers), empty_calls};
-  // Each range sorted, its equal texts summed into the first of them.
-  // Only the ranges that hold cities are handed out: most two-byte
-  // prefixes start no city, and handing out each would cost the workers a
-  // shared counter's cache line.
+  });
+  return range_start;
+}
+
+// Sorts each range and sums its equal texts, then closes the ranges up:
+// where no text was repeated, nothing moves.
+void Sort_Ranges(Record_Array<HomeTown>& cities, const std::vector<size_t>& range_start,
+                 int workers) {
+  size_t ranges = range_start.size() - 1;
+  // Only the ranges that hold cities are handed out.
   std::vector<size_t> held;
   size_t largest = 0;
   for (size_t r = 0; r < ranges; ++r)
@@ -407,38 +464,24 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
   // Each worker's room, taken by the worker itself at its first range, so
   // that the workers fault their pages in side by side.
   std::vector<Piece_Scratch> scratch(static_cast<size_t>(workers));
-  size_t piece = std::clamp<size_t>(largest, 1, Piece);
   std::atomic<bool> out_of_memory{false};
   std::vector<size_t> distinct(ranges, 0);
   For_Each_Part(workers, held.size(), [&](int w, size_t h) {
     Piece_Scratch& room = scratch[static_cast<size_t>(w)];
     if (!room.towns.data) {
       try {
-        room.keys = Allocate_Records<uint64_t>(2 * piece);
-        room.towns = Allocate_Records<HomeTown>(piece);
+        room = Allocate_Scratch(largest);
       } catch (const std::bad_alloc&) {
         out_of_memory = true;
       }
     }
     if (out_of_memory) return;
     size_t r = held[h];
-    HomeTown* first = cities.data + range_start[r];
-    HomeTown* last = cities.data + range_start[r + 1];
-    Sort_Texts(first, static_cast<size_t>(last - first), 0, room);
-    HomeTown* out = first;
-    for (HomeTown* s = first; s < last; ++s) {
-      if (out != first && std::memcmp(out[-1].CityState, s->CityState, 24) == 0) {
-        out[-1].Callers += s->Callers;
-        out[-1].Calls += s->Calls;
-      } else {
-        *out++ = *s;
-      }
-    }
-    distinct[r] = static_cast<size_t>(out - first);
+    distinct[r] =
+        Sort_And_Sum(cities.data + range_start[r], range_start[r + 1] - range_start[r], room);
   });
   if (out_of_memory) throw std::bad_alloc();
-  // The ranges closed up; where no text was repeated, nothing moves.
-  size_t count = empty;
+  size_t count = range_start[0];
   for (size_t r = 0; r < ranges; ++r) {
     if (count != range_start[r])
       std::memmove(cities.data + count, cities.data + range_start[r],
@@ -446,5 +489,37 @@ Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cor
     count += distinct[r];
   }
   cities.size = count;
+}
+
+// The cities cut into ranges of text (by their first two bytes where those
+// spread them, else at sampled splitters), each range sorted and its equal
+// texts summed on its own, side by side, in the array they are handed back in:
+// the ranges in order are then every city in order.
+Record_Array<HomeTown> Many_Cores(const Tallied_Cities& all, int workers) {
+  Record_Array<HomeTown> cities;
+  std::vector<size_t> range_start = Place_By_Prefix(all, workers, cities);
+  if (range_start.empty()) {
+    // Ranges small enough for a core's cache, several per worker.
+    size_t ranges =
+        std::clamp<size_t>(all.total / Piece, static_cast<size_t>(workers) * 8, Most_Ranges);
+    range_start = Place_In_Ranges(all, Cut_Ranges(all, ranges), workers, cities);
+  }
+  if (Empty_Places(all)) cities[0] = Empty_Town(all);
+  Sort_Ranges(cities, range_start, workers);
   return cities;
+}
+
+// Fewer cities than this are sorted on the calling thread: starting
+// threads would cost more than they save. A board of the format's own size
+// (32,767 records at most) has fewer.
+constexpr size_t Threaded_Cities = 65536;
+
+}  // namespace
+
+Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cores) {
+  Tallied_Cities all = Gather_Spans(tallies);
+  int workers = all.total < Threaded_Cities ? 1 : std::max(cores, 1);
+  Compact_Tables(tallies, workers);
+  if (workers == 1) return One_Thread(all);
+  return Many_Cores(all, workers);
 }

@@ -15,7 +15,7 @@
 // Calls are a 64-bit sum: a large board's overflow 16 and 32 bits; callers
 // are at most the records.
 struct HomeTown {
-  char CityState[25];
+  char CityState[CityLimit + 1];
   int32_t Callers;
   int64_t Calls;
 };
@@ -31,8 +31,7 @@ struct Calls_Before {
 // record costs one look into the table. A slot whose first word is 0 is
 // free, as only the empty text has that word, and the empty text is summed
 // apart.
-struct City_Slot {
-  uint64_t words[3];
+struct City_Slot : City_Words {
   int64_t callers;
   int64_t calls;
 };
@@ -79,7 +78,9 @@ inline uint64_t City_Mix(uint64_t x) {
 }
 
 // Each word is mixed with its own key on its own, then the three together.
-inline uint64_t City_Hash(const uint64_t (&w)[3], const City_Hash_Key& key) {
+inline uint64_t City_Hash(const City_Words& city, const City_Hash_Key& key) {
+  static_assert(CityWords == 3, "a key for each word and one for them together");
+  const uint64_t* w = city.words;
   uint64_t a = City_Mix(w[0] ^ key.k[0]), b = City_Mix(w[1] ^ key.k[1]),
            c = City_Mix(w[2] ^ key.k[2]);
   return City_Mix(a ^ std::rotl(b, 21) ^ std::rotl(c, 42) ^ key.k[3]);
@@ -94,7 +95,7 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
     tally.empty_calls += calls;
     return;
   }
-  City_Slot slot{{key.words[0], key.words[1], key.words[2]}, callers, calls};
+  City_Slot slot{key, callers, calls};
   if (tally.closed) {
     if (tally.more.empty() || tally.more_used == tally.more.back().size) Extend_City_Tally(tally);
     tally.more.back()[tally.more_used++] = slot;
@@ -102,9 +103,9 @@ inline void Tally_City(City_Tally& tally, const City_Key& key, int64_t callers, 
   }
   City_Slot* slots = tally.slots.data;
   size_t mask = tally.slots.size - 1;
-  for (size_t k = City_Hash(key.words, tally.key) & mask;; k = (k + 1) & mask) {
+  for (size_t k = City_Hash(key, tally.key) & mask;; k = (k + 1) & mask) {
     City_Slot& s = slots[k];
-    if (s.words[0] == key.words[0] && s.words[1] == key.words[1] && s.words[2] == key.words[2]) {
+    if (static_cast<const City_Words&>(s) == key) {
       s.callers += callers;
       s.calls += calls;
       return;
@@ -125,6 +126,7 @@ inline int64_t Tallied_Calls(const std::vector<City_Tally>& tallies) {
 }
 
 // The distinct cities of all the tables, each with its sums over them all,
-// in ascending byte order of their texts, sorted on that many cores. Sorts
+// in ascending byte order of their texts (the empty text first), sorted on
+// that many cores when there are enough of them to pay for threads. Moves
 // each table's slots.
 Record_Array<HomeTown> Distinct_Cities(std::vector<City_Tally>& tallies, int cores);

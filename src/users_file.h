@@ -67,10 +67,17 @@ struct Ranking_Def;
 // count is the ranked `Value`, or read again where the table says so.
 void Decode_User_Record(RecordBytes record, int32_t Value, const Ranking_Def& table, SysRecord& d);
 
-// A city text as the cities report compares it, NUL-padded to 24 bytes. A
-// text holds no NUL, so its words alone tell it apart from every other.
-struct City_Key {
-  uint64_t words[3];
+// A city text as the cities report compares it, NUL-padded to CityLimit
+// bytes and read as words. A text holds no NUL, so its words alone tell it
+// apart from every other, and only the empty text's first word is 0.
+constexpr int CityWords = CityLimit / 8;
+static_assert(CityWords * 8 == CityLimit, "a city is read as whole words");
+struct City_Words {
+  uint64_t words[CityWords];
+  bool operator==(const City_Words&) const = default;
+};
+// A record's city text with its length, which the history keeps.
+struct City_Key : City_Words {
   uint32_t length;
 };
 
@@ -78,7 +85,7 @@ struct City_Key {
 // bytes from offset 25, through a line feed, up to a NUL or the end of what
 // is there. Inline: the reading runs it once a record.
 inline City_Key City_Text(RecordBytes record) {
-  City_Key key{{0, 0, 0}, 0};
+  City_Key key{};
   // A whole record's field is copied at a fixed length.
   if (record.length >= CityOffset + CityLimit)
     std::memcpy(key.words, record.data + CityOffset, CityLimit);
@@ -92,7 +99,7 @@ inline City_Key City_Text(RecordBytes record) {
     constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull,
                        Line_Feeds = 0x0A0A0A0A0A0A0A0Aull;
     key.length = CityLimit;
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < CityWords; ++w) {
       uint64_t v = key.words[w];
       uint64_t nul = (v - Ones) & ~v & Highs;
       uint64_t x = v ^ Line_Feeds;
@@ -104,7 +111,7 @@ inline City_Key City_Text(RecordBytes record) {
         break;
       }
     }
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < CityWords; ++w) {
       int kept = static_cast<int>(key.length) - 8 * w;
       if (kept <= 0)
         key.words[w] = 0;
