@@ -60,6 +60,11 @@ bool Step_Done(History& h, Statement& st, std::string& error) {
   return true;
 }
 
+// A city's text as the bytes the history stores.
+const char* City_Chars(const City_Key& city) {
+  return reinterpret_cast<const char*>(city.words);
+}
+
 void Bind_Bytes(Statement& st, int at, const char* bytes, size_t length) {
   sqlite3_bind_blob(st.s, at, bytes, static_cast<int>(length), SQLITE_STATIC);
 }
@@ -353,7 +358,7 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
   // Each name's last stored state, the night as its text.
   struct Stored {
     char night[11];
-    City_Bytes city;
+    City_Key city;
     User_Counts counts;
   };
   std::unordered_map<Name_Key, Stored, Name_Hash> latest;
@@ -367,7 +372,8 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
       Stored s{};
       const unsigned char* was = sqlite3_column_text(st.s, 1);
       if (was) std::strncpy(s.night, reinterpret_cast<const char*>(was), 10);
-      s.city.length = static_cast<uint8_t>(Column_Bytes(st, 2, s.city.bytes, sizeof s.city.bytes));
+      s.city.length = static_cast<uint32_t>(
+          Column_Bytes(st, 2, reinterpret_cast<char*>(s.city.words), sizeof s.city.words));
       s.counts = Column_Counts(st, 3);
       latest.emplace(Column_Name(st, 0), s);
     }
@@ -408,20 +414,20 @@ bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& us
     const Night_User& u = *user;
     sqlite3_bind_text(change.s, 1, night.c_str(), -1, SQLITE_STATIC);
     Bind_Bytes(change, 2, u.name.bytes, sizeof u.name.bytes);
-    Bind_Bytes(change, 3, u.city.bytes, u.city.length);
+    Bind_Bytes(change, 3, City_Chars(u.city), u.city.length);
     Bind_Counts(change, 4, u.counts);
     if (!stored) {
       for (int k = Was_At; k < Was_At + 2 + Count_Columns; ++k) sqlite3_bind_null(change.s, k);
     } else {
       sqlite3_bind_text(change.s, Was_At, stored->night, -1, SQLITE_STATIC);
-      Bind_Bytes(change, Was_At + 1, stored->city.bytes, stored->city.length);
+      Bind_Bytes(change, Was_At + 1, City_Chars(stored->city), stored->city.length);
       Bind_Counts(change, Was_At + 2, stored->counts);
     }
     if (!Step_Done(h, change, error)) return false;
     // An update in place where the name is there: no row removed and added.
     Statement& st = stored ? update : store;
     sqlite3_bind_text(st.s, 1, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(st, 2, u.city.bytes, u.city.length);
+    Bind_Bytes(st, 2, City_Chars(u.city), u.city.length);
     Bind_Counts(st, 3, u.counts);
     Bind_Bytes(st, Name_At, u.name.bytes, sizeof u.name.bytes);
     if (!Step_Done(h, st, error)) return false;

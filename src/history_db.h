@@ -69,19 +69,10 @@ struct Name_Hash {
   }
 };
 
-// A city text as the cities table compares it: at most 24 bytes.
-struct City_Bytes {
-  char bytes[24];
-  uint8_t length;
-  bool operator==(const City_Bytes& o) const {
-    return length == o.length && std::memcmp(bytes, o.bytes, length) == 0;
-  }
-};
-
 // One name's state tonight: its first record's.
 struct Night_User {
   Name_Key name;
-  City_Bytes city;
+  City_Key city;  // as the cities table compares it
   User_Counts counts;
 };
 

@@ -41,15 +41,6 @@ Name_Key Stored_Name(RecordBytes record) {
   return name;
 }
 
-// The city text as the cities table compares it.
-City_Bytes Record_City(RecordBytes record) {
-  City_Key key = City_Text(record);
-  City_Bytes city;
-  std::memcpy(city.bytes, key.words, sizeof city.bytes);
-  city.length = static_cast<uint8_t>(key.length);
-  return city;
-}
-
 std::string Shown_Name(const Name_Key& stored) {
   std::string shown;
   for (char c : stored.bytes) {
@@ -94,7 +85,7 @@ std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32
     }
     slots[k] = r;
     user_of[static_cast<size_t>(r)] = static_cast<int32_t>(users.size());
-    users.push_back(Night_User{name, Record_City(record), Record_Counts(record)});
+    users.push_back(Night_User{name, City_Text(record), Record_Counts(record)});
   }
   if (repeats > Repeats_Shown)
     repeated.push_back("... and " + std::to_string(repeats - Repeats_Shown) +
