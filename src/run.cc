@@ -107,8 +107,9 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
   }
   int32_t candidates = Candidate_Count(config.TopUsersSize, NumberOfUsers);
   if (status == Report_Status::Done) {
-    Record_Array<HomeTown> TopCities2;
-    status = Group_Cities(scan.cities, TopCities2);
+    // The distinct cities in byte order: the order the ranking by calls
+    // starts from.
+    Record_Array<HomeTown> TopCities2 = Distinct_Cities(scan.cities, Available_Cores());
     int64_t TotCalls = Tallied_Calls(scan.cities);
     scan.cities.clear();
     // Ranking the cities and sorting the rankings share nothing, and the
@@ -121,15 +122,13 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
       else
         sorted = Sort_Rankings(users_rankings, candidates);
     };
-    if (status == Report_Status::Done) {
-      if (Worker_Threads(NumberOfUsers) > 1) {
-        Run_Workers(2, part);
-      } else {
-        part(0);
-        part(1);
-      }
-      if (status == Report_Status::Done && !sorted) status = Report_Status::No_Memory;
+    if (Worker_Threads(NumberOfUsers) > 1) {
+      Run_Workers(2, part);
+    } else {
+      part(0);
+      part(1);
     }
+    if (status == Report_Status::Done && !sorted) status = Report_Status::No_Memory;
   }
   for (int k = 1; k < Ranking_Count && status == Report_Status::Done; ++k)
     status = Top_Users(rankings[k], candidates, User, run, tops.tables[static_cast<size_t>(k)]);

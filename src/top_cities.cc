@@ -6,15 +6,6 @@
 #include "partition_sort.h"
 #include "percent.h"
 
-Report_Status Group_Cities(std::vector<City_Tally>& tallies, Record_Array<HomeTown>& TopCities2) {
-  try {
-    TopCities2 = Distinct_Cities(tallies, Available_Cores());
-  } catch (const std::bad_alloc&) {
-    return Report_Status::No_Memory;
-  }
-  return Report_Status::Done;
-}
-
 void Rank_Cities(Record_Array<HomeTown>& cities, Lazy_Sort& by_calls, int64_t TotCalls,
                  Table_Rows& rows) {
   // Only the rows shown need their final places; the rest of the order

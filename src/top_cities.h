@@ -6,10 +6,6 @@
 #include "report_context.h"
 #include "table_rows.h"
 
-// The distinct cities of the scan's tables, each with its sums, in byte
-// order: the order the ranking by calls starts from.
-Report_Status Group_Cities(std::vector<City_Tally>& tallies, Record_Array<HomeTown>& TopCities2);
-
 // Ranks the grouped cities by calls (`by_calls` started for them) and fills `rows` with the first
 // `rows.size`; `TotCalls` is all their calls. A period table's rows end at
 // the first city without calls.

@@ -39,17 +39,13 @@ Report_Status Scan_Users_File(const Users_File& file, int32_t NumberOfUsers, int
                               Users_Scan& scan) {
   std::atomic<bool> out_of_memory{false}, cannot_read{false};
   std::vector<City_Tally> tallies;
-  try {
-    for (int k = 0; k < Ranking_Count; ++k)
-      if (Rankings[k].kind == Table_Kind::Users)
-        scan.counts[k] = Allocate_Records<IntArray>(NumberOfUsers);
-    tallies.resize(static_cast<size_t>(std::max(threads, 1)));
-    for (City_Tally& t : tallies)
-      t = Start_City_Tally(
-          City_Hash_Key{{Random_Number(), Random_Number(), Random_Number(), Random_Number()}});
-  } catch (const std::bad_alloc&) {
-    return Report_Status::No_Memory;
-  }
+  for (int k = 0; k < Ranking_Count; ++k)
+    if (Rankings[k].kind == Table_Kind::Users)
+      scan.counts[k] = Allocate_Records<IntArray>(NumberOfUsers);
+  tallies.resize(static_cast<size_t>(std::max(threads, 1)));
+  for (City_Tally& t : tallies)
+    t = Start_City_Tally(
+        City_Hash_Key{{Random_Number(), Random_Number(), Random_Number(), Random_Number()}});
   // Each part claims the next records as it is free, so a thread that gets
   // less of a core (another program, or the scheduler putting two threads on
   // one core for a while) takes fewer of them.
