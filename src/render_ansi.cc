@@ -9,21 +9,20 @@ int Hex_Digit(char c) {
   return -1;
 }
 
-// ANSI's colour number of each PC colour digit 0-7.
-constexpr char Pc_To_Ansi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+constexpr int Pc_To_Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
+
+int Ansi_Color(int pc_color) {
+  return Pc_To_Ansi[pc_color & 7];
+}
 
 std::string Ansi_Sequence(int attribute) {
   int fg = attribute & 0x0F, bg = attribute >> 4 & 0x0F;
   std::string out = "\x1b[0";
   if (fg >= 8) out += ";1";
   if (bg >= 8) out += ";5";
-  out += ";3";
-  out += Pc_To_Ansi[fg & 7];
-  out += ";4";
-  out += Pc_To_Ansi[bg & 7];
-  return out + "m";
+  return out + ";3" + std::to_string(Ansi_Color(fg)) + ";4" + std::to_string(Ansi_Color(bg)) + "m";
 }
 
 std::string Ansi_Screen(std::string_view in) {

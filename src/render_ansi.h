@@ -17,3 +17,7 @@ std::string Ansi_Screen(std::string_view at_x_bulletin);
 
 // The sequence for a PC text attribute (background << 4 | foreground).
 std::string Ansi_Sequence(int attribute);
+
+// ANSI's number (0-7) of a PC colour digit's colour (0-7): the PC's order
+// is blue, green, cyan, red, magenta, brown, grey.
+int Ansi_Color(int pc_color);

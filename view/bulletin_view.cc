@@ -1,6 +1,7 @@
 #include "bulletin_view.h"
 
 #include "cp437.h"
+#include "render_ansi.h"
 
 namespace {
 
@@ -15,9 +16,6 @@ int Hex_Digit(unsigned char c) {
 char32_t Visible(unsigned char c) {
   return c >= 0x21 && c <= 0x7E ? c : U'?';
 }
-
-// ANSI colour number of each PC colour digit 0-7.
-constexpr int Pc_To_Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void Append_Escaped(std::string& out, char32_t c) {
   switch (c) {
@@ -82,8 +80,8 @@ std::vector<View_Line> Parse_Bulletin(std::string_view bytes) {
 
 std::string Ansi_Colors(uint8_t attribute) {
   int fg = attribute & 0x0F, bg = attribute >> 4;
-  int fg_code = (fg < 8 ? 30 : 90) + Pc_To_Ansi[fg & 7];
-  int bg_code = (bg < 8 ? 40 : 100) + Pc_To_Ansi[bg & 7];
+  int fg_code = (fg < 8 ? 30 : 90) + Ansi_Color(fg);
+  int bg_code = (bg < 8 ? 40 : 100) + Ansi_Color(bg);
   return std::to_string(fg_code) + ";" + std::to_string(bg_code);
 }
 
