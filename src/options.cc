@@ -20,8 +20,8 @@ const char Usage_Text[] =
     "             complete, 1 if it would stop, 3 if it would complete with\n"
     "             warnings\n"
     "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing,\n"
-    "             status 1\n"
-    "%s"
+    "             status 1\n";
+const char Usage_Text_After[] =
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
@@ -78,8 +78,7 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
   return o;
 }
 
+// The output options' lines stand before --help's.
 std::string Usage() {
-  std::string text = Usage_Text;
-  size_t at = text.find("%s");
-  return text.replace(at, 2, Output_Usage_Text);
+  return std::string(Usage_Text) + Output_Usage_Text + Usage_Text_After;
 }

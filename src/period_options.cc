@@ -29,8 +29,8 @@ const char Period_Usage_Text[] =
     "             names; it is only read\n"
     "  --week-start sunday|monday\n"
     "             the day a week begins (monday)\n"
-    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n"
-    "%s"
+    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n";
+const char Period_Usage_Text_After[] =
     "\n"
     "forget D removes every night recorded on or after D from the history, as if\n"
     "they had never been recorded (after a wrong --date, or a wrong clock).\n"
@@ -40,10 +40,9 @@ const char Period_Usage_Text[] =
 
 const std::string Period_Version_Line = std::string("quintaro-period ") + Version_Text + "\n";
 
+// The output options' lines stand before --help's.
 std::string Period_Usage() {
-  std::string text = Period_Usage_Text;
-  size_t at = text.find("%s");
-  return text.replace(at, 2, Output_Usage_Text);
+  return std::string(Period_Usage_Text) + Output_Usage_Text + Period_Usage_Text_After;
 }
 
 namespace {
