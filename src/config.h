@@ -12,6 +12,8 @@
 #include "console.h"
 
 constexpr const char* Config_File_Name = "QUINTARO.CFG";
+// quintaro-period's nightly history, beside it.
+constexpr const char* History_File_Name = "QUINTARO.DB";
 
 // How one read of the file went, kept for the warnings.
 struct Setting_Read {

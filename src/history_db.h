@@ -31,13 +31,13 @@
 #include <vector>
 
 #include "bulletin_file.h"
+#include "config.h"
 #include "keyed_hash.h"
 #include "period_activity.h"
 #include "platform.h"
 
 struct sqlite3;
 
-constexpr const char* History_File_Name = "QUINTARO.DB";
 constexpr int History_Schema = 1;
 // The interrupt's slots of a new history and its journal, after the bulletins'.
 constexpr int History_Slot = Bulletin_Slots;

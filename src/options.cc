@@ -46,7 +46,10 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
     Output_Options any;
     std::string error;
     int at = k;
-    if (Parse_Output_Argument(argc, argv, at, any, error) != Output_Argument::Not_One) {
+    Output_Argument found = Parse_Output_Argument(argc, argv, at, any, error);
+    // One given wrong is named by the pass below.
+    if (found == Output_Argument::Wrong) break;
+    if (found == Output_Argument::Taken) {
       k = at;
       continue;
     }

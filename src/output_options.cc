@@ -31,6 +31,11 @@ Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k,
     error = std::string(a) + " needs the file to write";
     return Output_Argument::Wrong;
   }
+  std::string_view name = argv[k + 1];
+  if (name.ends_with('/') || name.ends_with('\\')) {
+    error = std::string(a) + " needs a file, not a directory: " + std::string(name);
+    return Output_Argument::Wrong;
+  }
   if (a == "--json" && !Json_Built) {
     error = "--json: this build has no JSON support (it needs nlohmann-json3-dev)";
     return Output_Argument::Wrong;

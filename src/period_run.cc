@@ -24,13 +24,6 @@ static_assert(Max_Periods <= Table_Sets, "each period's files have their slots")
 // Each Period_Kind as the JSON document names it.
 constexpr const char* Period_Kinds[] = {"week", "month", "days"};
 
-// A bulletin name that leads to the history (a link) must not be written.
-bool Leads_To_History(const Bulletin_File& file) {
-  Path_Target history;
-  return file.place.target.exists && Resolve_Path(History_File_Name, history) && history.exists &&
-         file.place.target.identity == history.identity;
-}
-
 // What a run holds that a stop must let go of, leaving every file as it was.
 struct Period_Files {
   Users_File users;
@@ -59,8 +52,10 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     return Stop(console, files, stop, Period_Stopped);
   Color_Codes colors = Build_Color_Codes(config);
   // A backup's nights are recorded from the backup, never copied over the
-  // board's own users file.
+  // board's own users file: neither is written.
+  std::vector<std::string> users_files = {config.inputfilename};
   if (!options.users.empty()) config.inputfilename = options.users;
+  users_files.push_back(config.inputfilename);
   if (!Open_Checked_Users(console, steps, config, files.users, warnings, stop))
     return Stop(console, files, stop, Period_Stopped);
   // The history is never read as a users file (a mistyped --users).
@@ -154,7 +149,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   std::vector<std::string> bases;
   for (const Period_Spec& p : options.periods) bases.push_back(p.out);
   std::string failed_name;
-  if (!Create_Run_Files(bases, files.users.identity, false, Leads_To_History, run, failed_name))
+  if (!Create_Run_Files(bases, files.users.identity, false, Board_Files(users_files), run,
+                        failed_name))
     return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
   for (size_t n = 0; n < options.periods.size(); ++n) {
     Period_Tables tables{board, activities[n], config, console, sets[n].facts.label};

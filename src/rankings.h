@@ -38,15 +38,16 @@ struct Ranking_Def {
   // A row shows the count read again with the user's other fields, not the
   // ranked one (the file may have changed since).
   bool count_read_again;
-  bool last_on;  // a row shows the date of the user's last call
-  int bulletin;  // TOPn in SEPARATE mode
+  bool last_on;            // a row shows the date of the user's last call
+  const char* count_name;  // the count's heading where a format names it
+  int bulletin;            // TOPn in SEPARATE mode
   Table_Templates frame;
 };
 
 // clang-format off
 inline constexpr Ranking_Def Rankings[] = {
   {Table_Kind::Cities, "cities", "Cities", "Calculating the Top %2d Cities............",
-   "No calls in this period", TimesOnOffset, "times_on", false, false, 1, {
+   "No calls in this period", TimesOnOffset, "times_on", false, false, "Calls", 1, {
     // Callers and calls are printed in six columns or as wide as they need.
     "%s           %s╔═════════════════════════════════════════════════════╗%s             \n",
     "%s           %s║%s           Top %2d Cities - Sorted by Calls           %s║%s             \n",
@@ -56,7 +57,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s           %s║%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s %5.2f %s║%s             \n",
     "%s           %s╚═════════════════════════╧═════════╧═════════╧═══════╝%s             \n\n"}},
   {Table_Kind::Users, "uploaders", "Uploaders", "Calculating the Top %2d Uploaders.........",
-   "No uploads in this period", UploadsOffset, "uploads", false, false, 2, {
+   "No uploads in this period", UploadsOffset, "uploads", false, false, "Files", 2, {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
     "%s       %s║%s               Top %2d Uploaders - Sorted by Files               %s║%s      \n",
     "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
@@ -65,7 +66,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
     "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
   {Table_Kind::Users, "downloaders", "Downloaders", "Calculating the Top %2d Downloaders.......",
-   "No downloads in this period", DownloadsOffset, "downloads", true, false, 3, {
+   "No downloads in this period", DownloadsOffset, "downloads", true, false, "Files", 3, {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
     "%s       %s║%s              Top %2d Downloaders - Sorted by Files              %s║%s      \n",
     "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
@@ -75,7 +76,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
   // The one table without an empty line after it.
   {Table_Kind::Users, "callers", "Callers", "Calculating Top %2d Callers...............",
-   "No calls in this period", TimesOnOffset, "times_on", false, true, 4, {
+   "No calls in this period", TimesOnOffset, "times_on", false, true, "Calls", 4, {
     "%s %s╔═══════════════════════════════════════════════════════════════════════════╗%s \n",
     "%s %s║%s                               Top %2d Callers                              %s║%s \n",
     "%s %s╟─────────────────────────┬──────┬────────────────────────┬──────┬──────────╢%s \n",
@@ -83,7 +84,8 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s %s╟─────────────────────────┼──────┼────────────────────────┼──────┼──────────╢%s \n",
     "%s %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%05d %s│%s  %-.7s  %s║%s \n",
     "%s %s╚═════════════════════════╧══════╧════════════════════════╧══════╧══════════╝%s \n"}},
-#if __has_include("extra_rankings.h")
+// A test build's tables beside these (tests/five).
+#ifdef QUINTARO_EXTRA_RANKINGS
 #include "extra_rankings.h"
 #endif
 };

@@ -38,7 +38,11 @@ std::string Ansi_Screen(std::string_view in) {
         continue;
       }
     }
-    out += c == '\x1b' || c == '\x1a' ? '?' : c;
+    // The line ends are the bulletin's own CR LF (a user's line feed among
+    // them, as the board shows it); every other control byte comes from a
+    // user's text.
+    bool line_end = c == '\n' || (c == '\r' && k + 1 < in.size() && in[k + 1] == '\n');
+    out += static_cast<unsigned char>(c) < 0x20 && !line_end ? '?' : c;
   }
   return out + "\x1b[0m";
 }

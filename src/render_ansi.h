@@ -10,8 +10,10 @@
 // colour digits 0-7 as ANSI's, a bright foreground as bold (1), a bright
 // background as blink (5), which ANSI viewers show as the bright
 // background colour. A code without two hex digits stays as it stands, as
-// the board shows it. ESC and the end-of-file byte (SUB) from a user's text
-// would be read as a sequence or the file's end: they are written as '?'.
+// the board shows it. A control byte from a user's text (ESC, the
+// end-of-file byte SUB, a form feed, a tab, a lone CR, ...) would be read
+// as a sequence, the file's end or a move of the cursor: each is written
+// as '?'.
 // The file ends with ESC [ 0 m.
 std::string Ansi_Screen(std::string_view at_x_bulletin);
 

@@ -68,7 +68,7 @@ void Heading(std::string& out, const Ranking_Def& def) {
         "<th class=\"n\">Percent</th>";
   } else {
     out += "<th>User</th><th class=\"n\">Level</th><th>City, State</th><th class=\"n\">";
-    out += def.kind == Table_Kind::Users && def.last_on ? "Calls" : "Files";
+    out += def.count_name;
     out += "</th>";
     if (def.last_on) out += "<th>Last On</th>";
   }
@@ -115,7 +115,8 @@ void Table(std::string& out, const Table_Rows& t) {
     out += "</tr>\n";
   }
   if (t.cities.empty() && t.users.empty()) {
-    out += "<tr><td class=\"none\" colspan=\"6\">";
+    int columns = def.kind == Table_Kind::Cities ? 5 : def.last_on ? 6 : 5;
+    out += "<tr><td class=\"none\" colspan=\"" + std::to_string(columns) + "\">";
     Escaped(out, t.title.empty() ? "None" : def.none);
     out += "</td></tr>\n";
   }

@@ -80,8 +80,8 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
   files.options = options.outputs;
   files.separate = Is_Separate_Mode(config.format);
   std::string failed_name;
-  bool created =
-      Create_Run_Files({"TOP"}, users.identity, options.check, nullptr, files, failed_name);
+  bool created = Create_Run_Files({"TOP"}, users.identity, options.check,
+                                  Board_Files({config.inputfilename}), files, failed_name);
   report.bulletins = File_Targets(files, true);
   report.outputs = File_Targets(files, false);
   if (!created)

@@ -1,5 +1,7 @@
 #include "run_files.h"
 
+#include "ascii.h"
+#include "config.h"
 #include "render_ansi.h"
 #include "render_html.h"
 #include "render_json.h"
@@ -14,9 +16,35 @@ std::vector<std::string> Bulletin_Names(const std::string& base, bool separate) 
   return names;
 }
 
+std::vector<std::string> Board_Files(const std::vector<std::string>& users_files) {
+  std::vector<std::string> names = users_files;
+  for (const char* name : {Config_File_Name, History_File_Name}) names.emplace_back(name);
+  names.push_back(std::string(History_File_Name) + "-journal");
+  return names;
+}
+
+namespace {
+
+// The same entry of the same directory (case aside, as a DOS disk sees
+// names), or the same file through a link or a second name.
+bool Is_Board_File(const Bulletin_File& file, const std::vector<std::string>& kept) {
+  for (const std::string& name : kept) {
+    Resolved_Name r;
+    if (!Resolve_Name(name, r)) continue;
+    bool same = (r.directory.identity == file.place.directory.identity &&
+                 Same_Ascii_Blind(r.entry, file.place.entry)) ||
+                (r.target.exists && file.place.target.exists &&
+                 r.target.identity == file.place.target.identity);
+    Close_Directory(r.directory);
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity& users, bool dry,
-                      const std::function<bool(const Bulletin_File&)>& refused, Run_Files& run,
-                      std::string& failed) {
+                      const std::vector<std::string>& kept, Run_Files& run, std::string& failed) {
   std::vector<std::string> names;
   for (const std::string& base : bases)
     for (const std::string& n : Bulletin_Names(base, run.separate)) names.push_back(n);
@@ -28,7 +56,7 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
   for (const std::string& name : names) {
     Bulletin_File file;
     bool made = Create_Bulletin(name, users, run.files, file, dry);
-    if (made && refused && refused(file)) {
+    if (made && Is_Board_File(file, kept)) {
       run.files.push_back(std::move(file));
       made = false;
     }

@@ -4,7 +4,6 @@
 // and as one web page. All are put in place together, or none.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,18 @@ struct Run_Files {
 // (the first alone when not separate).
 std::vector<std::string> Bulletin_Names(const std::string& base, bool separate);
 
+// The board's files that no file of a run may take, by name or through a
+// link: the users files it reads, QUINTARO.CFG, and the history with its
+// journal (whether or not they are there yet).
+std::vector<std::string> Board_Files(const std::vector<std::string>& users_files);
+
 // Makes ready to write every file of `sets` sets named from their bases,
 // in order. On failure `failed` is the name that cannot be written (every
-// file is then left as it was) and false is returned. `refused` names a
-// file the run must not write (the history, say). With `dry`, only looks.
+// file is then left as it was) and false is returned: a name that is one
+// of `kept` (Board_Files), or that leads to the same file, cannot. With
+// `dry`, only looks.
 bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity& users, bool dry,
-                      const std::function<bool(const Bulletin_File&)>& refused, Run_Files& run,
-                      std::string& failed);
+                      const std::vector<std::string>& kept, Run_Files& run, std::string& failed);
 
 // The files the names lead to, for a check's summary.
 std::vector<std::string> File_Targets(const Run_Files& run, bool bulletins);

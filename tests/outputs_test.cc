@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -156,8 +157,10 @@ TEST(Ansi, CodesBecomeSequences) {
       {"@X6E", "\x1b[0;1;33;43m\x1b[0m"},
       // A broken code stays as the board shows it.
       {"@XZ1@X1", "@XZ1@X1\x1b[0m"},
-      // A user's text cannot start a sequence or end the file.
+      // A user's text cannot start a sequence, end the file or move the
+      // cursor; its line feed is a line end, as on the board.
       {"A\x1b[2JB\x1a", "A?[2JB?\x1b[0m"},
+      {"\x0c\x07\x08\t\rX\r\nY\n\x01", "?????X\r\nY\n?\x1b[0m"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(Ansi_Screen(in), out) << in;
 }
@@ -203,6 +206,29 @@ TEST_F(Outputs, AFormatThatCannotBeWrittenLeavesEveryFileAsItWas) {
   EXPECT_EQ(File("TOP3.ANS"), "<missing>");
 }
 
+// No other format may take the board's own files: the users file, the
+// configuration, the history or its journal, by name, case aside, or
+// through a link of the sysop's own.
+TEST_F(Outputs, TheBoardsOwnFilesAreNeverTaken) {
+  Board("SEPARATE");
+  Write_File(In(dir, "QUINTARO.DB"), "a history");
+  ASSERT_EQ(symlink("USERS", In(dir, "users.link").c_str()), 0);
+  const std::vector<std::string> names = {"USERS",        "users.link",  "QUINTARO.CFG",
+                                          "quintaro.cfg", "QUINTARO.DB", "QUINTARO.DB-journal"};
+  std::map<std::string, std::string> before;
+  for (const std::string& n : Directory_Listing(dir)) before[n] = File(n);
+  for (const std::string& name : names) {
+    for (const char* option : {"--json", "--html"}) {
+      Program_Result r = Run_With(dir, {option, name});
+      EXPECT_EQ(r.status, 1) << option << " " << name;
+      EXPECT_TRUE(r.output.ends_with("Cannot create " + name + "!\n")) << r.output;
+      std::map<std::string, std::string> after;
+      for (const std::string& n : Directory_Listing(dir)) after[n] = File(n);
+      EXPECT_EQ(after, before) << option << " " << name;
+    }
+  }
+}
+
 TEST_F(Outputs, ACheckNamesThemAndWritesNone) {
   Board("SEPARATE");
   Program_Result r = Run_With(dir, {"--check", "--ansi", "--json", "t.json"});
@@ -220,6 +246,9 @@ TEST_F(Outputs, WrongOptionsRunNothing) {
       {{"--html", "--ansi"}, "quintaro: --html needs the file to write\n"},
       {{"--ansi", "--ansi"}, "quintaro: --ansi given twice\n"},
       {{"--json", "a", "--json", "b"}, "quintaro: --json given twice\n"},
+      {{"--json", "-"}, "quintaro: --json needs the file to write\n"},
+      {{"--json", ""}, "quintaro: --json needs the file to write\n"},
+      {{"--html", "pages/"}, "quintaro: --html needs a file, not a directory: pages/\n"},
   };
   for (const auto& [arguments, error] : cases) {
     Program_Result r = Run_With(dir, arguments);

@@ -2,6 +2,7 @@
 // bulletins, each period's with what it covers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "period_helpers.h"
@@ -49,6 +50,33 @@ TEST(PeriodOutputs, EachPeriodsTablesInEveryFormat) {
   }
   Remove_Test_Dir(with);
   Remove_Test_Dir(without);
+}
+
+// With a backup read (--users), the board's own users file is as safe as
+// the backup; on the first night the history is kept by its name alone.
+TEST(PeriodOutputs, TheBoardsOwnFilesAreNeverTaken) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  Write_Board(dir, Small_Board(0));
+  std::filesystem::create_directory(In(dir, "bk"));
+  std::filesystem::copy_file(In(dir, "USERS"), In(dir, "bk/USERS"));
+  std::map<std::string, std::string> before = Files(dir);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--users", "bk/USERS", "--json", "USERS"},
+      {"--users", "bk/USERS", "--html", "bk/USERS"},
+      {"--json", "QUINTARO.DB"},
+      {"--html", "QUINTARO.DB-journal"},
+      {"--json", "QUINTARO.CFG"},
+  };
+  for (std::vector<std::string> arguments : cases) {
+    std::string name = arguments.back();
+    arguments.insert(arguments.begin(), {"week", "--date", "2026-12-21"});
+    Program_Result r = Run_Period(dir, arguments);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_NE(r.output.find("Cannot create " + name + "!"), std::string::npos) << r.output;
+    EXPECT_EQ(Files(dir), before) << name;
+  }
+  Remove_Test_Dir(dir);
 }
 
 }  // namespace
