@@ -27,17 +27,13 @@ namespace {
 
 // The same entry of the same directory (case aside, as a DOS disk sees
 // names), or the same file through a link or a second name.
-bool Is_Board_File(const Bulletin_File& file, const std::vector<std::string>& kept) {
-  for (const std::string& name : kept) {
-    Resolved_Name r;
-    if (!Resolve_Name(name, r)) continue;
-    bool same = (r.directory.identity == file.place.directory.identity &&
-                 Same_Ascii_Blind(r.entry, file.place.entry)) ||
-                (r.target.exists && file.place.target.exists &&
-                 r.target.identity == file.place.target.identity);
-    Close_Directory(r.directory);
-    if (same) return true;
-  }
+bool Is_Board_File(const Bulletin_File& file, const std::vector<Resolved_Name>& kept) {
+  for (const Resolved_Name& r : kept)
+    if ((r.directory.identity == file.place.directory.identity &&
+         Same_Ascii_Blind(r.entry, file.place.entry)) ||
+        (r.target.exists && file.place.target.exists &&
+         r.target.identity == file.place.target.identity))
+      return true;
   return false;
 }
 
@@ -53,20 +49,33 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
   if (!run.options.json.empty()) names.push_back(run.options.json);
   if (!run.options.html.empty()) names.push_back(run.options.html);
   run.sets = static_cast<int>(bases.size());
+  // Resolved once for every file; a name that cannot be resolved leads
+  // nowhere a file could be made either.
+  std::vector<Resolved_Name> board;
+  for (const std::string& name : kept) {
+    Resolved_Name r;
+    if (Resolve_Name(name, r))
+      board.push_back(r);
+    else
+      Close_Directory(r.directory);
+  }
+  bool made_all = true;
   for (const std::string& name : names) {
     Bulletin_File file;
     bool made = Create_Bulletin(name, users, run.files, file, dry);
-    if (made && Is_Board_File(file, kept)) {
+    if (made && Is_Board_File(file, board)) {
       run.files.push_back(std::move(file));
       made = false;
     }
     if (!made) {
       failed = name;
-      return false;
+      made_all = false;
+      break;
     }
     run.files.push_back(std::move(file));
   }
-  return true;
+  for (Resolved_Name& r : board) Close_Directory(r.directory);
+  return made_all;
 }
 
 std::vector<std::string> File_Targets(const Run_Files& run, bool bulletins) {
