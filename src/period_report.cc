@@ -60,7 +60,7 @@ void Rank_Period_Tables(Period_Tables& t, Tops& tops) {
     const Ranking_Def& def = Rankings[k];
     Table_Rows& rows = tops.tables.emplace_back(Table_Rows{k});
     rows.size = def.kind == Table_Kind::Cities ? t.config.TopCitiesSize : t.config.TopUsersSize;
-    rows.title = Title(def.title, rows.size, t.period);
+    rows.title = Title(def.title, rows.size, tops.facts.label);
     if (def.kind != Table_Kind::Users) continue;
     Record_Array<IntArray> entries =
         Allocate_Records<IntArray>(static_cast<size_t>(t.board.records));

@@ -19,8 +19,8 @@ struct Period_Tables {
   const std::vector<User_Counts>& activity;  // one a record
   const Config& config;
   Console& console;
-  std::string period;  // "This Week", and since when where the history is younger
 };
 
-// Fills `tops.tables`, one for each ranking.
+// Fills `tops.tables`, one for each ranking, titled with the period's
+// label.
 void Rank_Period_Tables(Period_Tables& t, Tops& tops);

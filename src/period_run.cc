@@ -153,7 +153,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                         failed_name))
     return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
   for (size_t n = 0; n < options.periods.size(); ++n) {
-    Period_Tables tables{board, activities[n], config, console, sets[n].facts.label};
+    Period_Tables tables{board, activities[n], config, console};
     Rank_Period_Tables(tables, sets[n]);
   }
   Write_Run_Files(sets, colors, run);
