@@ -11,6 +11,13 @@ extern const char32_t Cp437_To_Unicode[256];
 
 void Append_Utf8(std::string& out, char32_t c);
 
+// The 16 colours of the PC text palette, as the board's callers see them
+// ("#rrggbb"), by colour digit.
+extern const char* const Pc_Palette[16];
+// A colour digit of an "@X" code (0-9, A-F, a-f) as its number; -1 for
+// any other byte.
+int Color_Digit(char c);
+
 // The program's own texts are written in UTF-8 for the reader of the source;
 // bulletins get each character as its one code page 437 byte. A character
 // outside the code page is a programming error and aborts.

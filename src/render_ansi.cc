@@ -1,13 +1,8 @@
 #include "render_ansi.h"
 
-namespace {
+#include "cp437.h"
 
-int Hex_Digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+namespace {
 
 constexpr int Pc_To_Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -31,7 +26,7 @@ std::string Ansi_Screen(std::string_view in) {
   for (size_t k = 0; k < in.size(); ++k) {
     char c = in[k];
     if (c == '@' && k + 3 < in.size() && in[k + 1] == 'X') {
-      int bg = Hex_Digit(in[k + 2]), fg = Hex_Digit(in[k + 3]);
+      int bg = Color_Digit(in[k + 2]), fg = Color_Digit(in[k + 3]);
       if (bg >= 0 && fg >= 0) {
         out += Ansi_Sequence(bg << 4 | fg);
         k += 3;

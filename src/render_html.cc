@@ -1,23 +1,16 @@
 #include "render_html.h"
 
-#include <cstdio>
 
 #include "cp437.h"
 #include "table_texts.h"
 
 namespace {
 
-// The 16 colours of the PC text palette, as the board's callers see them.
-const char* const Pc_Palette[16] = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
-
 // A digit of an "@X" code; a colour the table lacks shows as the PC's
 // light grey on black would.
 const char* Color(char digit, const char* otherwise) {
-  if (digit >= '0' && digit <= '9') return Pc_Palette[digit - '0'];
-  if (digit >= 'A' && digit <= 'F') return Pc_Palette[digit - 'A' + 10];
-  return otherwise;
+  int n = Color_Digit(digit);
+  return n < 0 ? otherwise : Pc_Palette[n];
 }
 
 void Escaped(std::string& out, const std::string& utf8) {
@@ -41,18 +34,10 @@ void Escaped(std::string& out, const std::string& utf8) {
   }
 }
 
-// A text of the users file: code page 437 in UTF-8, escaped.
-void Cp437_Text(std::string& out, const char* cp437) {
-  std::string utf8;
-  for (const char* p = cp437; *p; ++p)
-    Append_Utf8(utf8, Cp437_To_Unicode[static_cast<unsigned char>(*p)]);
-  size_t end = utf8.find_last_not_of(' ');
-  Escaped(out, end == std::string::npos ? std::string() : utf8.substr(0, end + 1));
-}
-
+// A cell with its text escaped.
 void Cell(std::string& out, const std::string& text, const char* cls = nullptr) {
   out += cls ? std::string("<td class=\"") + cls + "\">" : "<td>";
-  out += text;
+  Escaped(out, text);
   out += "</td>";
 }
 
@@ -80,38 +65,28 @@ void Table(std::string& out, const Table_Rows& t) {
   out += "<section class=\"table\" id=\"";
   out += def.key;
   out += "\"><h2>";
-  std::string title;
-  for (char c : Table_Title(t)) Append_Utf8(title, Cp437_To_Unicode[static_cast<unsigned char>(c)]);
-  Escaped(out, title);
+  Escaped(out, Table_Title(t));
   out += "</h2>\n<div class=\"scroll\"><table>\n";
   Heading(out, def);
   out += "<tbody>\n";
   int position = 0;
   for (const City_Row& c : t.cities) {
-    std::string city;
-    Cp437_Text(city, c.city.CityState);
-    char percent[32];
-    std::snprintf(percent, sizeof percent, "%.2f", static_cast<double>(c.percent));
     out += "<tr>";
     Cell(out, Number(++position), "n");
-    Cell(out, city);
+    Cell(out, Shown_Text(c.city.CityState));
     Cell(out, Number(c.city.Callers), "n");
     Cell(out, Number(c.city.Calls), "n");
-    Cell(out, percent, "n");
+    Cell(out, Percent_Text(c), "n");
     out += "</tr>\n";
   }
   for (const SysRecord& u : t.users) {
-    std::string name, city, last_on;
-    Cp437_Text(name, u.UserName);
-    Cp437_Text(city, u.CityState);
-    Cp437_Text(last_on, u.LastOnDate);
     out += "<tr>";
     Cell(out, Number(++position), "n");
-    Cell(out, name);
+    Cell(out, Shown_Text(u.UserName));
     Cell(out, Number(u.SecLevel), "n");
-    Cell(out, city);
+    Cell(out, Shown_Text(u.CityState));
     Cell(out, Number(u.Count), "n");
-    if (def.last_on) Cell(out, last_on);
+    if (def.last_on) Cell(out, Shown_Text(u.LastOnDate));
     out += "</tr>\n";
   }
   if (t.cities.empty() && t.users.empty()) {

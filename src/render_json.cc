@@ -1,44 +1,31 @@
 #include "render_json.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cp437.h"
 #include "table_texts.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A text of the users file in UTF-8, its trailing blanks gone.
-std::string Text(const char* cp437) {
-  std::string bytes = cp437;
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  std::string out;
-  for (char c : bytes) Append_Utf8(out, Cp437_To_Unicode[static_cast<unsigned char>(c)]);
-  return out;
-}
-
 Json Table(const Table_Rows& t) {
   const Ranking_Def& def = t.Def();
   Json rows = Json::array();
   int position = 0;
   for (const City_Row& c : t.cities) {
-    char percent[32];
-    std::snprintf(percent, sizeof percent, "%.2f", static_cast<double>(c.percent));
     rows.push_back({{"position", ++position},
-                    {"city", Text(c.city.CityState)},
+                    {"city", Shown_Text(c.city.CityState)},
                     {"callers", c.city.Callers},
                     {"calls", c.city.Calls},
-                    {"percent", std::stod(percent)}});
+                    {"percent", std::stod(Percent_Text(c))}});
   }
   for (const SysRecord& u : t.users) {
     Json row = {{"position", ++position},
-                {"name", Text(u.UserName)},
+                {"name", Shown_Text(u.UserName)},
                 {"security", u.SecLevel},
-                {"city", Text(u.CityState)},
+                {"city", Shown_Text(u.CityState)},
                 {"count", u.Count}};
-    if (def.last_on) row["last_on"] = Text(u.LastOnDate);
+    if (def.last_on) row["last_on"] = Shown_Text(u.LastOnDate);
     rows.push_back(row);
   }
   return {{"kind", def.key}, {"title", Table_Title(t)}, {"rows", rows}};

@@ -4,8 +4,23 @@
 
 #include "cp437.h"
 
+std::string Shown_Text(std::string_view cp437) {
+  cp437 = cp437.substr(0, cp437.find('\0'));
+  size_t end = cp437.find_last_not_of(' ');
+  std::string out;
+  for (char c : cp437.substr(0, end == std::string_view::npos ? 0 : end + 1))
+    Append_Utf8(out, Cp437_To_Unicode[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+std::string Percent_Text(const City_Row& city) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(city.percent));
+  return text;
+}
+
 std::string Table_Title(const Table_Rows& table) {
-  if (!table.title.empty()) return table.title;
+  if (!table.title.empty()) return Shown_Text(table.title);
   // The frame's title line between its sides, without the blanks around it.
   std::string line = table.Def().frame.title;
   const std::string side = "║%s";

@@ -2,10 +2,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "table_rows.h"
 
-// "Top 20 Cities - Sorted by Calls", or a period table's own title.
+// "Top 20 Cities - Sorted by Calls", or a period table's own title, in
+// UTF-8.
 std::string Table_Title(const Table_Rows& table);
+// A text of the users file as the formats beside the bulletin show it:
+// each code page 437 byte as its character in UTF-8, the trailing blanks
+// gone.
+std::string Shown_Text(std::string_view cp437);
+// A city's share of the calls with the bulletin's two decimals: "6.77".
+std::string Percent_Text(const City_Row& city);
 // "2026-12-23".
 std::string Iso_Date(const Bulletin_Date& date);

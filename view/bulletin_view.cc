@@ -5,13 +5,6 @@
 
 namespace {
 
-int Hex_Digit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // A byte of a broken code, shown so that it can be seen and read.
 char32_t Visible(unsigned char c) {
   return c >= 0x21 && c <= 0x7E ? c : U'?';
@@ -33,11 +26,6 @@ void Append_Escaped(std::string& out, char32_t c) {
   }
 }
 
-// The 16 colours of the PC text palette.
-const char* const Pc_Palette[16] = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
-
 }  // namespace
 
 std::vector<View_Line> Parse_Bulletin(std::string_view bytes) {
@@ -46,8 +34,8 @@ std::vector<View_Line> Parse_Bulletin(std::string_view bytes) {
   for (size_t k = 0; k < bytes.size();) {
     auto c = static_cast<unsigned char>(bytes[k]);
     if (c == '@' && k + 1 < bytes.size() && bytes[k + 1] == 'X') {
-      int bg = k + 2 < bytes.size() ? Hex_Digit(bytes[k + 2]) : -1;
-      int fg = k + 3 < bytes.size() ? Hex_Digit(bytes[k + 3]) : -1;
+      int bg = k + 2 < bytes.size() ? Color_Digit(bytes[k + 2]) : -1;
+      int fg = k + 3 < bytes.size() ? Color_Digit(bytes[k + 3]) : -1;
       if (bg >= 0 && fg >= 0) {
         attribute = static_cast<uint8_t>(bg << 4 | fg);
         k += 4;
