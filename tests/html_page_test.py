@@ -12,6 +12,7 @@ import tempfile
 import html as html_text
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from headless import find_chromium, run_chromium  # noqa: E402
 from png_pixels import read_png  # noqa: E402
 
 quintaro, board = sys.argv[1:3]
@@ -25,19 +26,8 @@ def near(a, b, slack):
     return sum(abs(x - y) for x, y in zip(a, b)) <= slack
 
 
-def chromium_run(chromium, work, width, extra):
-    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--hide-scrollbars",
-             "--user-data-dir=" + os.path.join(work, "profile-%d" % width),
-             "--window-size=%d,2400" % width] + extra
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")
-    return subprocess.run([chromium] + flags, check=True, capture_output=True, timeout=120).stdout
-
-
 def main():
-    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    chromium = find_chromium()
     if not chromium:
         print("chromium is not installed")
         return 1
@@ -52,7 +42,7 @@ def main():
         page = "file://" + os.path.join(work, "tops.html")
         # The page as the browser built it, its rows as text, and how wide it
         # lays out on a phone.
-        dom = chromium_run(chromium, work, 390, ["--dump-dom", page]).decode("utf-8")
+        dom = run_chromium(chromium, os.path.join(work, "profile"), 390, 2400, ["--dump-dom", page]).decode("utf-8")
         cells = [html_text.unescape(c) for c in re.findall(r"<td[^>]*>(.*?)</td>", dom)]
         text = set(cells)
         for table in doc["tables"]:
@@ -66,7 +56,8 @@ def main():
                     failures.append("cities %d: percent %s not on the page" % (row["position"], row["percent"]))
         for width in (390, 1280):
             shot = os.path.join(work, "shot-%d.png" % width)
-            chromium_run(chromium, work, width, ["--screenshot=" + shot, page])
+            run_chromium(chromium, os.path.join(work, "profile-%d" % width), width, 2400,
+                         ["--screenshot=" + shot, page])
             w, h, pixel = read_png(shot)
             seen = {name: False for name in COLOURS}
             for y in range(0, h, 3):

@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from headless import find_chromium, run_chromium  # noqa: E402
 from png_pixels import read_png  # noqa: E402
 
 quintaro, board, view = sys.argv[1:4]
@@ -70,18 +71,12 @@ def main():
         with open(page, "wb") as out:
             subprocess.run([view, "--html", top1], check=True, stdout=out)
         shot = os.path.join(work, "shot.png")
-        chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+        chromium = find_chromium()
         if not chromium:
             print("chromium is not installed")
             return 1
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + os.path.join(work, "profile"),
-                 "--window-size=816,1400", "--screenshot=" + shot]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        subprocess.run([chromium] + flags + ["file://" + page], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        run_chromium(chromium, os.path.join(work, "profile"), 816, 1400,
+                     ["--screenshot=" + shot, "file://" + page])
         # The page: 8 pixels of padding, a caption line, then 10 x 20 cells.
         failures = check(shot, lambda r, c: (8 + 10 * c, 8 + 20 + 20 * r), 10, 20, "page")
         failures += frame_unbroken(shot, 8 + 10 * 11, 8 + 20 + 20 * 8)
