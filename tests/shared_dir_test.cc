@@ -82,6 +82,8 @@ TEST_F(Shared_Dir, AnotherAccountsLinksAreNotFollowed) {
   struct Case {
     const char* what;
     std::function<void()> plant;
+    std::vector<std::string> arguments{};
+    const char* refused = "TOP1";
   };
   const Case cases[] = {
       {"a link to a file in a closed directory", [&] { Link("victim/secret", "TOP1", Attacker); }},
@@ -91,7 +93,15 @@ TEST_F(Shared_Dir, AnotherAccountsLinksAreNotFollowed) {
          Link("decoy", "d", Attacker);
          Link("d/USERS", "TOP1", getuid());
        }},
-      {"a link in a later bulletin", [&] { Link("victim/secret", "TOP3", Attacker); }},
+      {"a link in a later bulletin", [&] { Link("victim/secret", "TOP3", Attacker); }, {}, "TOP3"},
+      {"a link as an ANSI screen",
+       [&] { Link("victim/secret", "TOP2.ANS", Attacker); },
+       {"--ansi"},
+       "TOP2.ANS"},
+      {"a link as the JSON document",
+       [&] { Link("victim/planted", "tops.json", Attacker); },
+       {"--json", "tops.json"},
+       "tops.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,17 +111,16 @@ TEST_F(Shared_Dir, AnotherAccountsLinksAreNotFollowed) {
     }
     c.plant();
     const std::vector<std::string> listing = Directory_Listing(dir);
-    Program_Result r = Run_Program(dir);
+    Program_Result r = Run_With(dir, c.arguments);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.output.ends_with(c.what == cases[3].what ? "Cannot create TOP3!\n"
-                                                           : "Cannot create TOP1!\n"))
-        << r.output;
+    EXPECT_TRUE(r.output.ends_with(std::string("Cannot create ") + c.refused + "!\n")) << r.output;
     EXPECT_EQ(Read_File(In(dir, "victim/secret")), "the sysop's own");
     EXPECT_FALSE(std::filesystem::exists(In(dir, "victim/planted")));
     EXPECT_EQ(File("decoy/USERS"), "decoy");
     EXPECT_EQ(Directory_Listing(dir), listing);
     Expect_All_As_Last_Night();
-    std::filesystem::remove(In(dir, "d"));
+    for (const char* planted : {"d", "TOP2.ANS", "tops.json"})
+      std::filesystem::remove(In(dir, planted));
   }
 }
 
