@@ -12,6 +12,7 @@
 #include "period_activity.h"
 #include "period_board.h"
 #include "period_report.h"
+#include "period_states.h"
 #include "run.h"
 #include "run_files.h"
 #include "run_steps.h"
@@ -103,6 +104,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   // day, or before the first day the history knows, as it says.
   int64_t known = 0;
   if (!Known_From(history, known, error)) return history_stop();
+  std::vector<User_Counts> tonight_counts = Counts_Tonight(board);
   std::vector<std::vector<User_Counts>> activities;
   std::vector<Tops> sets;
   Civil_Date d = From_Day_Number(tonight);
@@ -123,22 +125,12 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
       facts.since = Iso_Text(known - 1);
       facts.label += ", since " + Us_Text(known - 1);
     }
-    Baselines base;
-    if (!Changed_Since(history, first_day, base, error)) return history_stop();
+    std::vector<User_Counts> before;
+    if (!Counts_Before(history, first_day, users, user_of, before, error)) return history_stop();
     std::vector<User_Counts>& activity =
         activities.emplace_back(static_cast<size_t>(board.records));
-    for (int32_t r = 0; r < board.records; ++r) {
-      int32_t u = user_of[static_cast<size_t>(r)];
-      // A later record of a name counts from 0.
-      if (u < 0) {
-        activity[static_cast<size_t>(r)] = Activity(Record_Counts(board.Record(r)), User_Counts{});
-        continue;
-      }
-      const Night_User& user = users[static_cast<size_t>(u)];
-      auto b = base.find(user.name);
-      activity[static_cast<size_t>(r)] =
-          Activity(user.counts, b == base.end() ? user.counts : b->second);
-    }
+    for (size_t r = 0; r < activity.size(); ++r)
+      activity[r] = Activity(tonight_counts[r], before[r]);
   }
   if (!Prune_History(history, tonight, last, Day_Number(today), options.keep, error))
     return history_stop();
