@@ -26,6 +26,18 @@ int64_t Period_First_Day(const Period_Spec& o, int64_t tonight) {
   return tonight - (o.days - 1);
 }
 
+int64_t Previous_First_Day(const Period_Spec& o, int64_t first_day) {
+  switch (o.kind) {
+    case Period_Kind::Week:
+      return first_day - 7;
+    case Period_Kind::Month:
+      return Period_First_Day(o, first_day - 1);
+    case Period_Kind::Days:
+      break;
+  }
+  return first_day - o.days;
+}
+
 std::string Period_Label(const Period_Spec& o) {
   switch (o.kind) {
     case Period_Kind::Week:

@@ -29,5 +29,9 @@ inline int16_t Period_Count(const User_Counts& counts, int ranking) {
 // The period's first day: Monday (or Sunday) for a week, the 1st for a
 // month, N - 1 days before tonight for the last N days.
 int64_t Period_First_Day(const Period_Spec& o, int64_t tonight);
+// The first day of the period of the same kind just before the one that
+// begins on `first_day`: the week before, the calendar month before, the
+// N days before.
+int64_t Previous_First_Day(const Period_Spec& o, int64_t first_day);
 // "This Week", "This Month", "Last N Days".
 std::string Period_Label(const Period_Spec& o);

@@ -10,7 +10,7 @@ const char Period_Usage_Text[] =
     "usage: quintaro-period week|month|days N [--out NAME] [more periods ...]\n"
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
-    "                       [--strict] [--ansi] [--json FILE] [--html FILE]\n"
+    "                       [--strict] [--no-movement] [--ansi] [--json FILE] [--html FILE]\n"
     "       quintaro-period forget YYYY-MM-DD\n"
     "       quintaro-period --help | --version\n"
     "\n"
@@ -29,7 +29,9 @@ const char Period_Usage_Text[] =
     "             names; it is only read\n"
     "  --week-start sunday|monday\n"
     "             the day a week begins (monday)\n"
-    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n";
+    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n"
+    "  --no-movement\n"
+    "             no column of each row's movement since the previous period\n";
 const char Period_Usage_Text_After[] =
     "\n"
     "forget D removes every night recorded on or after D from the history, as if\n"
@@ -148,6 +150,8 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       o.dated = true;
     } else if (a == "--strict") {
       o.strict = true;
+    } else if (a == "--no-movement") {
+      o.movement = false;
     } else if (a == "--users") {
       if (!value(v) || v.empty()) return Wrong("--users needs the users file to read");
       o.users = std::string(v);

@@ -29,6 +29,8 @@ struct Period_Options {
   int keep = 400;                    // days of history kept
   // Any warning about QUINTARO.CFG stops the run before anything is written.
   bool strict = false;
+  // Each period table shows each row's movement since the previous period.
+  bool movement = true;
   std::string users;  // --users: this users file, not the configuration's
   Output_Options outputs;
 };

@@ -19,8 +19,9 @@ struct Period_Tables {
   const std::vector<User_Counts>& activity;  // one a record
   const Config& config;
   Console& console;
+  bool announce = true;  // each table's lead-in on the console
 };
 
 // Fills `tops.tables`, one for each ranking, titled with the period's
-// label.
+// label, each row with its key.
 void Rank_Period_Tables(Period_Tables& t, Tops& tops);

@@ -1,5 +1,6 @@
 #include "period_run.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include "colors.h"
 #include "config.h"
 #include "history_db.h"
+#include "movement.h"
 #include "period_activity.h"
 #include "period_board.h"
 #include "period_report.h"
@@ -105,7 +107,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   int64_t known = 0;
   if (!Known_From(history, known, error)) return history_stop();
   std::vector<User_Counts> tonight_counts = Counts_Tonight(board);
-  std::vector<std::vector<User_Counts>> activities;
+  std::vector<std::vector<User_Counts>> activities, previous;
+  std::vector<bool> compared;
   std::vector<Tops> sets;
   Civil_Date d = From_Day_Number(tonight);
   for (const Period_Spec& p : options.periods) {
@@ -120,6 +123,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     facts.first_day = Iso_Text(first_day);
     facts.tonight = Iso_Text(tonight);
     facts.label = Period_Label(p);
+    // The previous period's table is the one the night before the first
+    // day would have had: there is one when that night's state is known.
+    compared.push_back(known <= first_day);
     if (known > first_day) {
       first_day = known;
       facts.since = Iso_Text(known - 1);
@@ -131,8 +137,17 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
         activities.emplace_back(static_cast<size_t>(board.records));
     for (size_t r = 0; r < activity.size(); ++r)
       activity[r] = Activity(tonight_counts[r], before[r]);
+    if (!options.movement || !compared.back()) continue;
+    std::vector<User_Counts> earlier;
+    if (!Counts_Before(history, std::max(Previous_First_Day(p, first_day), known), users, user_of,
+                       earlier, error))
+      return history_stop();
+    std::vector<User_Counts>& was = previous.emplace_back(static_cast<size_t>(board.records));
+    for (size_t r = 0; r < was.size(); ++r) was[r] = Activity(before[r], earlier[r]);
   }
-  if (!Prune_History(history, tonight, last, Day_Number(today), options.keep, error))
+  // A period of up to `keep` days and the one before it, whose table its
+  // movement compares with.
+  if (!Prune_History(history, tonight, last, Day_Number(today), 2 * options.keep - 1, error))
     return history_stop();
 
   Run_Files& run = files.run;
@@ -144,9 +159,18 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   if (!Create_Run_Files(bases, files.users.identity, false, Board_Files(users_files), run,
                         failed_name))
     return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
-  for (size_t n = 0; n < options.periods.size(); ++n) {
+  for (size_t n = 0, k = 0; n < options.periods.size(); ++n) {
     Period_Tables tables{board, activities[n], config, console};
     Rank_Period_Tables(tables, sets[n]);
+    if (!options.movement) continue;
+    if (!compared[n]) {
+      Mark_Movement(sets[n], nullptr);
+      continue;
+    }
+    Tops before;
+    Period_Tables earlier{board, previous[k++], config, console, false};
+    Rank_Period_Tables(earlier, before);
+    Mark_Movement(sets[n], &before);
   }
   Write_Run_Files(sets, colors, run);
 

@@ -42,6 +42,11 @@ struct Ranking_Def {
   const char* count_name;  // the count's heading where a format names it
   int bulletin;            // TOPn in SEPARATE mode
   Table_Templates frame;
+  // A period table's frame with each row's movement since the previous
+  // period in a column of its own, first: the same columns, narrower
+  // margins, no line over 79 columns. Its title line is blank inside: a
+  // period table's title is centred there.
+  Table_Templates moved;
 };
 
 // clang-format off
@@ -55,7 +60,14 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s           %s║%s       City, State       %s│%s# Callers%s│%s # Calls %s│%sPercent%s║%s             \n",
     "%s           %s╟─────────────────────────┼─────────┼─────────┼───────╢%s             \n",
     "%s           %s║%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s %5.2f %s║%s             \n",
-    "%s           %s╚═════════════════════════╧═════════╧═════════╧═══════╝%s             \n\n"}},
+    "%s           %s╚═════════════════════════╧═════════╧═════════╧═══════╝%s             \n\n"}, {
+    "%s         %s╔══════════════════════════════════════════════════════════╗%s          \n",
+    "%s         %s║%s                                                          %s║%s          \n",
+    "%s         %s╟────┬─────────────────────────┬─────────┬─────────┬───────╢%s          \n",
+    "%s         %s║%sMove%s│%s       City, State       %s│%s# Callers%s│%s # Calls %s│%sPercent%s║%s          \n",
+    "%s         %s╟────┼─────────────────────────┼─────────┼─────────┼───────╢%s          \n",
+    "%s         %s║%s%4s%s│%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s %5.2f %s║%s          \n",
+    "%s         %s╚════╧═════════════════════════╧═════════╧═════════╧═══════╝%s          \n\n"}},
   {Table_Kind::Users, "uploaders", "Uploaders", "Calculating the Top %2d Uploaders.........",
    "No uploads in this period", UploadsOffset, "uploads", false, false, "Files", 2, {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
@@ -64,7 +76,14 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s      \n",
     "%s       %s╟─────────────────────────┼──────┼────────────────────────┼──────╢%s      \n",
     "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
-    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
+    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, {
+    "%s    %s╔═════════════════════════════════════════════════════════════════════╗%s    \n",
+    "%s    %s║%s                                                                     %s║%s    \n",
+    "%s    %s╟────┬─────────────────────────┬──────┬────────────────────────┬──────╢%s    \n",
+    "%s    %s║%sMove%s│%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s    \n",
+    "%s    %s╟────┼─────────────────────────┼──────┼────────────────────────┼──────╢%s    \n",
+    "%s    %s║%s%4s%s│%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s    \n",
+    "%s    %s╚════╧═════════════════════════╧══════╧════════════════════════╧══════╝%s    \n\n"}},
   {Table_Kind::Users, "downloaders", "Downloaders", "Calculating the Top %2d Downloaders.......",
    "No downloads in this period", DownloadsOffset, "downloads", true, false, "Files", 3, {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
@@ -73,7 +92,14 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s      \n",
     "%s       %s╟─────────────────────────┼──────┼────────────────────────┼──────╢%s      \n",
     "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
-    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}},
+    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, {
+    "%s    %s╔═════════════════════════════════════════════════════════════════════╗%s    \n",
+    "%s    %s║%s                                                                     %s║%s    \n",
+    "%s    %s╟────┬─────────────────────────┬──────┬────────────────────────┬──────╢%s    \n",
+    "%s    %s║%sMove%s│%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s    \n",
+    "%s    %s╟────┼─────────────────────────┼──────┼────────────────────────┼──────╢%s    \n",
+    "%s    %s║%s%4s%s│%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s    \n",
+    "%s    %s╚════╧═════════════════════════╧══════╧════════════════════════╧══════╝%s    \n\n"}},
   // The one table without an empty line after it.
   {Table_Kind::Users, "callers", "Callers", "Calculating Top %2d Callers...............",
    "No calls in this period", TimesOnOffset, "times_on", false, true, "Calls", 4, {
@@ -83,7 +109,14 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Calls%s│%s  LastOn  %s║%s \n",
     "%s %s╟─────────────────────────┼──────┼────────────────────────┼──────┼──────────╢%s \n",
     "%s %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%05d %s│%s  %-.7s  %s║%s \n",
-    "%s %s╚═════════════════════════╧══════╧════════════════════════╧══════╧══════════╝%s \n"}},
+    "%s %s╚═════════════════════════╧══════╧════════════════════════╧══════╧══════════╝%s \n"}, {
+    "%s%s╔═════════════════════════════════════════════════════════════════════════════╗%s\n",
+    "%s%s║%s                                                                             %s║%s\n",
+    "%s%s╟────┬─────────────────────────┬──────┬────────────────────────┬──────┬───────╢%s\n",
+    "%s%s║%sMove%s│%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Calls%s│%s LastOn%s║%s\n",
+    "%s%s╟────┼─────────────────────────┼──────┼────────────────────────┼──────┼───────╢%s\n",
+    "%s%s║%s%4s%s│%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%05d %s│%s %-.6s%s║%s\n",
+    "%s%s╚════╧═════════════════════════╧══════╧════════════════════════╧══════╧═══════╝%s\n"}},
 // A test build's tables beside these (tests/five).
 #ifdef QUINTARO_EXTRA_RANKINGS
 #include "extra_rankings.h"

@@ -1,6 +1,5 @@
 #include "render_html.h"
 
-
 #include "cp437.h"
 #include "table_texts.h"
 
@@ -45,8 +44,21 @@ std::string Number(long long n) {
   return std::to_string(n);
 }
 
-void Heading(std::string& out, const Ranking_Def& def) {
+// A row's movement cell, marked by its way: up, down, same or new.
+void Movement_Cell(std::string& out, const Table_Rows& t, size_t row) {
+  std::string text = Movement_Text(t, row);
+  const char* way = text.empty()     ? "move"
+                    : text == "NEW"  ? "move new"
+                    : text == "="    ? "move same"
+                    : text[0] == '+' ? "move up"
+                                     : "move down";
+  Cell(out, text, way);
+}
+
+void Heading(std::string& out, const Table_Rows& t) {
+  const Ranking_Def& def = t.Def();
   out += "<thead><tr><th class=\"n\">#</th>";
+  if (t.movement) out += "<th class=\"move\">Move</th>";
   if (def.kind == Table_Kind::Cities) {
     out +=
         "<th>City, State</th><th class=\"n\">Callers</th><th class=\"n\">Calls</th>"
@@ -67,12 +79,13 @@ void Table(std::string& out, const Table_Rows& t) {
   out += "\"><h2>";
   Escaped(out, Table_Title(t));
   out += "</h2>\n<div class=\"scroll\"><table>\n";
-  Heading(out, def);
+  Heading(out, t);
   out += "<tbody>\n";
   int position = 0;
   for (const City_Row& c : t.cities) {
     out += "<tr>";
     Cell(out, Number(++position), "n");
+    if (t.movement) Movement_Cell(out, t, static_cast<size_t>(position - 1));
     Cell(out, Shown_Text(c.city.CityState));
     Cell(out, Number(c.city.Callers), "n");
     Cell(out, Number(c.city.Calls), "n");
@@ -82,6 +95,7 @@ void Table(std::string& out, const Table_Rows& t) {
   for (const SysRecord& u : t.users) {
     out += "<tr>";
     Cell(out, Number(++position), "n");
+    if (t.movement) Movement_Cell(out, t, static_cast<size_t>(position - 1));
     Cell(out, Shown_Text(u.UserName));
     Cell(out, Number(u.SecLevel), "n");
     Cell(out, Shown_Text(u.CityState));
@@ -90,7 +104,7 @@ void Table(std::string& out, const Table_Rows& t) {
     out += "</tr>\n";
   }
   if (t.cities.empty() && t.users.empty()) {
-    int columns = def.kind == Table_Kind::Cities ? 5 : def.last_on ? 6 : 5;
+    int columns = (def.kind == Table_Kind::Cities ? 5 : def.last_on ? 6 : 5) + t.movement;
     out += "<tr><td class=\"none\" colspan=\"" + std::to_string(columns) + "\">";
     Escaped(out, t.title.empty() ? "None" : def.none);
     out += "</td></tr>\n";
@@ -127,6 +141,13 @@ std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c) {
          ";padding:.2em .5em;white-space:nowrap;text-align:left}\n";
   out += std::string("th{color:") + text + ";background:" + text_bg + "}\n";
   out += ".n{text-align:right}\n.none{text-align:center}\n";
+  bool moved = false;
+  for (const Tops& tops : sets)
+    for (const Table_Rows& t : tops.tables) moved = moved || t.movement;
+  // Up in light green, down in light red, new in yellow: the PC's own.
+  if (moved)
+    out += std::string(".move{text-align:right}\n.up{color:") + Pc_Palette[10] +
+           "}\n.down{color:" + Pc_Palette[12] + "}\n.new{color:" + Pc_Palette[14] + "}\n";
   out += "@media (max-width:40em){body{font-size:13px;padding:6px}th,td{padding:.15em .3em}}\n";
   out += "</style></head><body>\n<h1>Bulletins for " + date + "</h1>\n";
   for (const Tops& tops : sets) {

@@ -8,24 +8,42 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A period table's row's movement: null where there is no previous table,
+// and a previous position of null for a row new to it.
+void Movement(const Table_Rows& t, size_t row, Json& out) {
+  if (!t.movement) return;
+  if (!t.compared) {
+    out["movement"] = nullptr;
+    out["previous_position"] = nullptr;
+    return;
+  }
+  out["movement"] = Movement_Text(t, row);
+  if (t.previous[row] == 0)
+    out["previous_position"] = nullptr;
+  else
+    out["previous_position"] = t.previous[row];
+}
+
 Json Table(const Table_Rows& t) {
   const Ranking_Def& def = t.Def();
   Json rows = Json::array();
-  int position = 0;
   for (const City_Row& c : t.cities) {
-    rows.push_back({{"position", ++position},
-                    {"city", Shown_Text(c.city.CityState)},
-                    {"callers", c.city.Callers},
-                    {"calls", c.city.Calls},
-                    {"percent", std::stod(Percent_Text(c))}});
+    Json row = {{"position", rows.size() + 1},
+                {"city", Shown_Text(c.city.CityState)},
+                {"callers", c.city.Callers},
+                {"calls", c.city.Calls},
+                {"percent", std::stod(Percent_Text(c))}};
+    Movement(t, rows.size(), row);
+    rows.push_back(row);
   }
   for (const SysRecord& u : t.users) {
-    Json row = {{"position", ++position},
+    Json row = {{"position", rows.size() + 1},
                 {"name", Shown_Text(u.UserName)},
                 {"security", u.SecLevel},
                 {"city", Shown_Text(u.CityState)},
                 {"count", u.Count}};
     if (def.last_on) row["last_on"] = Shown_Text(u.LastOnDate);
+    Movement(t, rows.size(), row);
     rows.push_back(row);
   }
   return {{"kind", def.key}, {"title", Table_Title(t)}, {"rows", rows}};

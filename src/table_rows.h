@@ -31,6 +31,17 @@ struct Table_Rows {
   std::string title{};
   std::vector<City_Row> cities{};
   std::vector<SysRecord> users{};
+  // A period table's movement since the previous period, when it is shown:
+  // each row's position in the previous period's table of its kind (1 for
+  // the first row), 0 for a row that was not in it. Not `compared` when
+  // the history has no night before the period: the column is blank.
+  bool movement = false;
+  bool compared = false;
+  std::vector<int32_t> previous{};
+  // What a period table's rows are matched by: a user's name as the
+  // history stores it, a city's bytes as the table groups them.
+  std::vector<std::string> keys{};
+  size_t Rows() const { return cities.size() + users.size(); }
   const Ranking_Def& Def() const { return Rankings[ranking]; }
 };
 

@@ -34,6 +34,17 @@ std::string Table_Title(const Table_Rows& table) {
   return text;
 }
 
+std::string Movement_Text(const Table_Rows& table, size_t row) {
+  if (!table.compared) return "";
+  int32_t was = table.previous[row];
+  if (was == 0) return "NEW";
+  int64_t up = static_cast<int64_t>(was) - static_cast<int64_t>(row + 1);
+  if (up == 0) return "=";
+  char text[24];
+  std::snprintf(text, sizeof text, "%+lld", static_cast<long long>(up));
+  return text;
+}
+
 std::string Iso_Date(const Bulletin_Date& date) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.da_year, date.da_mon, date.da_day);

@@ -15,5 +15,9 @@ std::string Table_Title(const Table_Rows& table);
 std::string Shown_Text(std::string_view cp437);
 // A city's share of the calls with the bulletin's two decimals: "6.77".
 std::string Percent_Text(const City_Row& city);
+// A period table's row's movement since the previous period, in plain
+// ASCII: "+3" (three places higher), "-1", "=", "NEW" (not in the previous
+// table); empty when there is no previous table.
+std::string Movement_Text(const Table_Rows& table, size_t row);
 // "2026-12-23".
 std::string Iso_Date(const Bulletin_Date& date);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cp437.h"
+#include "table_texts.h"
 #include "version.h"
 
 namespace {
@@ -35,18 +36,20 @@ struct Cp437_Frame {
   const std::string& bottom_border() const { return lines[6]; }
 };
 
-const Cp437_Frame& Frame(int ranking) {
+// With `moved`, its frame with the movement column.
+const Cp437_Frame& Frame(int ranking, bool moved) {
   static const Cp437_Frame* frames = [] {
-    auto* f = new Cp437_Frame[Ranking_Count];
-    for (int k = 0; k < Ranking_Count; ++k) {
-      const Table_Templates& t = Rankings[k].frame;
+    auto* f = new Cp437_Frame[2 * Ranking_Count];
+    for (int k = 0; k < 2 * Ranking_Count; ++k) {
+      const Table_Templates& t =
+          k < Ranking_Count ? Rankings[k].frame : Rankings[k - Ranking_Count].moved;
       const char* utf8[7] = {t.top_border, t.title, t.upper_rule,   t.heading,
                              t.lower_rule, t.row,   t.bottom_border};
       for (int n = 0; n < 7; ++n) f[k].lines[n] = Utf8_To_Cp437(utf8[n]);
     }
     return f;
   }();
-  return frames[ranking];
+  return frames[ranking + (moved ? Ranking_Count : 0)];
 }
 
 // Formats with one of the program's own templates (never outside text),
@@ -74,13 +77,19 @@ void Frame_Line(std::string& out, const Color_Codes& c, const std::string& line)
   Append(out, line.c_str(), c.screen_color, c.border_color, c.screen_color);
 }
 
-void Heading_Line(std::string& out, const Color_Codes& c, const std::string& line,
-                  bool five_columns) {
+// A heading of four to six columns: margin, border, each column's text
+// and the border after it, margin.
+void Heading_Line(std::string& out, const Color_Codes& c, const std::string& line, int columns) {
   const char *s = c.screen_color, *b = c.border_color, *t = c.text_color;
-  if (five_columns)
-    Append(out, line.c_str(), s, b, t, b, t, b, t, b, t, b, t, b, s);
-  else
-    Append(out, line.c_str(), s, b, t, b, t, b, t, b, t, b, s);
+  switch (columns) {
+    case 4:
+      return Append(out, line.c_str(), s, b, t, b, t, b, t, b, t, b, s);
+    case 5:
+      return Append(out, line.c_str(), s, b, t, b, t, b, t, b, t, b, t, b, s);
+    case 6:
+      return Append(out, line.c_str(), s, b, t, b, t, b, t, b, t, b, t, b, t, b, s);
+  }
+  std::abort();
 }
 
 // A table's title line with `text` centred between the frame's sides in
@@ -108,17 +117,30 @@ void Centred_Text(std::string& out, const Color_Codes& c, const Cp437_Frame& fra
          c.border_color, c.screen_color);
 }
 
+// `moved`: the row's movement, in a table that shows it.
 void City_Row_Line(std::string& out, const Color_Codes& c, const std::string& row,
-                   const City_Row& e) {
+                   const City_Row& e, const std::string* moved) {
   const char *s = c.screen_color, *b = c.border_color, *d = c.data_color;
-  Append(out, row.c_str(), s, b, d, e.city.CityState, b, d, static_cast<long long>(e.city.Callers),
-         b, d, static_cast<long long>(e.city.Calls), b, d, static_cast<double>(e.percent), b, s);
+  long long callers = e.city.Callers, calls = e.city.Calls;
+  double percent = e.percent;
+  if (moved)
+    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, e.city.CityState, b, d, callers, b, d,
+           calls, b, d, percent, b, s);
+  else
+    Append(out, row.c_str(), s, b, d, e.city.CityState, b, d, callers, b, d, calls, b, d, percent,
+           b, s);
 }
 
 void User_Row_Line(std::string& out, const Color_Codes& c, const std::string& row,
-                   const SysRecord& u, bool last_on) {
+                   const SysRecord& u, bool last_on, const std::string* moved) {
   const char *s = c.screen_color, *b = c.border_color, *d = c.data_color;
-  if (last_on)
+  if (moved && last_on)
+    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, u.UserName, b, d, u.SecLevel, b, d,
+           u.CityState, b, d, u.Count, b, d, u.LastOnDate, b, s);
+  else if (moved)
+    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, u.UserName, b, d, u.SecLevel, b, d,
+           u.CityState, b, d, u.Count, b, s);
+  else if (last_on)
     Append(out, row.c_str(), s, b, d, u.UserName, b, d, u.SecLevel, b, d, u.CityState, b, d,
            u.Count, b, d, u.LastOnDate, b, s);
   else
@@ -148,7 +170,7 @@ std::string Bulletin_Header(const Color_Codes& c, const Bulletin_Date& today, bo
 
 std::string Bulletin_Table(const Color_Codes& c, const Table_Rows& table) {
   const Ranking_Def& def = table.Def();
-  const Cp437_Frame& frame = Frame(table.ranking);
+  const Cp437_Frame& frame = Frame(table.ranking, table.movement);
   std::string out;
   Frame_Line(out, c, frame.top_border());
   if (table.title.empty())
@@ -157,11 +179,19 @@ std::string Bulletin_Table(const Color_Codes& c, const Table_Rows& table) {
   else
     Centred_Text(out, c, frame, table.title, c.text_color);
   Frame_Line(out, c, frame.upper_rule());
-  Heading_Line(out, c, frame.heading(), def.last_on);
+  int columns = (def.kind == Table_Kind::Cities ? 4 : def.last_on ? 5 : 4) + table.movement;
+  Heading_Line(out, c, frame.heading(), columns);
   Frame_Line(out, c, frame.lower_rule());
-  for (const City_Row& e : table.cities) City_Row_Line(out, c, frame.row(), e);
-  for (const SysRecord& u : table.users) User_Row_Line(out, c, frame.row(), u, def.last_on);
-  if (!table.title.empty() && table.cities.empty() && table.users.empty())
+  std::string movement;
+  const std::string* moved = table.movement ? &movement : nullptr;
+  for (size_t k = 0; k < table.Rows(); ++k) {
+    if (moved) movement = Movement_Text(table, k);
+    if (k < table.cities.size())
+      City_Row_Line(out, c, frame.row(), table.cities[k], moved);
+    else
+      User_Row_Line(out, c, frame.row(), table.users[k - table.cities.size()], def.last_on, moved);
+  }
+  if (!table.title.empty() && table.Rows() == 0)
     Centred_Text(out, c, frame, def.none, c.data_color);
   Frame_Line(out, c, frame.bottom_border());
   return out;

@@ -494,7 +494,7 @@ TEST(History, ForgettingWhatWasPrunedIsRefusedOrSaid) {
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.output.ends_with(
       "Cannot forget the nights from 2026-12-03: QUINTARO.DB keeps the changes of the nights "
-      "from 2026-12-07 on only (see --keep): quintaro-period forget 2026-12-07 or later.\n"))
+      "from 2026-12-06 on only (see --keep): quintaro-period forget 2026-12-06 or later.\n"))
       << r.output;
   EXPECT_EQ(Contents(dir), before);
   // A night that pruned past every night before it.
@@ -515,7 +515,9 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
   std::mt19937 random(9);
   Board board = Small_Board(0);
   const std::vector<std::vector<std::string>> periods = {{"week"}, {"days", "12"}, {"month"}};
-  for (int night = 0; night < 60; ++night) {
+  // Kept: 31 days and the 30 before them, which the previous month's
+  // table needs.
+  for (int night = 0; night < 90; ++night) {
     for (Fixture_User& u : board)
       if (random() % 4 == 0) u.times_on = static_cast<int16_t>(u.times_on + random() % 3);
     std::string date = Iso_Text(Day_Number({2026, 1, 1}) + night);
@@ -535,8 +537,8 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
   EXPECT_LT(Read_File(In(pruned, "QUINTARO.DB")).size(),
             Read_File(In(whole, "QUINTARO.DB")).size());
   // A period longer than what is kept starts where the history does.
-  ASSERT_EQ(Run_Period(pruned, {"days", "60", "--date", "2026-03-01", "--keep", "31"}).status, 0);
-  EXPECT_NE(Read_File(In(pruned, "DAYS601")).find(", since 01/29/2026"), std::string::npos);
+  ASSERT_EQ(Run_Period(pruned, {"days", "100", "--date", "2026-04-01", "--keep", "31"}).status, 0);
+  EXPECT_NE(Read_File(In(pruned, "DAYS1001")).find(", since 01/29/2026"), std::string::npos);
   Remove_Test_Dir(whole);
   Remove_Test_Dir(pruned);
 }

@@ -43,16 +43,28 @@ TEST(PeriodGolden, AWeekAndAMonthOfAFixedHistory) {
     ASSERT_EQ(Run_Period(dir, {"week", "--date", date}).status, 0) << date;
   }
   Write_Board(dir, Night(9));
-  Program_Result r = Run_Period(dir, {"week", "--date", "2026-12-10"});
+  Program_Result r = Run_Period(dir, {"week", "--date", "2026-12-10", "--no-movement"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, Golden("console.txt"));
   for (const char* name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"})
     EXPECT_EQ(Read_File(In(dir, name)), Golden(name)) << name;
-  // All four tables in one, and a history that began inside the month.
+  // The week's movement since the days of the week before that the
+  // history has; the console as without it.
+  r = Run_Period(dir, {"week", "--date", "2026-12-10"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, Golden("console.txt"));
+  for (const char* name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"})
+    EXPECT_EQ(Read_File(In(dir, name)), Golden(std::string("moved/") + name)) << name;
+  // All four tables in one, and a history that began inside the month: no
+  // month before it to compare with, a blank column.
   Write_Period_Config(dir, 5, 4, "TOGETHER");
-  ASSERT_EQ(Run_Period(dir, {"month", "--date", "2026-12-10", "--out", "HOT"}).status, 0);
+  ASSERT_EQ(
+      Run_Period(dir, {"month", "--date", "2026-12-10", "--out", "HOT", "--no-movement"}).status,
+      0);
   EXPECT_EQ(Read_File(In(dir, "HOT1")), Golden("HOT1"));
   EXPECT_EQ(Read_File(In(dir, "HOT2")), "<missing>");
+  ASSERT_EQ(Run_Period(dir, {"month", "--date", "2026-12-10", "--out", "HOT"}).status, 0);
+  EXPECT_EQ(Read_File(In(dir, "HOT1")), Golden("moved/HOT1"));
   Remove_Test_Dir(dir);
 }
 

@@ -122,7 +122,29 @@ struct Checked_Period {
     if (out == "MONTH") return tonight - (d.day - 1);
     return tonight - 29;
   }
+  // The first day of the period before the one from `first`.
+  int64_t Previous_First_Day(int64_t first) const {
+    if (out == "WEEK") return first - 7;
+    if (out == "MONTH") return first - From_Day_Number(first - 1).day;
+    return first - 30;
+  }
 };
+
+// What the movement columns showed over the year, each kind at least once.
+struct Movement_Seen {
+  int blank = 0, fresh = 0, up = 0, down = 0, same = 0, left = 0, tied = 0;
+};
+
+// A name's counts as last stored at the end of the night before `day`:
+// zeros for a name not stored by then.
+Counts Stored_Before(const std::vector<Night_State>& states, int64_t first_night, int64_t day,
+                     const std::string& name) {
+  for (int64_t n = day - 1 - first_night; n >= 0; --n) {
+    auto s = states[static_cast<size_t>(n)].find(name);
+    if (s != states[static_cast<size_t>(n)].end()) return s->second.counts;
+  }
+  return Counts{0, 0, 0};
+}
 
 class Year : public ::testing::Test {
  protected:
@@ -152,11 +174,102 @@ class Year : public ::testing::Test {
     return rows;
   }
 
+  // The keys (city, name) of the rows quintaro gives a board whose counts
+  // are the activity, each table up to its first row without any: the
+  // tables a period of that activity has, in the same engine's order.
+  std::vector<std::vector<std::string>> Ranked_Keys(Board board,
+                                                    const std::vector<Counts>& activity,
+                                                    std::vector<int>& ties) {
+    for (size_t r = 0; r < board.size(); ++r) {
+      board[r].times_on = activity[r].times_on;
+      board[r].uploads = activity[r].uploads;
+      board[r].downloads = activity[r].downloads;
+    }
+    Write_Board(lifetime, board);
+    EXPECT_EQ(Run_Program(lifetime).status, 0);
+    std::vector<std::vector<std::string>> keys;
+    for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) {
+      bool cities = keys.empty();
+      std::vector<std::string>& table = keys.emplace_back();
+      ties.push_back(0);
+      long long last = -1;
+      for (const std::string& row : Table_Rows(Read_File(In(lifetime, name)))) {
+        std::vector<std::string> f = Fields(row);
+        long long count = std::stoll(f[cities ? 3 : 4]);
+        if (count <= 0) break;
+        if (count == last) ++ties.back();
+        last = count;
+        table.push_back(f[1]);
+      }
+    }
+    return keys;
+  }
+
+  // Each row's movement: its place against the same key's in the table
+  // that the night before the period's first day would have had, for the
+  // counts stored then less the baselines of the period before.
+  void Check_Movement(const Board& board, const std::vector<Night_State>& states, int night,
+                      int64_t tonight, const Checked_Period& p, Movement_Seen& seen) {
+    std::vector<std::string> args = p.arguments;
+    args.insert(args.end(), {"--date", Iso_Text(tonight)});
+    Program_Result r = Run_Period(dir, args);
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    int64_t first_night = tonight - night, known = first_night + 1;
+    int64_t first = p.First_Day(tonight);
+    bool compared = known <= first;
+    std::vector<std::vector<std::string>> before(4);
+    std::vector<int> ties;
+    if (compared) {
+      int64_t from = std::max(p.Previous_First_Day(first), known);
+      std::vector<Counts> activity;
+      std::set<std::string> seen_names;
+      for (const Fixture_User& u : board) {
+        Counts end{0, 0, 0}, base{0, 0, 0};
+        if (seen_names.insert(u.name).second) {
+          end = Stored_Before(states, first_night, first, u.name);
+          base = Stored_Before(states, first_night, from, u.name);
+        }
+        activity.push_back(Counts{static_cast<int16_t>(Activity(end.times_on, base.times_on)),
+                                  static_cast<int16_t>(Activity(end.uploads, base.uploads)),
+                                  static_cast<int16_t>(Activity(end.downloads, base.downloads))});
+      }
+      before = Ranked_Keys(board, activity, ties);
+      for (int t : ties) seen.tied += t;
+    }
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k + 1);
+      std::set<std::string> shown;
+      std::vector<std::string> rows = Table_Rows(Read_File(In(dir, p.out + std::to_string(k + 1))));
+      for (size_t j = 0; j < rows.size(); ++j) {
+        std::vector<std::string> f = Fields(rows[j]);
+        if (f.size() < 4) continue;  // the line of a table without rows
+        shown.insert(f[2]);
+        if (!compared) {
+          EXPECT_EQ(f[1], "") << rows[j];
+          ++seen.blank;
+          continue;
+        }
+        const std::vector<std::string>& was = before[static_cast<size_t>(k)];
+        auto at = std::find(was.begin(), was.end(), f[2]);
+        std::string expected = "NEW";
+        if (at != was.end()) {
+          long long up = (at - was.begin()) - static_cast<long long>(j);
+          expected = up == 0 ? "=" : (up > 0 ? "+" : "") + std::to_string(up);
+          ++(up > 0 ? seen.up : up < 0 ? seen.down : seen.same);
+        } else {
+          ++seen.fresh;
+        }
+        EXPECT_EQ(f[1], expected) << rows[j];
+      }
+      for (const std::string& key : before[static_cast<size_t>(k)]) seen.left += !shown.count(key);
+    }
+  }
+
   void Check_Night(const Board& board, const std::vector<Night_State>& states, int night,
                    int64_t tonight, const Checked_Period& p) {
     SCOPED_TRACE(Iso_Text(tonight) + " " + p.out);
     std::vector<std::string> args = p.arguments;
-    args.insert(args.end(), {"--date", Iso_Text(tonight)});
+    args.insert(args.end(), {"--date", Iso_Text(tonight), "--no-movement"});
     Program_Result r = Run_Period(dir, args);
     ASSERT_EQ(r.status, 0) << r.output << r.errors;
     // The baseline: each name's last state before the period's first day;
@@ -286,6 +399,7 @@ TEST_F(Year, PeriodTablesFollowTheFixturesOwnNumbers) {
   };
   int64_t first = Day_Number({2026, 1, 1});
   std::vector<Night_State> states;
+  Movement_Seen seen;
   for (int night = 0; night < 365; ++night) {
     if (night > 0) Live_Night(board, random, night, next_id);
     int64_t tonight = first + night;
@@ -303,6 +417,8 @@ TEST_F(Year, PeriodTablesFollowTheFixturesOwnNumbers) {
     for (const Checked_Period& p : periods) {
       Check_Night(board, states, night, tonight, p);
       if (HasFatalFailure()) return;
+      Check_Movement(board, states, night, tonight, p, seen);
+      if (HasFatalFailure()) return;
     }
     // A row only for each name whose counts or city changed.
     int64_t changed = 0;
@@ -318,6 +434,13 @@ TEST_F(Year, PeriodTablesFollowTheFixturesOwnNumbers) {
       EXPECT_NE(r.errors.find("is on record 4 and on record"), std::string::npos) << r.errors;
     }
   }
+  EXPECT_GT(seen.blank, 0);
+  EXPECT_GT(seen.fresh, 0);
+  EXPECT_GT(seen.up, 0);
+  EXPECT_GT(seen.down, 0);
+  EXPECT_GT(seen.same, 0);
+  EXPECT_GT(seen.left, 0);
+  EXPECT_GT(seen.tied, 0);
 }
 
 }  // namespace

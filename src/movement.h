@@ -1,0 +1,10 @@
+// Each period table row's movement since the previous period: its place
+// against the same user's (by stored name) or city's (by its bytes) in
+// the previous period's table of the same kind.
+#pragma once
+
+#include "table_rows.h"
+
+// Marks every table of `tonight` as showing its movement; without a
+// previous period's tables (no night before the period), a blank one.
+void Mark_Movement(Tops& tonight, const Tops* previous);
