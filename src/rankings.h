@@ -45,7 +45,7 @@ struct Ranking_Def {
   // A period table's frame with each row's movement since the previous
   // period in a column of its own, first: the same columns, narrower
   // margins, no line over 79 columns. Its title line is blank inside: a
-  // period table's title is centred there.
+  // period table's title is centred there. A city's share of 100.00 fits.
   Table_Templates moved;
 };
 
@@ -66,7 +66,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s         %s╟────┬─────────────────────────┬─────────┬─────────┬───────╢%s          \n",
     "%s         %s║%sMove%s│%s       City, State       %s│%s# Callers%s│%s # Calls %s│%sPercent%s║%s          \n",
     "%s         %s╟────┼─────────────────────────┼─────────┼─────────┼───────╢%s          \n",
-    "%s         %s║%s%4s%s│%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s %5.2f %s║%s          \n",
+    "%s         %s║%s%4s%s│%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s%6.2f %s║%s          \n",
     "%s         %s╚════╧═════════════════════════╧═════════╧═════════╧═══════╝%s          \n\n"}},
   {Table_Kind::Users, "uploaders", "Uploaders", "Calculating the Top %2d Uploaders.........",
    "No uploads in this period", UploadsOffset, "uploads", false, false, "Files", 2, {

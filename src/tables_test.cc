@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "table_texts.h"
 #include "test_text.h"
 
 namespace {
@@ -98,6 +99,54 @@ TEST(Tables, FrameBytesAreSingleCodePageBytes) {
   EXPECT_EQ(lines[2], "@X1F           @X17\xc7" + std::string(25, '\xc4') + "\xc2" +
                           std::string(9, '\xc4') + "\xc2" + std::string(9, '\xc4') + "\xc2" +
                           std::string(7, '\xc4') + "\xb6@X1F             \r\n");
+}
+
+// A line as shown: colour codes take no columns, the CR LF none.
+std::string Shown(const std::string& line) {
+  std::string plain;
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == '@' && k + 3 < line.size() && line[k + 1] == 'X')
+      k += 3;
+    else if (line[k] != '\r' && line[k] != '\n')
+      plain += line[k];
+  }
+  return plain;
+}
+
+// Every movement text fits the column of four, right-aligned, so that with
+// three-digit sizes and the longest title no line is over 79 columns.
+TEST(Tables, MovementTextsInTheirColumn) {
+  struct Case {
+    bool compared;
+    int32_t previous;
+    size_t row;
+    const char* text;
+  };
+  const Case cases[] = {{false, 4, 0, ""},     {true, 0, 0, "NEW"}, {true, 5, 1, "+3"},
+                        {true, 1, 1, "-1"},    {true, 3, 2, "="},   {true, 999, 0, "+998"},
+                        {true, 1, 998, "-998"}};
+  for (const Case& k : cases) {
+    for (int ranking : {Cities, Uploaders, Downloaders, Callers}) {
+      SCOPED_TRACE(std::to_string(ranking) + " " + k.text);
+      Table_Rows t{ranking, 999};
+      t.title = "Top 999 Downloaders - Last 366 Days, since 12/21/2026";
+      t.movement = true;
+      t.compared = k.compared;
+      for (size_t j = 0; j <= k.row; ++j) {
+        if (ranking == Cities)
+          t.cities.push_back(City_Row{Full_City(), 100.0f});
+        else
+          t.users.push_back(Full_User());
+        t.previous.push_back(j == k.row ? k.previous : 0);
+      }
+      EXPECT_EQ(Movement_Text(t, k.row), k.text);
+      std::vector<std::string> lines = Lines(Bulletin_Table(Default_Codes(), t));
+      for (const std::string& line : lines) EXPECT_LE(Shown(line).size(), 79u) << line;
+      std::string row = Shown(lines[5 + k.row]);
+      std::string cell = std::string(4 - std::strlen(k.text), ' ') + k.text;
+      EXPECT_EQ(row.substr(row.find('\xBA') + 1, 5), cell + "\xB3") << row;
+    }
+  }
 }
 
 TEST(Tables, ThreeDigitSizeWidensTheTitle) {

@@ -52,6 +52,94 @@ TEST(PeriodOutputs, EachPeriodsTablesInEveryFormat) {
   Remove_Test_Dir(without);
 }
 
+// The text between the frame's sides before a row's first column: its
+// movement.
+std::string Movement_Cell(const std::string& row) {
+  std::string plain;
+  for (size_t k = 0; k < row.size(); ++k) {
+    if (row[k] == '@' && k + 3 < row.size() && row[k + 1] == 'X')
+      k += 3;
+    else
+      plain += row[k];
+  }
+  size_t from = plain.find('\xBA') + 1, to = plain.find('\xB3');
+  std::string cell = plain.substr(from, to - from);
+  return cell.substr(std::min(cell.find_first_not_of(' '), cell.size()));
+}
+
+// The week's rows against the week before's, the month's against none (the
+// history began inside it): the same in the bulletins, the JSON document
+// and the page, and none of it with --no-movement.
+TEST(PeriodOutputs, TheMovementInEveryFormat) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  for (int n = 0; n < 9; ++n) {
+    Write_Board(dir, Small_Board(n));
+    std::string date = "2026-12-" + std::to_string(14 + n);
+    ASSERT_EQ(
+        Run_Period(dir, {"week", "month", "--date", date, "--json", "p.json", "--html", "p.html"})
+            .status,
+        0)
+        << date;
+  }
+  std::map<std::string, std::string> files = Files(dir);
+  nlohmann::json doc = nlohmann::json::parse(files["p.json"]);
+  const std::string& page = files["p.html"];
+  int compared = 0, rows = 0;
+  for (int p = 0; p < 2; ++p) {
+    const nlohmann::json& period = doc["periods"][p];
+    for (int t = 0; t < 4; ++t) {
+      std::string name = (p == 0 ? "WEEK" : "MONTH") + std::to_string(t + 1);
+      std::vector<std::string> lines = Table_Rows(files[name]);
+      const nlohmann::json& listed = period["tables"][t]["rows"];
+      for (size_t j = 0; j < listed.size(); ++j) {
+        const nlohmann::json& row = listed[j];
+        ASSERT_TRUE(row.contains("movement") && row.contains("previous_position")) << name;
+        std::string shown = Movement_Cell(lines[j]);
+        if (p == 1) {
+          EXPECT_TRUE(row["movement"].is_null() && row["previous_position"].is_null()) << name;
+          EXPECT_EQ(shown, "") << name;
+          continue;
+        }
+        std::string movement = row["movement"];
+        EXPECT_EQ(shown, movement) << name << " " << j;
+        if (movement == "NEW") {
+          EXPECT_TRUE(row["previous_position"].is_null());
+        } else {
+          int was = row["previous_position"], up = was - row["position"].get<int>();
+          EXPECT_EQ(movement, up == 0 ? "=" : (up > 0 ? "+" : "") + std::to_string(up));
+          ++compared;
+        }
+        std::string way = movement == "NEW"    ? "new"
+                          : movement == "="    ? "same"
+                          : movement[0] == '+' ? "up"
+                                               : "down";
+        EXPECT_NE(page.find("<td class=\"move " + way + "\">" + movement + "</td>"),
+                  std::string::npos)
+            << movement;
+        ++rows;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0);
+  EXPECT_GT(rows, 0);
+  size_t headings = 0;
+  for (size_t at = 0; (at = page.find("<th class=\"move\">Move</th>", at)) != std::string::npos;
+       ++at)
+    ++headings;
+  EXPECT_EQ(headings, 8u);
+
+  ASSERT_EQ(Run_Period(dir, {"week", "month", "--date", "2026-12-22", "--no-movement", "--json",
+                             "p.json", "--html", "p.html"})
+                .status,
+            0);
+  files = Files(dir);
+  EXPECT_EQ(files["p.json"].find("movement"), std::string::npos);
+  EXPECT_EQ(files["p.html"].find("move"), std::string::npos);
+  EXPECT_EQ(files["WEEK4"].find("Move"), std::string::npos);
+  Remove_Test_Dir(dir);
+}
+
 // With a backup read (--users), the board's own users file is as safe as
 // the backup; on the first night the history is kept by its name alone.
 TEST(PeriodOutputs, TheBoardsOwnFilesAreNeverTaken) {
