@@ -50,6 +50,16 @@ struct Ranking_Def {
 };
 
 // clang-format off
+// The uploaders' and downloaders' frame with the movement column.
+inline constexpr Table_Templates Moved_Files_Frame = {
+    "%s    %s╔═════════════════════════════════════════════════════════════════════╗%s    \n",
+    "%s    %s║%s                                                                     %s║%s    \n",
+    "%s    %s╟────┬─────────────────────────┬──────┬────────────────────────┬──────╢%s    \n",
+    "%s    %s║%sMove%s│%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s    \n",
+    "%s    %s╟────┼─────────────────────────┼──────┼────────────────────────┼──────╢%s    \n",
+    "%s    %s║%s%4s%s│%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s    \n",
+    "%s    %s╚════╧═════════════════════════╧══════╧════════════════════════╧══════╝%s    \n\n"};
+
 inline constexpr Ranking_Def Rankings[] = {
   {Table_Kind::Cities, "cities", "Cities", "Calculating the Top %2d Cities............",
    "No calls in this period", TimesOnOffset, "times_on", false, false, "Calls", 1, {
@@ -76,14 +86,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s      \n",
     "%s       %s╟─────────────────────────┼──────┼────────────────────────┼──────╢%s      \n",
     "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
-    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, {
-    "%s    %s╔═════════════════════════════════════════════════════════════════════╗%s    \n",
-    "%s    %s║%s                                                                     %s║%s    \n",
-    "%s    %s╟────┬─────────────────────────┬──────┬────────────────────────┬──────╢%s    \n",
-    "%s    %s║%sMove%s│%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s    \n",
-    "%s    %s╟────┼─────────────────────────┼──────┼────────────────────────┼──────╢%s    \n",
-    "%s    %s║%s%4s%s│%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s    \n",
-    "%s    %s╚════╧═════════════════════════╧══════╧════════════════════════╧══════╝%s    \n\n"}},
+    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, Moved_Files_Frame},
   {Table_Kind::Users, "downloaders", "Downloaders", "Calculating the Top %2d Downloaders.......",
    "No downloads in this period", DownloadsOffset, "downloads", true, false, "Files", 3, {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
@@ -92,14 +95,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s║%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s      \n",
     "%s       %s╟─────────────────────────┼──────┼────────────────────────┼──────╢%s      \n",
     "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
-    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, {
-    "%s    %s╔═════════════════════════════════════════════════════════════════════╗%s    \n",
-    "%s    %s║%s                                                                     %s║%s    \n",
-    "%s    %s╟────┬─────────────────────────┬──────┬────────────────────────┬──────╢%s    \n",
-    "%s    %s║%sMove%s│%s        UserName         %s│%sSecLvl%s│%s      City, State       %s│%s#Files%s║%s    \n",
-    "%s    %s╟────┼─────────────────────────┼──────┼────────────────────────┼──────╢%s    \n",
-    "%s    %s║%s%4s%s│%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s    \n",
-    "%s    %s╚════╧═════════════════════════╧══════╧════════════════════════╧══════╝%s    \n\n"}},
+    "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, Moved_Files_Frame},
   // The one table without an empty line after it.
   {Table_Kind::Users, "callers", "Callers", "Calculating Top %2d Callers...............",
    "No calls in this period", TimesOnOffset, "times_on", false, true, "Calls", 4, {

@@ -82,6 +82,12 @@ int32_t Activity(int16_t tonight, int16_t base) {
   return t >= b ? t - b : t;
 }
 
+Counts Activity(const Counts& tonight, const Counts& base) {
+  return Counts{static_cast<int16_t>(Activity(tonight.times_on, base.times_on)),
+                static_cast<int16_t>(Activity(tonight.uploads, base.uploads)),
+                static_cast<int16_t>(Activity(tonight.downloads, base.downloads))};
+}
+
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   size_t k = 0;
@@ -157,10 +163,10 @@ class Year : public ::testing::Test {
     Remove_Test_Dir(lifetime);
   }
 
-  // The rows quintaro gives a board whose counts are the activity: the same
-  // ranking engine must give the period's the same order, ties included.
-  std::vector<std::vector<std::string>> Lifetime_Rows(Board board,
-                                                      const std::vector<Counts>& activity) {
+  // quintaro's bulletins for a board whose counts are the activity: the
+  // same ranking engine must give the period's the same order, ties
+  // included.
+  void Run_Lifetime(Board board, const std::vector<Counts>& activity) {
     for (size_t r = 0; r < board.size(); ++r) {
       board[r].times_on = activity[r].times_on;
       board[r].uploads = activity[r].uploads;
@@ -168,25 +174,24 @@ class Year : public ::testing::Test {
     }
     Write_Board(lifetime, board);
     EXPECT_EQ(Run_Program(lifetime).status, 0);
+  }
+
+  // Its users tables' rows.
+  std::vector<std::vector<std::string>> Lifetime_Rows(const Board& board,
+                                                      const std::vector<Counts>& activity) {
+    Run_Lifetime(board, activity);
     std::vector<std::vector<std::string>> rows;
     for (const char* name : {"TOP2", "TOP3", "TOP4"})
       rows.push_back(Table_Rows(Read_File(In(lifetime, name))));
     return rows;
   }
 
-  // The keys (city, name) of the rows quintaro gives a board whose counts
-  // are the activity, each table up to its first row without any: the
-  // tables a period of that activity has, in the same engine's order.
-  std::vector<std::vector<std::string>> Ranked_Keys(Board board,
+  // The keys (city, name) of its rows, each table up to its first row
+  // without any: the tables a period of that activity has, in order.
+  std::vector<std::vector<std::string>> Ranked_Keys(const Board& board,
                                                     const std::vector<Counts>& activity,
                                                     std::vector<int>& ties) {
-    for (size_t r = 0; r < board.size(); ++r) {
-      board[r].times_on = activity[r].times_on;
-      board[r].uploads = activity[r].uploads;
-      board[r].downloads = activity[r].downloads;
-    }
-    Write_Board(lifetime, board);
-    EXPECT_EQ(Run_Program(lifetime).status, 0);
+    Run_Lifetime(board, activity);
     std::vector<std::vector<std::string>> keys;
     for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) {
       bool cities = keys.empty();
@@ -229,9 +234,7 @@ class Year : public ::testing::Test {
           end = Stored_Before(states, first_night, first, u.name);
           base = Stored_Before(states, first_night, from, u.name);
         }
-        activity.push_back(Counts{static_cast<int16_t>(Activity(end.times_on, base.times_on)),
-                                  static_cast<int16_t>(Activity(end.uploads, base.uploads)),
-                                  static_cast<int16_t>(Activity(end.downloads, base.downloads))});
+        activity.push_back(Activity(end, base));
       }
       before = Ranked_Keys(board, activity, ties);
       for (int t : ties) seen.tied += t;
@@ -290,9 +293,7 @@ class Year : public ::testing::Test {
           }
         }
       }
-      activity.push_back(Counts{static_cast<int16_t>(Activity(u.times_on, base.times_on)),
-                                static_cast<int16_t>(Activity(u.uploads, base.uploads)),
-                                static_cast<int16_t>(Activity(u.downloads, base.downloads))});
+      activity.push_back(Activity(Of(u), base));
     }
 
     const char* what[4] = {"Cities", "Uploaders", "Downloaders", "Callers"};
