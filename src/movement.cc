@@ -1,6 +1,20 @@
 #include "movement.h"
 
+#include <string>
 #include <unordered_map>
+
+namespace {
+
+// A row's key: a city's bytes, or a user's record.
+std::string Key(const Table_Rows& table, size_t row) {
+  if (row < table.cities.size()) {
+    const HomeTown& city = table.cities[row].city;
+    return std::string(city.CityState, sizeof city.CityState);
+  }
+  return std::to_string(table.records[row - table.cities.size()]);
+}
+
+}  // namespace
 
 void Mark_Movement(Tops& tonight, const Tops* previous) {
   for (size_t k = 0; k < tonight.tables.size(); ++k) {
@@ -8,15 +22,13 @@ void Mark_Movement(Tops& tonight, const Tops* previous) {
     table.movement = true;
     if (!previous) continue;
     table.compared = true;
-    // The first row of a key is its place: a name on several records has
-    // a row only for its first there.
+    const Table_Rows& before = previous->tables[k];
     std::unordered_map<std::string, int32_t> place;
-    const std::vector<std::string>& before = previous->tables[k].keys;
-    for (size_t j = 0; j < before.size(); ++j)
-      place.try_emplace(before[j], static_cast<int32_t>(j + 1));
+    for (size_t j = 0; j < before.Rows(); ++j)
+      place.emplace(Key(before, j), static_cast<int32_t>(j + 1));
     table.previous.clear();
-    for (const std::string& key : table.keys) {
-      auto was = place.find(key);
+    for (size_t j = 0; j < table.Rows(); ++j) {
+      auto was = place.find(Key(table, j));
       table.previous.push_back(was == place.end() ? 0 : was->second);
     }
   }

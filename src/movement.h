@@ -1,6 +1,8 @@
 // Each period table row's movement since the previous period: its place
-// against the same user's (by stored name) or city's (by its bytes) in
-// the previous period's table of the same kind.
+// against the same user's or city's (by its bytes) in the previous
+// period's table of the same kind. Both rank tonight's records, so a user
+// is matched by record: a name's first record holds its name as the
+// history matches it, and a later record of a name is a user of its own.
 #pragma once
 
 #include "table_rows.h"

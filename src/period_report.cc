@@ -16,14 +16,6 @@ std::string Title(const char* what, int size, const std::string& period) {
   return text + std::string(what) + " - " + period;
 }
 
-// A user's name as the history tells names apart: the record's 25 bytes.
-std::string Stored_Name_Bytes(RecordBytes record) {
-  std::string name(NameLimit, '\0');
-  for (int k = 0; k < NameLimit; ++k)
-    name[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
-  return name;
-}
-
 void Period_Cities(Period_Tables& t, Table_Rows& rows) {
   std::vector<City_Tally> tally;
   tally.push_back(
@@ -37,8 +29,6 @@ void Period_Cities(Period_Tables& t, Table_Rows& rows) {
   Lazy_Sort by_calls = Start_Lazy_Sort(static_cast<int32_t>(cities.size));
   if (t.announce) Console_Printf(t.console, Lead_In(rows.Def(), true).c_str(), rows.size);
   Rank_Cities(cities, by_calls, TotCalls, rows);
-  for (const City_Row& c : rows.cities)
-    rows.keys.emplace_back(c.city.CityState, sizeof c.city.CityState);
 }
 
 void Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
@@ -56,7 +46,7 @@ void Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
     u.Count = static_cast<int16_t>(e.Value);
     if (Check_for_Exclusion(u.UserName, t.config.Exclude_Names) != 0) {
       rows.users.push_back(u);
-      rows.keys.push_back(Stored_Name_Bytes(t.board.Record(e.Place)));
+      rows.records.push_back(e.Place);
     } else {
       ++Maximum;
     }

@@ -23,5 +23,5 @@ struct Period_Tables {
 };
 
 // Fills `tops.tables`, one for each ranking, titled with the period's
-// label, each row with its key.
+// label.
 void Rank_Period_Tables(Period_Tables& t, Tops& tops);

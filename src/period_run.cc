@@ -143,7 +143,10 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                        earlier, error))
       return history_stop();
     std::vector<User_Counts>& was = previous.emplace_back(static_cast<size_t>(board.records));
-    for (size_t r = 0; r < was.size(); ++r) was[r] = Activity(before[r], earlier[r]);
+    // A later record of a name counts from 0 in every period: its counts
+    // tonight are all it is known by.
+    for (size_t r = 0; r < was.size(); ++r)
+      was[r] = user_of[r] < 0 ? tonight_counts[r] : Activity(before[r], earlier[r]);
   }
   // A period of up to `keep` days and the one before it, whose table its
   // movement compares with.

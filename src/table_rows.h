@@ -38,9 +38,8 @@ struct Table_Rows {
   bool movement = false;
   bool compared = false;
   std::vector<int32_t> previous{};
-  // What a period table's rows are matched by: a user's name as the
-  // history stores it, a city's bytes as the table groups them.
-  std::vector<std::string> keys{};
+  // A period table's users rows' records in tonight's file.
+  std::vector<int32_t> records{};
   size_t Rows() const { return cities.size() + users.size(); }
   const Ranking_Def& Def() const { return Rankings[ranking]; }
 };

@@ -136,6 +136,12 @@ struct Checked_Period {
   }
 };
 
+// A row's key from its fields after the frame's side: a city's text; a
+// user's name and city, which tell a later record of a name from its first.
+std::string Row_Key(const std::vector<std::string>& f, bool cities) {
+  return cities ? f[1] : f[1] + "|" + f[3];
+}
+
 // What the movement columns showed over the year, each kind at least once.
 struct Movement_Seen {
   int blank = 0, fresh = 0, up = 0, down = 0, same = 0, left = 0, tied = 0;
@@ -204,7 +210,7 @@ class Year : public ::testing::Test {
         if (count <= 0) break;
         if (count == last) ++ties.back();
         last = count;
-        table.push_back(f[1]);
+        table.push_back(Row_Key(f, cities));
       }
     }
     return keys;
@@ -229,7 +235,8 @@ class Year : public ::testing::Test {
       std::vector<Counts> activity;
       std::set<std::string> seen_names;
       for (const Fixture_User& u : board) {
-        Counts end{0, 0, 0}, base{0, 0, 0};
+        // A later record of a name counts from 0 in every period.
+        Counts end = Of(u), base{0, 0, 0};
         if (seen_names.insert(u.name).second) {
           end = Stored_Before(states, first_night, first, u.name);
           base = Stored_Before(states, first_night, from, u.name);
@@ -246,14 +253,15 @@ class Year : public ::testing::Test {
       for (size_t j = 0; j < rows.size(); ++j) {
         std::vector<std::string> f = Fields(rows[j]);
         if (f.size() < 4) continue;  // the line of a table without rows
-        shown.insert(f[2]);
+        std::string key = Row_Key(std::vector<std::string>(f.begin() + 1, f.end()), k == 0);
+        shown.insert(key);
         if (!compared) {
           EXPECT_EQ(f[1], "") << rows[j];
           ++seen.blank;
           continue;
         }
         const std::vector<std::string>& was = before[static_cast<size_t>(k)];
-        auto at = std::find(was.begin(), was.end(), f[2]);
+        auto at = std::find(was.begin(), was.end(), key);
         std::string expected = "NEW";
         if (at != was.end()) {
           long long up = (at - was.begin()) - static_cast<long long>(j);
