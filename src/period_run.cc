@@ -104,8 +104,12 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
 
   // Each period's baseline: each name's state before the period's first
   // day, or before the first day the history knows, as it says.
-  int64_t known = 0;
-  if (!Known_From(history, known, error)) return history_stop();
+  int64_t known = 0, pruned = INT64_MIN;
+  if (!Known_From(history, known, error) || !Pruned_Before(history, pruned, error))
+    return history_stop();
+  // Kept for --keep: the changes periods of up to that many days need, and
+  // with the movement those that this run's previous periods need.
+  int kept = options.keep;
   std::vector<User_Counts> tonight_counts = Counts_Tonight(board);
   std::vector<std::vector<User_Counts>> activities, previous;
   std::vector<bool> compared;
@@ -124,8 +128,12 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     facts.tonight = Iso_Text(tonight);
     facts.label = Period_Label(p);
     // The previous period's table is the one the night before the first
-    // day would have had: there is one when that night's state is known.
-    compared.push_back(known <= first_day);
+    // day would have had: there is one when that night's state is known,
+    // and the changes since the previous period began were kept.
+    int64_t previous_day = Previous_First_Day(p, first_day);
+    compared.push_back(known <= first_day && pruned <= previous_day);
+    if (options.movement)
+      kept = static_cast<int>(std::max<int64_t>(kept, tonight - previous_day + 1));
     if (known > first_day) {
       first_day = known;
       facts.since = Iso_Text(known - 1);
@@ -139,8 +147,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
       activity[r] = Activity(tonight_counts[r], before[r]);
     if (!options.movement || !compared.back()) continue;
     std::vector<User_Counts> earlier;
-    if (!Counts_Before(history, std::max(Previous_First_Day(p, first_day), known), users, user_of,
-                       earlier, error))
+    if (!Counts_Before(history, std::max(previous_day, known), users, user_of, earlier, error))
       return history_stop();
     std::vector<User_Counts>& was = previous.emplace_back(static_cast<size_t>(board.records));
     // A later record of a name counts from 0 in every period: its counts
@@ -148,10 +155,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     for (size_t r = 0; r < was.size(); ++r)
       was[r] = user_of[r] < 0 ? tonight_counts[r] : Activity(before[r], earlier[r]);
   }
-  // A period of up to `keep` days and the one before it, whose table its
-  // movement compares with.
-  if (!Prune_History(history, tonight, last, Day_Number(today), 2 * options.keep - 1, error))
-    return history_stop();
+  if (!Prune_History(history, tonight, last, Day_Number(today), kept, error)) return history_stop();
 
   Run_Files& run = files.run;
   run.options = options.outputs;

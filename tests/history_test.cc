@@ -484,21 +484,23 @@ TEST(History, ForgettingWhatWasPrunedIsRefusedOrSaid) {
   Write_Period_Config(dir, 5, 5);
   for (int n = 0; n < 8; ++n) {
     Write_Board(dir, Small_Board(n));
-    ASSERT_EQ(
-        Run_Period(dir, {"days", "2", "--keep", "2", "--date", "2026-12-0" + std::to_string(n + 1)})
-            .status,
-        0);
+    ASSERT_EQ(Run_Period(dir, {"days", "2", "--keep", "2", "--no-movement", "--date",
+                               "2026-12-0" + std::to_string(n + 1)})
+                  .status,
+              0);
   }
   std::string before = Contents(dir);
   Program_Result r = Run_Period(dir, {"forget", "2026-12-03"});
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.output.ends_with(
       "Cannot forget the nights from 2026-12-03: QUINTARO.DB keeps the changes of the nights "
-      "from 2026-12-06 on only (see --keep): quintaro-period forget 2026-12-06 or later.\n"))
+      "from 2026-12-07 on only (see --keep): quintaro-period forget 2026-12-07 or later.\n"))
       << r.output;
   EXPECT_EQ(Contents(dir), before);
   // A night that pruned past every night before it.
-  ASSERT_EQ(Run_Period(dir, {"days", "2", "--keep", "1", "--date", "2026-12-09"}).status, 0);
+  ASSERT_EQ(
+      Run_Period(dir, {"days", "2", "--keep", "1", "--no-movement", "--date", "2026-12-09"}).status,
+      0);
   r = Run_Period(dir, {"forget", "2026-12-09"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(
@@ -514,31 +516,31 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
   for (const Test_Dir* d : {&whole, &pruned}) Write_Period_Config(*d, 5, 5);
   std::mt19937 random(9);
   Board board = Small_Board(0);
-  const std::vector<std::vector<std::string>> periods = {{"week"}, {"days", "12"}, {"month"}};
-  // Kept: 31 days and the 30 before them, which the previous month's
-  // table needs.
+  // With the movement a run keeps, besides, what its periods' previous
+  // periods need: here the month before this one, 62 days at the most.
   for (int night = 0; night < 90; ++night) {
     for (Fixture_User& u : board)
       if (random() % 4 == 0) u.times_on = static_cast<int16_t>(u.times_on + random() % 3);
     std::string date = Iso_Text(Day_Number({2026, 1, 1}) + night);
     for (const Test_Dir* d : {&whole, &pruned}) Write_Board(*d, board);
-    for (const auto& period : periods) {
-      std::vector<std::string> args = period;
-      args.insert(args.end(), {"--date", date});
-      ASSERT_EQ(Run_Period(whole, args).status, 0);
-      args.insert(args.end(), {"--keep", "31"});
-      ASSERT_EQ(Run_Period(pruned, args).status, 0);
-      for (const std::string& name : Directory_Listing(whole))
-        if (name != "QUINTARO.DB") {
-          ASSERT_EQ(Read_File(In(whole, name)), Read_File(In(pruned, name))) << date << " " << name;
-        }
-    }
+    std::vector<std::string> args = {"week", "days", "12", "month", "--date", date};
+    ASSERT_EQ(Run_Period(whole, args).status, 0);
+    args.insert(args.end(), {"--keep", "31"});
+    ASSERT_EQ(Run_Period(pruned, args).status, 0);
+    for (const std::string& name : Directory_Listing(whole))
+      if (name != "QUINTARO.DB") {
+        ASSERT_EQ(Read_File(In(whole, name)), Read_File(In(pruned, name))) << date << " " << name;
+      }
   }
   EXPECT_LT(Read_File(In(pruned, "QUINTARO.DB")).size(),
             Read_File(In(whole, "QUINTARO.DB")).size());
-  // A period longer than what is kept starts where the history does.
-  ASSERT_EQ(Run_Period(pruned, {"days", "100", "--date", "2026-04-01", "--keep", "31"}).status, 0);
-  EXPECT_NE(Read_File(In(pruned, "DAYS1001")).find(", since 01/29/2026"), std::string::npos);
+  // A period longer than what is kept starts where the history does; its
+  // previous period was cut short, so its movement is blank.
+  ASSERT_EQ(Run_Period(pruned, {"days", "70", "--date", "2026-04-01", "--keep", "31"}).status, 0);
+  std::string bulletin = Read_File(In(pruned, "DAYS701"));
+  EXPECT_NE(bulletin.find(", since 01/31/2026"), std::string::npos);
+  for (const std::string& row : Table_Rows(bulletin))
+    EXPECT_EQ(row.find("NEW"), std::string::npos) << row;
   Remove_Test_Dir(whole);
   Remove_Test_Dir(pruned);
 }
