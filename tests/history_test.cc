@@ -534,13 +534,19 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
   }
   EXPECT_LT(Read_File(In(pruned, "QUINTARO.DB")).size(),
             Read_File(In(whole, "QUINTARO.DB")).size());
-  // A period longer than what is kept starts where the history does; its
-  // previous period was cut short, so its movement is blank.
+  // A period longer than what is kept starts where the history does.
   ASSERT_EQ(Run_Period(pruned, {"days", "70", "--date", "2026-04-01", "--keep", "31"}).status, 0);
-  std::string bulletin = Read_File(In(pruned, "DAYS701"));
-  EXPECT_NE(bulletin.find(", since 01/31/2026"), std::string::npos);
-  for (const std::string& row : Table_Rows(bulletin))
-    EXPECT_EQ(row.find("NEW"), std::string::npos) << row;
+  EXPECT_NE(Read_File(In(pruned, "DAYS701")).find(", since 01/31/2026"), std::string::npos);
+  // One the history covers, but not the period before it: a blank movement.
+  ASSERT_EQ(Run_Period(pruned, {"days", "40", "--date", "2026-04-01", "--keep", "31"}).status, 0);
+  std::vector<std::string> rows = Table_Rows(Read_File(In(pruned, "DAYS401")));
+  ASSERT_FALSE(rows.empty());
+  for (const std::string& row : rows) {
+    size_t side = row.find('\xBA');
+    ASSERT_NE(side, std::string::npos);
+    // The side, the data's colour code, then the movement's four columns.
+    EXPECT_EQ(row.substr(side + 5, 4), "    ") << row;
+  }
   Remove_Test_Dir(whole);
   Remove_Test_Dir(pruned);
 }
