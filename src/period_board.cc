@@ -3,35 +3,43 @@
 #include <algorithm>
 #include <cstring>
 
-bool Read_Period_Board(const Users_File& file, Period_Board& board) {
-  board.records = file.NumberOfUsers;
-  board.bytes.assign(static_cast<size_t>(board.records) * Fetched_Bytes, 0);
-  board.length.assign(static_cast<size_t>(board.records), 0);
-  std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
-  for (int32_t from = 0; from < board.records; from += Records_Per_Read) {
-    int count = std::min(Records_Per_Read, board.records - from);
-    int got = Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer.data(),
-                      count * UserRecordSize);
-    if (got < 0) return false;
-    for (int i = 0; i < count; ++i) {
-      int there = std::clamp(got - i * UserRecordSize, 0, Fetched_Bytes);
-      size_t r = static_cast<size_t>(from + i);
-      std::copy_n(buffer.data() + static_cast<size_t>(i) * UserRecordSize, there,
-                  board.bytes.data() + r * Fetched_Bytes);
-      board.length[r] = static_cast<uint8_t>(there);
-    }
-  }
-  return true;
-}
-
-User_Counts Record_Counts(RecordBytes record) {
-  User_Counts counts;
-  for (int c = 0; c < Count_Columns; ++c)
-    counts.count[c] = Read_Count(record, Rankings[Column_Ranking(c)].count_offset);
-  return counts;
-}
+#include "keyed_hash.h"
 
 namespace {
+
+// Random for every run, so that no users file can hold cities chosen to
+// collide.
+const Hash_Key City_Hash_Key = Random_Hash_Key();
+
+// Each distinct city text once, with its place among them: open
+// addressing, at most half full, grown as needed.
+struct City_Index {
+  std::vector<int32_t> slots = std::vector<int32_t>(1024, -1);
+};
+
+uint32_t City_Of(City_Index& index, std::vector<City_Key>& cities, const City_Key& city) {
+  auto find = [&](const City_Key& c) {
+    size_t mask = index.slots.size() - 1;
+    size_t k = Keyed_Hash(c.words, sizeof c.words, City_Hash_Key) & mask;
+    while (index.slots[k] >= 0) {
+      const City_Key& there = cities[static_cast<size_t>(index.slots[k])];
+      if (there.length == c.length && static_cast<const City_Words&>(there) == c) break;
+      k = (k + 1) & mask;
+    }
+    return k;
+  };
+  size_t k = find(city);
+  if (index.slots[k] >= 0) return static_cast<uint32_t>(index.slots[k]);
+  if (2 * (cities.size() + 1) > index.slots.size()) {
+    index.slots.assign(2 * index.slots.size(), -1);
+    for (size_t c = 0; c < cities.size(); ++c)
+      index.slots[find(cities[c])] = static_cast<int32_t>(c);
+    k = find(city);
+  }
+  index.slots[k] = static_cast<int32_t>(cities.size());
+  cities.push_back(city);
+  return static_cast<uint32_t>(cities.size() - 1);
+}
 
 // The 25 name bytes of a record as stored (absent bytes as 0).
 Name_Key Stored_Name(RecordBytes record) {
@@ -57,38 +65,86 @@ constexpr int64_t Repeats_Shown = 10;
 
 }  // namespace
 
-std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32_t>& user_of,
-                                    std::vector<std::string>& repeated) {
-  std::vector<Night_User> users;
-  users.reserve(static_cast<size_t>(board.records));
-  user_of.assign(static_cast<size_t>(board.records), -1);
-  // Open addressing over the records' numbers, at most half full.
-  size_t size = 64;
-  while (size < 2 * static_cast<size_t>(board.records)) size *= 2;
-  std::vector<int32_t> slots(size, -1);
-  std::vector<Name_Key> names(static_cast<size_t>(board.records));
-  int64_t repeats = 0;
-  for (int32_t r = 0; r < board.records; ++r) {
-    RecordBytes record = board.Record(r);
-    Name_Key& name = names[static_cast<size_t>(r)];
-    name = Stored_Name(record);
-    size_t k = Name_Hash{}(name) & (size - 1);
-    while (slots[k] >= 0 && !(names[static_cast<size_t>(slots[k])] == name))
-      k = (k + 1) & (size - 1);
-    if (slots[k] >= 0) {
-      int32_t at = slots[k];
-      if (++repeats > Repeats_Shown) continue;
-      repeated.push_back("The name \"" + Shown_Name(name) + "\" is on record " +
-                         std::to_string(at + 1) + " and on record " + std::to_string(r + 1) +
-                         ": record " + std::to_string(r + 1) + " counts from 0.\n");
-      continue;
+bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Key>& names) {
+  board.records = file.NumberOfUsers;
+  board.file = file.file;
+  file.file = File_Handle{};
+  size_t records = static_cast<size_t>(board.records);
+  board.counts.resize(records);
+  board.city.resize(records);
+  names.resize(records);
+  City_Index index;
+  std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
+  for (int32_t from = 0; from < board.records; from += Records_Per_Read) {
+    int count = std::min(Records_Per_Read, board.records - from);
+    int64_t got = Read_File_At(board.file, static_cast<int64_t>(from) * UserRecordSize,
+                               buffer.data(), static_cast<size_t>(count) * UserRecordSize);
+    if (got < 0) return false;
+    for (int i = 0; i < count; ++i) {
+      int there = static_cast<int>(std::clamp<int64_t>(got - i * UserRecordSize, 0, Fetched_Bytes));
+      RecordBytes record{buffer.data() + static_cast<size_t>(i) * UserRecordSize, there};
+      size_t r = static_cast<size_t>(from + i);
+      board.counts[r] = Record_Counts(record);
+      board.city[r] = City_Of(index, board.cities, City_Text(record));
+      names[r] = Stored_Name(record);
     }
-    slots[k] = r;
-    user_of[static_cast<size_t>(r)] = static_cast<int32_t>(users.size());
-    users.push_back(Night_User{name, City_Text(record), Record_Counts(record)});
   }
-  if (repeats > Repeats_Shown)
-    repeated.push_back("... and " + std::to_string(repeats - Repeats_Shown) +
+  return true;
+}
+
+RecordBytes Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes]) {
+  int64_t got =
+      Read_File_At(board.file, static_cast<int64_t>(r) * UserRecordSize, bytes, sizeof bytes);
+  return RecordBytes{bytes, static_cast<int>(std::max<int64_t>(got, 0))};
+}
+
+User_Counts Record_Counts(RecordBytes record) {
+  User_Counts counts;
+  for (int c = 0; c < Count_Columns; ++c)
+    counts.count[c] = Read_Count(record, Rankings[Column_Ranking(c)].count_offset);
+  return counts;
+}
+
+void Order_Names(const std::vector<Name_Key>& names, std::vector<int32_t>& order,
+                 std::vector<std::string>& repeated) {
+  // Sorted on each name's first eight bytes as a number first: most names
+  // differ there, and the pairs sort without reaching for the names.
+  struct Entry {
+    uint64_t prefix;
+    int32_t record;
+  };
+  std::vector<Entry> entries(names.size());
+  for (size_t r = 0; r < names.size(); ++r) {
+    uint64_t prefix = 0;
+    for (int k = 0; k < 8; ++k) prefix = prefix << 8 | static_cast<uint8_t>(names[r].bytes[k]);
+    entries[r] = Entry{prefix, static_cast<int32_t>(r)};
+  }
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    int c = std::memcmp(names[static_cast<size_t>(a.record)].bytes + 8,
+                        names[static_cast<size_t>(b.record)].bytes + 8, sizeof(Name_Key) - 8);
+    return c != 0 ? c < 0 : a.record < b.record;
+  });
+  // A name's first record leads its run; each later one, with that first
+  // record, for the lines in the later records' order.
+  std::vector<std::pair<int32_t, int32_t>> later;
+  order.clear();
+  for (size_t k = 0; k < entries.size(); ++k) {
+    int32_t r = entries[k].record;
+    if (!order.empty() && names[static_cast<size_t>(order.back())] == names[static_cast<size_t>(r)])
+      later.emplace_back(r, order.back());
+    else
+      order.push_back(r);
+  }
+  std::sort(later.begin(), later.end());
+  for (size_t k = 0; k < later.size() && k < Repeats_Shown; ++k) {
+    auto [r, at] = later[k];
+    repeated.push_back("The name \"" + Shown_Name(names[static_cast<size_t>(r)]) +
+                       "\" is on record " + std::to_string(at + 1) + " and on record " +
+                       std::to_string(r + 1) + ": record " + std::to_string(r + 1) +
+                       " counts from 0.\n");
+  }
+  if (later.size() > Repeats_Shown)
+    repeated.push_back("... and " + std::to_string(later.size() - Repeats_Shown) +
                        " more names on several records.\n");
-  return users;
 }

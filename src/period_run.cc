@@ -67,14 +67,15 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
         console, files,
         config.inputfilename + " is the history " + History_File_Name + ", not a users file!\n",
         Period_Stopped);
+  // The board keeps the file open: the ranked records are read again.
   Period_Board board;
-  if (!Read_Period_Board(files.users, board))
+  std::vector<Name_Key> names;
+  if (!Read_Period_Board(files.users, board, names))
     return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
-  Close_Users_File(files.users);
   Console_Printf(console, "\n%d users found.\n", board.records);
-  std::vector<int32_t> user_of;
+  std::vector<int32_t> order;
   std::vector<std::string> repeated;
-  std::vector<Night_User> users = Night_Users(board, user_of, repeated);
+  Order_Names(names, order, repeated);
   for (const std::string& w : repeated) Write_File(Standard_Error(), w.data(), w.size());
 
   int64_t tonight = Day_Number(options.dated ? options.date : today);
@@ -98,7 +99,12 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                 Period_Refused);
   }
   Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
-  if (!Record_Night(history, tonight, users, board.records, error)) return history_stop();
+  if (!Record_Night(history, tonight,
+                    Night_Board{names, order, board.counts, board.city, board.cities}, error))
+    return history_stop();
+  // What only the recording needed goes before the tables are ranked.
+  std::vector<Name_Key>().swap(names);
+  std::vector<int32_t>().swap(order);
 
   // Each period's baseline: each name's state before the period's first
   // day, or before the first day the history knows, as it says.
@@ -126,7 +132,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
       facts.label += ", since " + Us_Text(known - 1);
     }
     std::vector<User_Counts> before;
-    if (!Counts_Before(history, first_day, users, user_of, before, error)) return history_stop();
+    if (!Counts_Before(history, first_day, tonight_counts, before, error)) return history_stop();
     std::vector<User_Counts>& activity =
         activities.emplace_back(static_cast<size_t>(board.records));
     for (size_t r = 0; r < activity.size(); ++r)

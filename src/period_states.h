@@ -13,10 +13,10 @@
 // Each record's counts tonight, a later record of a name's too.
 std::vector<User_Counts> Counts_Tonight(const Period_Board& board);
 
-// Each record's counts at the end of the night before `day`, the night
-// already recorded: a name that changed on or after it has its state
+// Each record's counts at the end of the night before `day`, tonight's
+// night already recorded: a name that changed on or after it has its state
 // before, zeros when it was first seen then; any other name has tonight's
-// counts. A later record of a name has zeros: it counts from 0.
-bool Counts_Before(History& h, int64_t day, const std::vector<Night_User>& users,
-                   const std::vector<int32_t>& user_of, std::vector<User_Counts>& before,
-                   std::string& error);
+// counts. A later record of a name has zeros: it counts from 0. One walk of
+// the history's snapshot and of the changes from `day` on.
+bool Counts_Before(History& h, int64_t day, const std::vector<User_Counts>& tonight,
+                   std::vector<User_Counts>& before, std::string& error);
