@@ -97,6 +97,24 @@ void Bind_Counts(Statement& st, int at, const User_Counts& counts) {
   for (int c = 0; c < Count_Columns; ++c) sqlite3_bind_int(st.s, at + c, counts.count[c]);
 }
 
+// changes' columns: night, name, city, the counts, was_night, was_city,
+// the counts before.
+constexpr int Change_Columns = 5 + 2 * Count_Columns;
+// latest's as a row is written: name, night, city, the counts.
+constexpr int Latest_Columns = 3 + Count_Columns;
+// Rows a statement inserts: one statement's work done for many.
+constexpr int Changes_Per_Insert = 64;
+
+// INSERT INTO `table` VALUES with `rows` rows of `columns` parameters.
+std::string Values_Sql(const std::string& table, int columns, int rows) {
+  std::string row = "(?";
+  for (int c = 1; c < columns; ++c) row += ", ?";
+  row += ")";
+  std::string sql = std::string("INSERT INTO ") + table + " VALUES" + row;
+  for (int k = 1; k < rows; ++k) sql += ", " + row;
+  return sql;
+}
+
 // The count columns, each as `before` + its name + `after`, joined by
 // `between`: "times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, ...".
 std::string Columns(const char* before, const char* after, const char* between = ", ") {
@@ -291,6 +309,10 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   // A night touches pages all over the tables: room for them all, so that
   // none is read or written twice.
   if (!Execute(h, "PRAGMA cache_size = -65536", error)) return false;
+  // What a night deletes (the snapshot it replaces, pruned changes) is a
+  // copy of what latest and changes keep, or was the sysop's to keep:
+  // zeroed where that costs no writing of its own, as SQLite's FAST does.
+  if (!Execute(h, "PRAGMA secure_delete = FAST", error)) return false;
   if (!Execute(h, "BEGIN IMMEDIATE", error)) return false;
   h.counter = Change_Counter(h);
   int64_t id = 0, version = 0, objects = 0;
@@ -482,11 +504,10 @@ int Compare_Names(const Name_Key& a, const Name_Key& b) {
 }
 
 // A name tonight whose state is not the one stored: its first record, and
-// the state before unless it is first seen.
+// its state before among `was`, -1 when it is first seen.
 struct Changed_Name {
   int32_t record;
-  bool seen;
-  Name_State was;
+  int32_t was;
 };
 
 }  // namespace
@@ -510,6 +531,7 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
   writer.entries.reserve(Names_Per_Part * Name_State_Bytes);
   // One walk of both in name order: each name stored and each tonight.
   std::vector<Changed_Name> changed;
+  std::vector<Name_State> was;
   Name_State stored;
   bool done = false;
   if (!Next_State(h, source, stored, done, error)) return false;
@@ -531,8 +553,10 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
     if (seen && stored.city == now.city && stored.city.length == now.city.length &&
         stored.counts == now.counts)
       now.night = stored.night;
-    else
-      changed.push_back(Changed_Name{r, seen, seen ? stored : Name_State{}});
+    else {
+      changed.push_back(Changed_Name{r, seen ? static_cast<int32_t>(was.size()) : -1});
+      if (seen) was.push_back(stored);
+    }
     if (!Write_State(h, writer, now, error)) return false;
     if (seen && !Next_State(h, source, stored, done, error)) return false;
   }
@@ -549,49 +573,57 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
     if (!Step_Done(h, drop, error)) return false;
   }
 
-  Statement change, store, update, count;
-  // night, name, city, the counts, was_night, was_city, the counts before.
-  constexpr int Was_At = 4 + Count_Columns, Name_At = 3 + Count_Columns;
-  if (!Prepare(h,
-               "INSERT INTO changes VALUES(?1, ?2, ?3, " + Parameters(4) + ", ?" +
-                   std::to_string(Was_At) + ", ?" + std::to_string(Was_At + 1) + ", " +
-                   Parameters(Was_At + 2) + ")",
-               change, error) ||
-      !Prepare(h,
-               "INSERT INTO latest(night, city, " + Columns("", "") + ", name) VALUES(?1, ?2, " +
-                   Parameters(3) + ", ?" + std::to_string(Name_At) + ")",
-               store, error) ||
-      !Prepare(h,
-               "UPDATE latest SET night = ?1, city = ?2, " + Parameters(3, " ") +
-                   " WHERE name = ?" + std::to_string(Name_At),
-               update, error) ||
+  // Tonight's changes, then latest's rows of the same names, each table's
+  // rows in name order: they go in along its key, a page at a time.
+  Statement many, one, store_many, store_one, count;
+  std::string upsert = " ON CONFLICT(name) DO UPDATE SET (night, city, " + Columns("", "") +
+                       ") = (excluded.night, excluded.city, " + Columns("excluded.", "") + ")";
+  if (!Prepare(h, Values_Sql("changes", Change_Columns, Changes_Per_Insert), many, error) ||
+      !Prepare(h, Values_Sql("changes", Change_Columns, 1), one, error) ||
+      !Prepare(h, Values_Sql("latest", Latest_Columns, Changes_Per_Insert) + upsert, store_many,
+               error) ||
+      !Prepare(h, Values_Sql("latest", Latest_Columns, 1) + upsert, store_one, error) ||
       !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
     return false;
-  // In name order: each table's new rows go in along its key, a page at a
-  // time.
-  for (const Changed_Name& n : changed) {
-    size_t r = static_cast<size_t>(n.record);
-    const Name_Key& name = board.names[r];
-    const City_Key& city = board.cities[board.city[r]];
-    sqlite3_bind_text(change.s, 1, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(change, 2, name.bytes, sizeof name.bytes);
-    Bind_Bytes(change, 3, City_Chars(city), city.length);
-    Bind_Counts(change, 4, board.counts[r]);
-    std::string was_night = n.seen ? Iso_Text(n.was.night) : std::string();
-    if (!n.seen) {
-      for (int k = Was_At; k < Was_At + 2 + Count_Columns; ++k) sqlite3_bind_null(change.s, k);
-    } else {
-      sqlite3_bind_text(change.s, Was_At, was_night.c_str(), -1, SQLITE_STATIC);
-      Bind_Bytes(change, Was_At + 1, City_Chars(n.was.city), n.was.city.length);
-      Bind_Counts(change, Was_At + 2, n.was.counts);
+  for (size_t k = 0; k < changed.size();) {
+    bool batch = changed.size() - k >= Changes_Per_Insert;
+    Statement& st = batch ? many : one;
+    for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
+      const Changed_Name& n = changed[k];
+      size_t r = static_cast<size_t>(n.record);
+      const Name_Key& name = board.names[r];
+      const City_Key& city = board.cities[board.city[r]];
+      int at = row * Change_Columns;
+      sqlite3_bind_text(st.s, at + 1, night.c_str(), -1, SQLITE_STATIC);
+      Bind_Bytes(st, at + 2, name.bytes, sizeof name.bytes);
+      Bind_Bytes(st, at + 3, City_Chars(city), city.length);
+      Bind_Counts(st, at + 4, board.counts[r]);
+      int was_at = at + 4 + Count_Columns;
+      if (n.was < 0) {
+        for (int c = was_at; c < was_at + 2 + Count_Columns; ++c) sqlite3_bind_null(st.s, c);
+      } else {
+        const Name_State& before = was[static_cast<size_t>(n.was)];
+        std::string was_night = Iso_Text(before.night);
+        sqlite3_bind_text(st.s, was_at, was_night.c_str(), -1, SQLITE_TRANSIENT);
+        Bind_Bytes(st, was_at + 1, City_Chars(before.city), before.city.length);
+        Bind_Counts(st, was_at + 2, before.counts);
+      }
     }
-    if (!Step_Done(h, change, error)) return false;
-    // An update in place where the name is there: no row removed and added.
-    Statement& st = n.seen ? update : store;
-    sqlite3_bind_text(st.s, 1, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(st, 2, City_Chars(city), city.length);
-    Bind_Counts(st, 3, board.counts[r]);
-    Bind_Bytes(st, Name_At, name.bytes, sizeof name.bytes);
+    if (!Step_Done(h, st, error)) return false;
+  }
+  // A name seen before is updated in place: no row removed and added.
+  for (size_t k = 0; k < changed.size();) {
+    bool batch = changed.size() - k >= Changes_Per_Insert;
+    Statement& st = batch ? store_many : store_one;
+    for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
+      size_t r = static_cast<size_t>(changed[k].record);
+      const City_Key& city = board.cities[board.city[r]];
+      int at = row * Latest_Columns;
+      Bind_Bytes(st, at + 1, board.names[r].bytes, sizeof(Name_Key));
+      sqlite3_bind_text(st.s, at + 2, night.c_str(), -1, SQLITE_STATIC);
+      Bind_Bytes(st, at + 3, City_Chars(city), city.length);
+      Bind_Counts(st, at + 4, board.counts[r]);
+    }
     if (!Step_Done(h, st, error)) return false;
   }
   sqlite3_bind_text(count.s, 1, night.c_str(), -1, SQLITE_STATIC);

@@ -3,24 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "keyed_hash.h"
+#include "city_tally.h"
+#include "platform.h"
 
 namespace {
 
-// Random for every run, so that no users file can hold cities chosen to
-// collide.
-const Hash_Key City_Hash_Key = Random_Hash_Key();
-
 // Each distinct city text once, with its place among them: open
-// addressing, at most half full, grown as needed.
+// addressing, at most half full, grown as needed. Its hash's key is random
+// for every run, so that no users file can hold cities chosen to collide.
 struct City_Index {
   std::vector<int32_t> slots = std::vector<int32_t>(1024, -1);
+  City_Hash_Key key{{Random_Number(), Random_Number(), Random_Number(), Random_Number()}};
 };
 
 uint32_t City_Of(City_Index& index, std::vector<City_Key>& cities, const City_Key& city) {
   auto find = [&](const City_Key& c) {
     size_t mask = index.slots.size() - 1;
-    size_t k = Keyed_Hash(c.words, sizeof c.words, City_Hash_Key) & mask;
+    size_t k = City_Hash(c, index.key) & mask;
     while (index.slots[k] >= 0) {
       const City_Key& there = cities[static_cast<size_t>(index.slots[k])];
       if (there.length == c.length && static_cast<const City_Words&>(there) == c) break;
@@ -44,6 +43,10 @@ uint32_t City_Of(City_Index& index, std::vector<City_Key>& cities, const City_Ke
 // The 25 name bytes of a record as stored (absent bytes as 0).
 Name_Key Stored_Name(RecordBytes record) {
   Name_Key name;
+  if (record.length >= NameOffset + NameLimit) {
+    std::memcpy(name.bytes, record.data + NameOffset, NameLimit);
+    return name;
+  }
   for (int k = 0; k < NameLimit; ++k)
     name.bytes[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
   return name;
