@@ -110,22 +110,26 @@ User_Counts Record_Counts(RecordBytes record) {
 
 void Order_Names(const std::vector<Name_Key>& names, std::vector<int32_t>& order,
                  std::vector<std::string>& repeated) {
-  // Sorted on each name's first eight bytes as a number first: most names
-  // differ there, and the pairs sort without reaching for the names.
+  // Sorted on each name's first sixteen bytes as two numbers first: most
+  // names differ there, and the entries sort without reaching for the
+  // names.
   struct Entry {
-    uint64_t prefix;
+    uint64_t high, low;
     int32_t record;
   };
+  auto number = [](const char* bytes) {
+    uint64_t n = 0;
+    for (int k = 0; k < 8; ++k) n = n << 8 | static_cast<uint8_t>(bytes[k]);
+    return n;
+  };
   std::vector<Entry> entries(names.size());
-  for (size_t r = 0; r < names.size(); ++r) {
-    uint64_t prefix = 0;
-    for (int k = 0; k < 8; ++k) prefix = prefix << 8 | static_cast<uint8_t>(names[r].bytes[k]);
-    entries[r] = Entry{prefix, static_cast<int32_t>(r)};
-  }
+  for (size_t r = 0; r < names.size(); ++r)
+    entries[r] = Entry{number(names[r].bytes), number(names[r].bytes + 8), static_cast<int32_t>(r)};
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    int c = std::memcmp(names[static_cast<size_t>(a.record)].bytes + 8,
-                        names[static_cast<size_t>(b.record)].bytes + 8, sizeof(Name_Key) - 8);
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    int c = std::memcmp(names[static_cast<size_t>(a.record)].bytes + 16,
+                        names[static_cast<size_t>(b.record)].bytes + 16, sizeof(Name_Key) - 16);
     return c != 0 ? c < 0 : a.record < b.record;
   });
   // A name's first record leads its run; each later one, with that first
