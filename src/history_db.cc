@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "name_states.h"
+#include "name_list.h"
 #include "new_file.h"
 #include "platform.h"
 
@@ -142,7 +142,7 @@ bool Day_Of(const char* text, int64_t& day) {
 }
 
 // A column for each count the tables rank.
-const std::string& Schema_1_Sql() {
+const std::string& Schema_Sql() {
   static const std::string sql =
       "CREATE TABLE nights(night TEXT PRIMARY KEY, records INTEGER NOT NULL);"
       "CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL, city BLOB NOT NULL, " +
@@ -154,15 +154,6 @@ const std::string& Schema_1_Sql() {
       ", PRIMARY KEY(night, name)) WITHOUT ROWID;"
       "CREATE TABLE pruned(before TEXT NOT NULL);";
   return sql;
-}
-
-constexpr const char* Snapshot_Sql =
-    "CREATE TABLE snapshot(part INTEGER PRIMARY KEY, night TEXT NOT NULL, entries BLOB NOT "
-    "NULL);";
-
-// The objects of a history of `version`, 1 or this one.
-std::string Schema_Sql(int64_t version) {
-  return version == 1 ? Schema_1_Sql() : Schema_1_Sql() + Snapshot_Sql;
 }
 
 // The file's change counter, which every commit of a rollback journal
@@ -239,11 +230,11 @@ bool Whole_File(History& h, std::string& error) {
 
 // The objects of a history as this program lays it out, in the form
 // sqlite_schema holds them: made once in memory from the same statements.
-bool Own_Objects(int64_t version, std::vector<std::string>& objects) {
+bool Own_Objects(std::vector<std::string>& objects) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
                 SQLITE_OK &&
-            sqlite3_exec(db, Schema_Sql(version).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_exec(db, Schema_Sql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* st = nullptr;
   ok = ok && sqlite3_prepare_v2(db, Objects_Sql, -1, &st, nullptr) == SQLITE_OK;
   while (ok && sqlite3_step(st) == SQLITE_ROW)
@@ -253,9 +244,9 @@ bool Own_Objects(int64_t version, std::vector<std::string>& objects) {
   return ok;
 }
 
-bool Only_Own_Objects(History& h, int64_t version, bool& own, std::string& error) {
+bool Only_Own_Objects(History& h, bool& own, std::string& error) {
   std::vector<std::string> expected, found;
-  if (!Own_Objects(version, expected)) return Fail(h, error, "out of memory");
+  if (!Own_Objects(expected)) return Fail(h, error, "out of memory");
   Statement st;
   if (!Prepare(h, Objects_Sql, st, error)) return false;
   int rc;
@@ -306,13 +297,13 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   // Another program that holds the history (the sqlite3 shell, a second
   // run) gets two seconds to let go.
   sqlite3_busy_timeout(h.db, 2000);
-  // A night walks latest and the snapshot in name order, a page at a time:
-  // 16 MB hold what it has not yet written. A board of a million names
+  // A night walks latest in name order, a page at a time: 16 MB hold what
+  // it has not yet written. A board of a million names
   // took as long with it as with 64 MB, in 60 MB less memory.
   if (!Execute(h, "PRAGMA cache_size = -16384", error)) return false;
-  // What a night deletes (the snapshot it replaces, pruned changes) is a
-  // copy of what latest and changes keep, or was the sysop's to keep:
-  // zeroed where that costs no writing of its own, as SQLite's FAST does.
+  // What a night deletes (pruned changes, a night recorded again) is
+  // zeroed where that costs no writing of its own, as SQLite's FAST does,
+  // not page by page through the journal.
   if (!Execute(h, "PRAGMA secure_delete = FAST", error)) return false;
   if (!Execute(h, "BEGIN IMMEDIATE", error)) return false;
   h.counter = Change_Counter(h);
@@ -324,7 +315,7 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
     return false;
   if (id == 0 && version == 0 && objects == 0) {
     // A new file, or an empty database: ours to lay out.
-    std::string sql = Schema_Sql(History_Schema) +
+    std::string sql = Schema_Sql() +
                       "PRAGMA application_id = " + std::to_string(History_Application_Id) +
                       ";PRAGMA user_version = " + std::to_string(History_Schema) + ";";
     return Execute(h, sql.c_str(), error);
@@ -335,17 +326,12 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
     return Fail(h, error,
                 "written by a newer QUINTARO (history version " + std::to_string(version) +
                     "; this one knows " + std::to_string(History_Schema) + ")");
-  if (version != History_Schema && version != 1)
+  if (version != History_Schema)
     return Fail(h, error, "unknown history version " + std::to_string(version));
   bool own = false;
-  if (!Only_Own_Objects(h, version, own, error)) return false;
+  if (!Only_Own_Objects(h, own, error)) return false;
   if (!own) return Fail(h, error, "it holds objects this program did not make");
-  if (version == History_Schema) return true;
-  // An earlier release's history gets the snapshot in this run's
-  // transaction: a run that stops leaves it as that release's.
-  std::string sql =
-      std::string(Snapshot_Sql) + "PRAGMA user_version = " + std::to_string(History_Schema) + ";";
-  return Execute(h, sql.c_str(), error);
+  return true;
 }
 
 namespace {
@@ -390,114 +376,28 @@ bool Pruned_Before(History& h, int64_t& before, std::string& error) {
 
 namespace {
 
-constexpr int64_t Names_Per_Part = 4096;
-
-// Last night's states in name order: the snapshot's, when it is of that
-// night, else latest's rows. A part is copied out and its query reset
-// before the next is asked for, so the tables may be written meanwhile.
-struct State_Source {
-  bool snapshot = false;
-  std::vector<int64_t> parts;
-  size_t next_part = 0;
-  Statement part_query;
-  std::vector<uint8_t> part;
-  size_t at = 0;
-  Statement rows;
+// A name's state as latest holds it.
+struct Name_State {
+  Name_Key name;
+  City_Key city;
+  User_Counts counts;
+  int64_t night = 0;  // a day number
 };
 
-bool Snapshot_Parts(History& h, int64_t night, std::vector<int64_t>& parts, bool& usable,
-                    std::string& error) {
-  Statement st;
-  if (!Prepare(h, "SELECT part, night, length(entries) FROM snapshot ORDER BY part", st, error))
-    return false;
-  std::string text = Iso_Text(night);
-  usable = true;
-  int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-    const char* of = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
-    usable = usable && of && text == of && sqlite3_column_int64(st.s, 2) % Name_State_Bytes == 0;
-    parts.push_back(sqlite3_column_int64(st.s, 0));
-  }
-  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
-  return true;
-}
-
-// Reads from the snapshot of `night` if there is one, else from latest.
-bool Open_States(History& h, int64_t night, State_Source& source, std::string& error) {
-  bool usable = false;
-  if (!Snapshot_Parts(h, night, source.parts, usable, error)) return false;
-  source.snapshot = usable && !source.parts.empty();
-  if (source.snapshot)
-    return Prepare(h, "SELECT entries FROM snapshot WHERE part = ?1", source.part_query, error);
-  source.parts.clear();
-  return Prepare(h, "SELECT name, night, city, " + Columns("", "") + " FROM latest ORDER BY name",
-                 source.rows, error);
-}
-
-// The next state, or `done`.
-bool Next_State(History& h, State_Source& source, Name_State& state, bool& done,
-                std::string& error) {
-  done = false;
-  if (source.snapshot) {
-    while (source.at == source.part.size()) {
-      if (source.next_part == source.parts.size()) {
-        done = true;
-        return true;
-      }
-      Statement& st = source.part_query;
-      sqlite3_bind_int64(st.s, 1, source.parts[source.next_part++]);
-      if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
-      const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st.s, 0));
-      source.part.assign(p, p + sqlite3_column_bytes(st.s, 0));
-      source.at = 0;
-      sqlite3_reset(st.s);
-    }
-    state = Unpack_Name_State(source.part.data() + source.at);
-    source.at += Name_State_Bytes;
-    return true;
-  }
-  Statement& st = source.rows;
-  int rc = sqlite3_step(st.s);
-  if (rc == SQLITE_DONE) {
-    done = true;
-    return true;
-  }
+// The next row of `rows` (latest's, in name order), or `done`.
+bool Next_State(History& h, Statement& rows, Name_State& state, bool& done, std::string& error) {
+  int rc = sqlite3_step(rows.s);
+  done = rc == SQLITE_DONE;
+  if (done) return true;
   if (rc != SQLITE_ROW) return Fail_Sqlite(h, error);
   state = Name_State{};
-  state.name = Column_Name(st, 0);
-  int64_t day = 0;
-  if (!Day_Of(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)), day))
+  state.name = Column_Name(rows, 0);
+  if (!Day_Of(reinterpret_cast<const char*>(sqlite3_column_text(rows.s, 1)), state.night))
     return Fail(h, error, "a night that is no date in latest");
-  state.night = static_cast<int32_t>(day);
   state.city.length = static_cast<uint32_t>(
-      Column_Bytes(st, 2, reinterpret_cast<char*>(state.city.words), sizeof state.city.words));
-  state.counts = Column_Counts(st, 3);
+      Column_Bytes(rows, 2, reinterpret_cast<char*>(state.city.words), sizeof state.city.words));
+  state.counts = Column_Counts(rows, 3);
   return true;
-}
-
-// The new snapshot, written a part at a time after the old one's parts.
-struct Snapshot_Writer {
-  Statement insert;
-  std::string night;
-  int64_t part = 0;
-  std::vector<uint8_t> entries;
-};
-
-bool Flush_Part(History& h, Snapshot_Writer& w, std::string& error) {
-  if (w.entries.empty()) return true;
-  sqlite3_bind_int64(w.insert.s, 1, w.part++);
-  sqlite3_bind_text(w.insert.s, 2, w.night.c_str(), -1, SQLITE_STATIC);
-  Bind_Bytes(w.insert, 3, reinterpret_cast<const char*>(w.entries.data()), w.entries.size());
-  w.entries.clear();
-  return Step_Done(h, w.insert, error);
-}
-
-bool Write_State(History& h, Snapshot_Writer& w, const Name_State& state, std::string& error) {
-  size_t at = w.entries.size();
-  w.entries.resize(at + Name_State_Bytes);
-  Pack_Name_State(state, w.entries.data() + at);
-  if (w.entries.size() < Names_Per_Part * Name_State_Bytes) return true;
-  return Flush_Part(h, w, error);
 }
 
 int Compare_Names(const Name_Key& a, const Name_Key& b) {
@@ -509,6 +409,7 @@ int Compare_Names(const Name_Key& a, const Name_Key& b) {
 struct Changed_Name {
   int32_t record;
   int32_t was;
+  Name_Key name;
 };
 
 }  // namespace
@@ -517,61 +418,33 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
   std::string night = Iso_Text(tonight);
   // A night recorded again replaces the first recording.
   if (!Undo_Night(h, night, error)) return false;
-  int64_t last = INT64_MIN, parts_to = 0;
-  if (!Optional_Night(h, "nights", "SELECT max(night) FROM nights WHERE night < ?1", &tonight, last,
-                      error) ||
-      !Integer(h, "SELECT coalesce(max(part), 0) FROM snapshot", parts_to, error))
-    return false;
-  State_Source source;
-  Snapshot_Writer writer;
-  writer.night = night;
-  writer.part = parts_to + 1;
-  if (!Open_States(h, last, source, error) ||
-      !Prepare(h, "INSERT INTO snapshot VALUES(?1, ?2, ?3)", writer.insert, error))
-    return false;
-  writer.entries.reserve(Names_Per_Part * Name_State_Bytes);
-  // One walk of both in name order: each name stored and each tonight.
+  // One walk of latest and of tonight's names, both in name order: no name
+  // is looked up.
   std::vector<Changed_Name> changed;
   std::vector<Name_State> was;
-  Name_State stored;
-  bool done = false;
-  if (!Next_State(h, source, stored, done, error)) return false;
-  for (int32_t r : board.order) {
-    const Name_Key& name = board.names[static_cast<size_t>(r)];
-    int c = 1;
-    while (!done && (c = Compare_Names(stored.name, name)) < 0) {
-      stored.record = -1;
-      if (!Write_State(h, writer, stored, error) || !Next_State(h, source, stored, done, error))
-        return false;
-    }
-    Name_State now;
-    now.name = name;
-    now.city = board.cities[board.city[static_cast<size_t>(r)]];
-    now.counts = board.counts[static_cast<size_t>(r)];
-    now.record = r;
-    now.night = static_cast<int32_t>(tonight);
-    bool seen = !done && c == 0;
-    if (seen && stored.city == now.city && stored.city.length == now.city.length &&
-        stored.counts == now.counts)
-      now.night = stored.night;
-    else {
-      changed.push_back(Changed_Name{r, seen ? static_cast<int32_t>(was.size()) : -1});
+  {
+    Statement rows;
+    if (!Prepare(h, "SELECT name, night, city, " + Columns("", "") + " FROM latest ORDER BY name",
+                 rows, error))
+      return false;
+    Name_State stored;
+    bool done = false;
+    if (!Next_State(h, rows, stored, done, error)) return false;
+    Name_Reader names{&board.names};
+    for (int32_t r : board.order) {
+      Read_Name(names);
+      int c = 1;
+      while (!done && (c = Compare_Names(stored.name, names.name)) < 0)
+        if (!Next_State(h, rows, stored, done, error)) return false;
+      size_t k = static_cast<size_t>(r);
+      bool seen = !done && c == 0;
+      const City_Key& city = board.cities[board.city[k]];
+      if (seen && stored.city == city && stored.city.length == city.length &&
+          stored.counts == board.counts[k])
+        continue;
+      changed.push_back(Changed_Name{r, seen ? static_cast<int32_t>(was.size()) : -1, names.name});
       if (seen) was.push_back(stored);
     }
-    if (!Write_State(h, writer, now, error)) return false;
-    if (seen && !Next_State(h, source, stored, done, error)) return false;
-  }
-  while (!done) {
-    stored.record = -1;
-    if (!Write_State(h, writer, stored, error) || !Next_State(h, source, stored, done, error))
-      return false;
-  }
-  if (!Flush_Part(h, writer, error)) return false;
-  {
-    Statement drop;
-    if (!Prepare(h, "DELETE FROM snapshot WHERE part <= ?1", drop, error)) return false;
-    sqlite3_bind_int64(drop.s, 1, parts_to);
-    if (!Step_Done(h, drop, error)) return false;
   }
 
   // Tonight's changes, then latest's rows of the same names, each table's
@@ -592,7 +465,7 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
     for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
       const Changed_Name& n = changed[k];
       size_t r = static_cast<size_t>(n.record);
-      const Name_Key& name = board.names[r];
+      const Name_Key& name = n.name;
       const City_Key& city = board.cities[board.city[r]];
       int at = row * Change_Columns;
       sqlite3_bind_text(st.s, at + 1, night.c_str(), -1, SQLITE_STATIC);
@@ -620,7 +493,7 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
       size_t r = static_cast<size_t>(changed[k].record);
       const City_Key& city = board.cities[board.city[r]];
       int at = row * Latest_Columns;
-      Bind_Bytes(st, at + 1, board.names[r].bytes, sizeof(Name_Key));
+      Bind_Bytes(st, at + 1, changed[k].name.bytes, sizeof(Name_Key));
       sqlite3_bind_text(st.s, at + 2, night.c_str(), -1, SQLITE_STATIC);
       Bind_Bytes(st, at + 3, City_Chars(city), city.length);
       Bind_Counts(st, at + 4, board.counts[r]);
@@ -646,8 +519,6 @@ bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, st
     if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   }
   // The latest first: each night's states before are the next one's after.
-  // The snapshot is of the last of them: the next night reads latest.
-  if (!nights.empty() && !Execute(h, "DELETE FROM snapshot", error)) return false;
   Statement drop;
   if (!Prepare(h, "DELETE FROM nights WHERE night = ?1", drop, error)) return false;
   for (const std::string& night : nights) {
@@ -676,7 +547,8 @@ bool Known_From(History& h, int64_t& day, std::string& error) {
   return true;
 }
 
-bool Counts_Before_Day(History& h, int64_t day, const std::vector<User_Counts>& tonight,
+bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
+                       const std::vector<int32_t>& order, const std::vector<User_Counts>& tonight,
                        std::vector<User_Counts>& before, std::string& error) {
   // Each night's changes are in name order; merged, a name's row of the
   // earliest night from the day on is its first change then, and holds its
@@ -722,39 +594,22 @@ bool Counts_Before_Day(History& h, int64_t day, const std::vector<User_Counts>& 
   };
   for (size_t n = 0; n < nights.size(); ++n)
     if (!advance(n)) return Fail_Sqlite(h, error);
-  int64_t last = INT64_MIN;
-  if (!Last_Night(h, last, error)) return false;
-  State_Source source;
-  if (!Open_States(h, last, source, error)) return false;
-  if (!source.snapshot) return Fail(h, error, "no snapshot of the night recorded");
+  // Then one walk of tonight's names with them: a name not on the board
+  // tonight has rows only.
   before.assign(tonight.size(), User_Counts{});
-  Name_State state;
-  bool done = false;
-  while (true) {
-    if (!Next_State(h, source, state, done, error)) return false;
-    if (done) break;
+  Name_Reader names{&list};
+  for (int32_t r : order) {
+    Read_Name(names);
     int c = 1;
-    while (!heads.empty() && (c = Compare_Names(heads.front().name, state.name)) < 0) {
-      // A name changed, then forgotten: not in latest.
+    while (!heads.empty() && (c = Compare_Names(heads.front().name, names.name)) < 0) {
       size_t n = heads.front().night;
       std::pop_heap(heads.begin(), heads.end(), later);
       heads.pop_back();
       if (!advance(n)) return Fail_Sqlite(h, error);
     }
-    bool changed = !heads.empty() && c == 0;
-    bool on_board = state.record >= 0 && static_cast<size_t>(state.record) < tonight.size();
-    if (on_board) {
-      User_Counts& b = before[static_cast<size_t>(state.record)];
-      b = changed ? Column_Counts(changes[heads.front().night], 1)
-                  : tonight[static_cast<size_t>(state.record)];
-    }
-    // Every row of the name: the later nights' are not its first.
-    while (!heads.empty() && Compare_Names(heads.front().name, state.name) == 0) {
-      size_t n = heads.front().night;
-      std::pop_heap(heads.begin(), heads.end(), later);
-      heads.pop_back();
-      if (!advance(n)) return Fail_Sqlite(h, error);
-    }
+    size_t k = static_cast<size_t>(r);
+    before[k] =
+        !heads.empty() && c == 0 ? Column_Counts(changes[heads.front().night], 1) : tonight[k];
   }
   return true;
 }

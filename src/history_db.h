@@ -12,14 +12,6 @@
 //                               changed that night, with its state before
 //                               (was_night NULL for a name first seen)
 //   pruned(before)              changes before this night were removed
-//   snapshot(part, night, entries)
-//                               latest as it was after `night`, in name
-//                               order and packed (name_states.h), in parts
-//                               of 4,096 names, with each name's first
-//                               record that night: what the next night
-//                               reads in one go. Used only while it is of
-//                               the last night recorded; otherwise latest
-//                               is read.
 //
 // Names are the 25 bytes of the record as stored, cities the text as the
 // cities table compares it, both BLOBs.
@@ -40,13 +32,13 @@
 #include "bulletin_file.h"
 #include "config.h"
 #include "period_activity.h"
+#include "name_list.h"
 #include "platform.h"
 #include "users_file.h"
 
 struct sqlite3;
 
-// 2 added snapshot; a history of 1 is given it in the first run on it.
-constexpr int History_Schema = 2;
+constexpr int History_Schema = 1;
 // The interrupt's slots of a new history and its journal, after the bulletins'.
 constexpr int History_Slot = Bulletin_Slots;
 static_assert(History_Slot + 2 <= Tracked_Files);
@@ -61,20 +53,14 @@ struct History {
   bool committed = false;
 };
 
-// A name as stored: the record's 25 bytes. Fixed-size, so that tens of
-// thousands of them cost no allocation each.
-struct Name_Key {
-  char bytes[25];
-  bool operator==(const Name_Key& o) const { return std::memcmp(bytes, o.bytes, 25) == 0; }
-};
 // Tonight's board as the history records it.
 struct Night_Board {
-  const std::vector<Name_Key>& names;      // a record's
-  const std::vector<int32_t>& order;       // each name's first record, in name order
+  const Name_List& names;                  // in name order, each once
+  const std::vector<int32_t>& order;       // each name's first record, in that order
   const std::vector<User_Counts>& counts;  // a record's
   const std::vector<uint32_t>& city;       // a record's, among `cities`
   const std::vector<City_Key>& cities;
-  int32_t records() const { return static_cast<int32_t>(names.size()); }
+  int32_t records() const { return static_cast<int32_t>(counts.size()); }
 };
 
 // Each fails with `error` set to the file's name and the reason.
@@ -89,11 +75,12 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
 // The first day whose baseline (the state before it) the history has: the
 // day after the first night recorded, or after what was pruned.
 bool Known_From(History& h, int64_t& day, std::string& error);
-// After Record_Night: each record's counts at the end of the night before
-// `day`. A name that changed on or after it has its state before, zeros
-// when it was first seen then; any other name has `tonight`'s counts of
-// its first record; every other record has zeros.
-bool Counts_Before_Day(History& h, int64_t day, const std::vector<User_Counts>& tonight,
+// Each record's counts at the end of the night before `day`: a name (in
+// `list`, its first record in `order`) that changed on or after it has its
+// state before, zeros when it was first seen then; any other name has
+// `tonight`'s counts of its first record; every other record has zeros.
+bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
+                       const std::vector<int32_t>& order, const std::vector<User_Counts>& tonight,
                        std::vector<User_Counts>& before, std::string& error);
 // Removes the changes no period of up to `keep` days ending tonight needs;
 // nothing when tonight is after `today` (the machine's date) or more than

@@ -108,7 +108,7 @@ User_Counts Record_Counts(RecordBytes record) {
   return counts;
 }
 
-void Order_Names(const std::vector<Name_Key>& names, std::vector<int32_t>& order,
+void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vector<int32_t>& order,
                  std::vector<std::string>& repeated) {
   // Sorted on each name's first sixteen bytes as two numbers first: most
   // names differ there, and the entries sort without reaching for the
@@ -138,10 +138,13 @@ void Order_Names(const std::vector<Name_Key>& names, std::vector<int32_t>& order
   order.clear();
   for (size_t k = 0; k < entries.size(); ++k) {
     int32_t r = entries[k].record;
-    if (!order.empty() && names[static_cast<size_t>(order.back())] == names[static_cast<size_t>(r)])
+    if (!order.empty() &&
+        names[static_cast<size_t>(order.back())] == names[static_cast<size_t>(r)]) {
       later.emplace_back(r, order.back());
-    else
+    } else {
       order.push_back(r);
+      Add_Name(list, names[static_cast<size_t>(r)]);
+    }
   }
   std::sort(later.begin(), later.end());
   for (size_t k = 0; k < later.size() && k < Repeats_Shown; ++k) {

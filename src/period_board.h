@@ -1,7 +1,7 @@
 // Tonight's users file, read once for a period's run: each record's counts
-// and city, kept for the tables, and each name, kept only until the night
-// is recorded. A ranked record's displayed fields are read again from the
-// file, as quintaro reads them.
+// and city, kept for the tables, and each name, kept in name order. A
+// ranked record's displayed fields are read again from the file, as
+// quintaro reads them.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "history_db.h"
+#include "name_list.h"
 #include "rankings.h"
 #include "users_file.h"
 
@@ -38,9 +39,9 @@ RecordBytes Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[
 
 User_Counts Record_Counts(RecordBytes record);
 
-// The names in name order, each name's first record once: `order` gets
-// those records. A name on several records gives one line in `repeated`
-// for each later record, the first ten of them, then one line that counts
-// the rest.
-void Order_Names(const std::vector<Name_Key>& names, std::vector<int32_t>& order,
+// The names in name order, each once into `list`, and its first record
+// into `order`. A name on several records gives one line in `repeated` for
+// each later record, the first ten of them, then one line that counts the
+// rest.
+void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vector<int32_t>& order,
                  std::vector<std::string>& repeated);

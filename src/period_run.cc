@@ -73,9 +73,12 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   if (!Read_Period_Board(files.users, board, names))
     return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
   Console_Printf(console, "\n%d users found.\n", board.records);
+  // The names in name order from here on, in a fraction of their bytes.
+  Name_List name_list;
   std::vector<int32_t> order;
   std::vector<std::string> repeated;
-  Order_Names(names, order, repeated);
+  Order_Names(names, name_list, order, repeated);
+  std::vector<Name_Key>().swap(names);
   for (const std::string& w : repeated) Write_File(Standard_Error(), w.data(), w.size());
 
   int64_t tonight = Day_Number(options.dated ? options.date : today);
@@ -100,17 +103,14 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   }
   Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
   if (!Record_Night(history, tonight,
-                    Night_Board{names, order, board.counts, board.city, board.cities}, error))
+                    Night_Board{name_list, order, board.counts, board.city, board.cities}, error))
     return history_stop();
-  // What only the recording needed goes before the tables are ranked.
-  std::vector<Name_Key>().swap(names);
-  std::vector<int32_t>().swap(order);
 
   // Each period's baseline: each name's state before the period's first
   // day, or before the first day the history knows, as it says.
   int64_t known = 0;
   if (!Known_From(history, known, error)) return history_stop();
-  std::vector<User_Counts> tonight_counts = Counts_Tonight(board);
+  const std::vector<User_Counts>& tonight_counts = Counts_Tonight(board);
   std::vector<std::vector<User_Counts>> activities;
   std::vector<Tops> sets;
   Civil_Date d = From_Day_Number(tonight);
@@ -132,7 +132,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
       facts.label += ", since " + Us_Text(known - 1);
     }
     std::vector<User_Counts> before;
-    if (!Counts_Before(history, first_day, tonight_counts, before, error)) return history_stop();
+    if (!Counts_Before(history, first_day, board, name_list, order, before, error))
+      return history_stop();
     std::vector<User_Counts>& activity =
         activities.emplace_back(static_cast<size_t>(board.records));
     for (size_t r = 0; r < activity.size(); ++r)

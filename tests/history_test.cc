@@ -119,8 +119,8 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          Write_File(In(d, "QUINTARO.DB"), bytes.substr(0, bytes.size() / 2));
        },
        "QUINTARO.DB: database disk image is malformed"},
-      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 3")); },
-       "QUINTARO.DB: written by a newer QUINTARO (history version 3; this one knows 2)"},
+      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 2")); },
+       "QUINTARO.DB: written by a newer QUINTARO (history version 2; this one knows 1)"},
       {"another program's database",
        [](const Test_Dir& d) {
          std::remove(In(d, "QUINTARO.DB").c_str());
