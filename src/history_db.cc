@@ -124,16 +124,6 @@ std::string Columns(const char* before, const char* after, const char* between =
   return out;
 }
 
-// Parameters ?from to ?(from + Count_Columns - 1), or each with its column.
-std::string Parameters(int from, const char* prefix = "") {
-  std::string out;
-  for (int c = 0; c < Count_Columns; ++c)
-    out += std::string(c ? ", " : "") + prefix +
-           (*prefix ? std::string(Rankings[Column_Ranking(c)].column) + " = " : "") + "?" +
-           std::to_string(from + c);
-  return out;
-}
-
 bool Day_Of(const char* text, int64_t& day) {
   Civil_Date d;
   if (!text || !Parse_Iso_Date(text, d)) return false;
@@ -412,64 +402,21 @@ struct Changed_Name {
   Name_Key name;
 };
 
-}  // namespace
-
-bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::string& error) {
-  std::string night = Iso_Text(tonight);
-  // A night recorded again replaces the first recording.
-  if (!Undo_Night(h, night, error)) return false;
-  // One walk of latest and of tonight's names, both in name order: no name
-  // is looked up.
-  std::vector<Changed_Name> changed;
-  std::vector<Name_State> was;
-  {
-    Statement rows;
-    if (!Prepare(h, "SELECT name, night, city, " + Columns("", "") + " FROM latest ORDER BY name",
-                 rows, error))
-      return false;
-    Name_State stored;
-    bool done = false;
-    if (!Next_State(h, rows, stored, done, error)) return false;
-    Name_Reader names{&board.names};
-    for (int32_t r : board.order) {
-      Read_Name(names);
-      int c = 1;
-      while (!done && (c = Compare_Names(stored.name, names.name)) < 0)
-        if (!Next_State(h, rows, stored, done, error)) return false;
-      size_t k = static_cast<size_t>(r);
-      bool seen = !done && c == 0;
-      const City_Key& city = board.cities[board.city[k]];
-      if (seen && stored.city == city && stored.city.length == city.length &&
-          stored.counts == board.counts[k])
-        continue;
-      changed.push_back(Changed_Name{r, seen ? static_cast<int32_t>(was.size()) : -1, names.name});
-      if (seen) was.push_back(stored);
-    }
-  }
-
-  // Tonight's changes, then latest's rows of the same names, each table's
-  // rows in name order: they go in along its key, a page at a time.
-  Statement many, one, store_many, store_one, count;
-  std::string upsert = " ON CONFLICT(name) DO UPDATE SET (night, city, " + Columns("", "") +
-                       ") = (excluded.night, excluded.city, " + Columns("excluded.", "") + ")";
-  if (!Prepare(h, Values_Sql("changes", Change_Columns, Changes_Per_Insert), many, error) ||
-      !Prepare(h, Values_Sql("changes", Change_Columns, 1), one, error) ||
-      !Prepare(h, Values_Sql("latest", Latest_Columns, Changes_Per_Insert) + upsert, store_many,
-               error) ||
-      !Prepare(h, Values_Sql("latest", Latest_Columns, 1) + upsert, store_one, error) ||
-      !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
-    return false;
+// A run's rows of changes, `Changes_Per_Insert` to a statement (`many`)
+// while there are as many left, then one at a time.
+bool Write_Changes(History& h, const std::string& night, const Night_Board& board,
+                   const std::vector<Changed_Name>& changed, const std::vector<Name_State>& was,
+                   Statement& many, Statement& one, std::string& error) {
   for (size_t k = 0; k < changed.size();) {
     bool batch = changed.size() - k >= Changes_Per_Insert;
     Statement& st = batch ? many : one;
     for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
       const Changed_Name& n = changed[k];
       size_t r = static_cast<size_t>(n.record);
-      const Name_Key& name = n.name;
       const City_Key& city = board.cities[board.city[r]];
       int at = row * Change_Columns;
       sqlite3_bind_text(st.s, at + 1, night.c_str(), -1, SQLITE_STATIC);
-      Bind_Bytes(st, at + 2, name.bytes, sizeof name.bytes);
+      Bind_Bytes(st, at + 2, n.name.bytes, sizeof n.name.bytes);
       Bind_Bytes(st, at + 3, City_Chars(city), city.length);
       Bind_Counts(st, at + 4, board.counts[r]);
       int was_at = at + 4 + Count_Columns;
@@ -485,10 +432,17 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
     }
     if (!Step_Done(h, st, error)) return false;
   }
-  // A name seen before is updated in place: no row removed and added.
+  return true;
+}
+
+// The same names' rows of latest: a name seen before is updated in place,
+// no row removed and added.
+bool Write_Latest(History& h, const std::string& night, const Night_Board& board,
+                  const std::vector<Changed_Name>& changed, Statement& many, Statement& one,
+                  std::string& error) {
   for (size_t k = 0; k < changed.size();) {
     bool batch = changed.size() - k >= Changes_Per_Insert;
-    Statement& st = batch ? store_many : store_one;
+    Statement& st = batch ? many : one;
     for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
       size_t r = static_cast<size_t>(changed[k].record);
       const City_Key& city = board.cities[board.city[r]];
@@ -500,6 +454,85 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
     }
     if (!Step_Done(h, st, error)) return false;
   }
+  return true;
+}
+
+// Names compared a run at a time: 32,768 names' rows of latest are about
+// 2 MB, well inside the cache until the run's changes are written.
+constexpr size_t Names_Per_Run = 32768;
+
+}  // namespace
+
+bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::string& error) {
+  std::string night = Iso_Text(tonight);
+  // A night recorded again replaces the first recording.
+  if (!Undo_Night(h, night, error)) return false;
+  Statement rows, many, one, store_many, store_one, count;
+  std::string upsert = " ON CONFLICT(name) DO UPDATE SET (night, city, " + Columns("", "") +
+                       ") = (excluded.night, excluded.city, " + Columns("excluded.", "") + ")";
+  if (!Prepare(h,
+               "SELECT name, night, city, " + Columns("", "") +
+                   " FROM latest WHERE name >= ?1 AND name < ?2 ORDER BY name",
+               rows, error) ||
+      !Prepare(h, Values_Sql("changes", Change_Columns, Changes_Per_Insert), many, error) ||
+      !Prepare(h, Values_Sql("changes", Change_Columns, 1), one, error) ||
+      !Prepare(h, Values_Sql("latest", Latest_Columns, Changes_Per_Insert) + upsert, store_many,
+               error) ||
+      !Prepare(h, Values_Sql("latest", Latest_Columns, 1) + upsert, store_one, error) ||
+      !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
+    return false;
+  // Tonight's names and latest's rows, both in name order, a run of names
+  // at a time: no name is looked up, and a run's changes are written (to
+  // changes, then to latest, each along its key) while the pages of latest
+  // just read are still in the cache.
+  std::vector<Changed_Name> changed;
+  std::vector<Name_State> was;
+  std::vector<Name_Key> run;
+  run.reserve(Names_Per_Run);
+  Name_Reader names{&board.names};
+  bool more = Read_Name(names);
+  // The least name's bound is the empty BLOB, the greatest's one longer
+  // than any name, of the greatest bytes.
+  Name_Key low{};
+  size_t low_length = 0, at = 0;
+  const std::string beyond(sizeof(Name_Key) + 1, '\xFF');
+  do {
+    run.clear();
+    while (more && run.size() < Names_Per_Run) {
+      run.push_back(names.name);
+      more = Read_Name(names);
+    }
+    Bind_Bytes(rows, 1, low.bytes, low_length);
+    if (more)
+      Bind_Bytes(rows, 2, names.name.bytes, sizeof names.name.bytes);
+    else
+      Bind_Bytes(rows, 2, beyond.data(), beyond.size());
+    Name_State stored;
+    bool done = false;
+    if (!Next_State(h, rows, stored, done, error)) return false;
+    for (const Name_Key& name : run) {
+      int32_t r = board.order[at++];
+      int c = 1;
+      while (!done && (c = Compare_Names(stored.name, name)) < 0)
+        if (!Next_State(h, rows, stored, done, error)) return false;
+      size_t k = static_cast<size_t>(r);
+      bool seen = !done && c == 0;
+      const City_Key& city = board.cities[board.city[k]];
+      if (seen && stored.city == city && stored.city.length == city.length &&
+          stored.counts == board.counts[k])
+        continue;
+      changed.push_back(Changed_Name{r, seen ? static_cast<int32_t>(was.size()) : -1, name});
+      if (seen) was.push_back(stored);
+    }
+    sqlite3_reset(rows.s);
+    if (!Write_Changes(h, night, board, changed, was, many, one, error) ||
+        !Write_Latest(h, night, board, changed, store_many, store_one, error))
+      return false;
+    changed.clear();
+    was.clear();
+    low = names.name;
+    low_length = sizeof low.bytes;
+  } while (more);
   sqlite3_bind_text(count.s, 1, night.c_str(), -1, SQLITE_STATIC);
   sqlite3_bind_int(count.s, 2, board.records());
   return Step_Done(h, count, error);
