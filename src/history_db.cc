@@ -457,6 +457,10 @@ bool Write_Latest(History& h, const std::string& night, const Night_Board& board
   return true;
 }
 
+// How many records ahead a walk in name order fetches the next record's
+// entries.
+constexpr size_t Fetch_Ahead = 16;
+
 // Names compared a run at a time: 32,768 names' rows of latest are about
 // 2 MB, well inside the cache until the run's changes are written.
 constexpr size_t Names_Per_Run = 32768;
@@ -511,6 +515,13 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
     bool done = false;
     if (!Next_State(h, rows, stored, done, error)) return false;
     for (const Name_Key& name : run) {
+      // Records in name order are all over the board's arrays: fetched
+      // ahead, their cache misses overlap.
+      if (at + Fetch_Ahead < board.order.size()) {
+        size_t ahead = static_cast<size_t>(board.order[at + Fetch_Ahead]);
+        __builtin_prefetch(&board.city[ahead]);
+        __builtin_prefetch(&board.counts[ahead]);
+      }
       int32_t r = board.order[at++];
       int c = 1;
       while (!done && (c = Compare_Names(stored.name, name)) < 0)
@@ -631,7 +642,13 @@ bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
   // tonight has rows only.
   before.assign(tonight.size(), User_Counts{});
   Name_Reader names{&list};
-  for (int32_t r : order) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + Fetch_Ahead < order.size()) {
+      size_t ahead = static_cast<size_t>(order[i + Fetch_Ahead]);
+      __builtin_prefetch(&before[ahead], 1);
+      __builtin_prefetch(&tonight[ahead]);
+    }
+    int32_t r = order[i];
     Read_Name(names);
     int c = 1;
     while (!heads.empty() && (c = Compare_Names(heads.front().name, names.name)) < 0) {

@@ -1,10 +1,13 @@
 #include "period_board.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include "city_tally.h"
 #include "platform.h"
+#include "worker_threads.h"
 
 namespace {
 
@@ -68,6 +71,9 @@ constexpr int64_t Repeats_Shown = 10;
 
 }  // namespace
 
+// A thread takes 64 reads' worth of records at a time, as quintaro's do.
+constexpr int Records_Per_Claim = 64 * Records_Per_Read;
+
 bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Key>& names) {
   board.records = file.NumberOfUsers;
   board.file = file.file;
@@ -76,22 +82,58 @@ bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_K
   board.counts.resize(records);
   board.city.resize(records);
   names.resize(records);
-  City_Index index;
-  std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
-  for (int32_t from = 0; from < board.records; from += Records_Per_Read) {
-    int count = std::min(Records_Per_Read, board.records - from);
-    int64_t got = Read_File_At(board.file, static_cast<int64_t>(from) * UserRecordSize,
-                               buffer.data(), static_cast<size_t>(count) * UserRecordSize);
-    if (got < 0) return false;
-    for (int i = 0; i < count; ++i) {
-      int there = static_cast<int>(std::clamp<int64_t>(got - i * UserRecordSize, 0, Fetched_Bytes));
-      RecordBytes record{buffer.data() + static_cast<size_t>(i) * UserRecordSize, there};
-      size_t r = static_cast<size_t>(from + i);
-      board.counts[r] = Record_Counts(record);
-      board.city[r] = City_Of(index, board.cities, City_Text(record));
-      names[r] = Stored_Name(record);
+  // Each thread its own cities, numbered its own way; each claim's thread,
+  // to number them as one afterwards.
+  int threads = Worker_Threads(board.records);
+  std::vector<City_Index> indexes(static_cast<size_t>(threads));
+  std::vector<std::vector<City_Key>> cities(static_cast<size_t>(threads));
+  std::vector<int> claimed_by((records + Records_Per_Claim - 1) / Records_Per_Claim);
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> failed{false};
+  Run_Workers(threads, [&](int t) {
+    try {
+      std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
+      size_t tt = static_cast<size_t>(t);
+      for (;;) {
+        int64_t first = next.fetch_add(Records_Per_Claim, std::memory_order_relaxed);
+        if (first >= board.records || failed) return;
+        claimed_by[static_cast<size_t>(first / Records_Per_Claim)] = t;
+        int64_t end = std::min<int64_t>(first + Records_Per_Claim, board.records);
+        for (int64_t from = first; from < end; from += Records_Per_Read) {
+          int count = static_cast<int>(std::min<int64_t>(Records_Per_Read, end - from));
+          int64_t got = Read_File_At(board.file, from * UserRecordSize, buffer.data(),
+                                     static_cast<size_t>(count) * UserRecordSize);
+          if (got < 0) {
+            failed = true;
+            return;
+          }
+          for (int i = 0; i < count; ++i) {
+            int there =
+                static_cast<int>(std::clamp<int64_t>(got - i * UserRecordSize, 0, Fetched_Bytes));
+            RecordBytes record{buffer.data() + static_cast<size_t>(i) * UserRecordSize, there};
+            size_t r = static_cast<size_t>(from + i);
+            board.counts[r] = Record_Counts(record);
+            board.city[r] = City_Of(indexes[tt], cities[tt], City_Text(record));
+            names[r] = Stored_Name(record);
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;
     }
-  }
+  });
+  if (failed) return false;
+  // One numbering: the first thread's cities, then each other's new ones.
+  City_Index index;
+  std::vector<std::vector<uint32_t>> renumber(static_cast<size_t>(threads));
+  for (size_t t = 0; t < cities.size(); ++t)
+    for (const City_Key& c : cities[t]) renumber[t].push_back(City_Of(index, board.cities, c));
+  if (threads > 1)
+    for (size_t claim = 0; claim < claimed_by.size(); ++claim) {
+      const std::vector<uint32_t>& to = renumber[static_cast<size_t>(claimed_by[claim])];
+      size_t end = std::min(records, (claim + 1) * Records_Per_Claim);
+      for (size_t r = claim * Records_Per_Claim; r < end; ++r) board.city[r] = to[board.city[r]];
+    }
   return true;
 }
 
@@ -125,18 +167,40 @@ void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vecto
   std::vector<Entry> entries(names.size());
   for (size_t r = 0; r < names.size(); ++r)
     entries[r] = Entry{number(names[r].bytes), number(names[r].bytes + 8), static_cast<int32_t>(r)};
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+  auto before = [&](const Entry& a, const Entry& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
     int c = std::memcmp(names[static_cast<size_t>(a.record)].bytes + 16,
                         names[static_cast<size_t>(b.record)].bytes + 16, sizeof(Name_Key) - 16);
     return c != 0 ? c < 0 : a.record < b.record;
+  };
+  // A part for each thread sorted on its own, then the parts merged two by
+  // two, each round's merges at once.
+  int parts = Worker_Threads(static_cast<int64_t>(entries.size()));
+  std::vector<size_t> bounds;
+  for (int p = 0; p <= parts; ++p)
+    bounds.push_back(entries.size() * static_cast<size_t>(p) / static_cast<size_t>(parts));
+  auto at = [&](size_t part) {
+    return entries.begin() + static_cast<ptrdiff_t>(bounds[std::min(part, bounds.size() - 1)]);
+  };
+  Run_Workers(parts, [&](int p) {
+    std::sort(at(static_cast<size_t>(p)), at(static_cast<size_t>(p) + 1), before);
   });
+  for (size_t width = 1; width < static_cast<size_t>(parts); width *= 2) {
+    int merges = static_cast<int>((static_cast<size_t>(parts) + 2 * width - 1) / (2 * width));
+    Run_Workers(merges, [&](int m) {
+      size_t first = static_cast<size_t>(m) * 2 * width;
+      std::inplace_merge(at(first), at(first + width), at(first + 2 * width), before);
+    });
+  }
   // A name's first record leads its run; each later one, with that first
   // record, for the lines in the later records' order.
   std::vector<std::pair<int32_t, int32_t>> later;
   order.clear();
   for (size_t k = 0; k < entries.size(); ++k) {
+    // Fetched ahead: the names are visited all over the board.
+    if (k + 16 < entries.size())
+      __builtin_prefetch(&names[static_cast<size_t>(entries[k + 16].record)]);
     int32_t r = entries[k].record;
     if (!order.empty() &&
         names[static_cast<size_t>(order.back())] == names[static_cast<size_t>(r)]) {
