@@ -77,7 +77,11 @@ def history(saved=None):
         if os.path.exists(name):
             os.remove(name)
     if saved:
+        # On disk before the run: the copy's own writing is no flush of the
+        # run's.
         shutil.copyfile(saved, "QUINTARO.DB")
+        with open("QUINTARO.DB", "rb+") as f:
+            os.fsync(f.fileno())
 
 
 def changed(night):
