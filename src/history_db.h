@@ -25,14 +25,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bulletin_file.h"
 #include "config.h"
-#include "period_activity.h"
 #include "name_list.h"
+#include "period_activity.h"
 #include "platform.h"
 #include "users_file.h"
 
