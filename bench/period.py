@@ -1,18 +1,33 @@
 #!/usr/bin/env python3
-"""Benchmark of quintaro-period on a 32,767-user board, warm page cache.
+"""Benchmark of quintaro-period beside quintaro on the same board, warm page cache.
 
     bench/period.py [BUILD_DIR] [WORK_DIR]
+    SIZES=32767,1000000 RUNS=3 NIGHTS=40 bench/period.py build /tmp/period-bench
 
-Prints the median wall time (RUNS runs, default 15) of: the first night
-(every user stored), an ordinary night with about 2,000 users changed
-(each run on the history as the first night left it) beside a quintaro run
-on the same board, and the month's tables
-after a year of nightly history (365 nights, 5% of the users changed each
-night), with the history's size then. The fixture writer makes every night's
-board (quintaro-board OUT RECORDS realistic SEED NIGHTS PER_MILLE).
+For each board size in SIZES (records, default 32767) it prints the median
+wall time and the largest peak memory (max RSS) of RUNS runs (default 15,
+after two warm-up runs) of: the first night (every name stored); an
+ordinary night (about 2,000 names changed at 32,767 records, 5% at other
+sizes), each run on the history as the first night left it; and the
+month's tables on the night after NIGHTS nights of history (default 365,
+5% of the users changed each night), each run on the history as those
+nights left it, with the history's size then. Each beside a quintaro run on
+the same board, and their ratio.
+
+The ordinary night and the month are timed again under eatmydata (Debian
+package eatmydata, which tools/install-deps installs), where the history's
+and the bulletins' flushes to disk return at once: the difference is
+printed as the flushes' cost. quintaro runs under eatmydata in that ratio
+too.
+
+A million records takes about a minute with RUNS=3 NIGHTS=0 (NIGHTS=0 skips
+the month); NIGHTS=40 adds about three minutes. The fixture writer makes
+every night's board (quintaro-board OUT RECORDS realistic SEED NIGHTS
+PER_MILLE).
 """
 import datetime
 import os
+import shutil
 import sqlite3
 import statistics
 import subprocess
@@ -22,7 +37,9 @@ import time
 build = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build")
 work = sys.argv[2] if len(sys.argv) > 2 else "/tmp/quintaro-period-bench"
 runs = int(os.environ.get("RUNS", "15"))
-records = 32767
+sizes = [int(s) for s in os.environ.get("SIZES", "32767").split(",")]
+nights = int(os.environ.get("NIGHTS", "365"))
+eatmydata = shutil.which("eatmydata")
 first = datetime.date(2026, 1, 1)
 
 os.makedirs(work, exist_ok=True)
@@ -32,26 +49,39 @@ with open("QUINTARO.CFG", "wb") as f:
             b"BLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n")
 
 
-def board(nights, per_mille):
+def board(records, night, per_mille):
     subprocess.run([build + "/quintaro-board", "USERS", str(records), "realistic", "7",
-                    str(nights), str(per_mille)], check=True)
+                    str(night), str(per_mille)], check=True)
 
 
-def run(*args):
+def run(*args, flushes=True):
+    """Wall milliseconds and peak memory in MiB of one run."""
+    command = list(args) if flushes else [eatmydata, *args]
     start = time.perf_counter()
-    subprocess.run(list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return (time.perf_counter() - start) * 1000
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = (time.perf_counter() - start) * 1000
+    if status != 0:
+        sys.exit("failed: %s" % " ".join(command))
+    return wall, usage.ru_maxrss / 1024
 
 
-def period(kind, night, *more):
+def period(kind, night, flushes=True):
     return run(build + "/quintaro-period", *kind.split(), "--date",
-               (first + datetime.timedelta(days=night)).isoformat(), *more)
+               (first + datetime.timedelta(days=night)).isoformat(), flushes=flushes)
 
 
-def fresh():
+def history(saved=None):
+    """Removes the history, or puts back the one saved."""
     for name in ("QUINTARO.DB", "QUINTARO.DB-journal"):
         if os.path.exists(name):
             os.remove(name)
+    if saved:
+        # On disk before the run: the copy's own writing is no flush of the
+        # run's.
+        shutil.copyfile(saved, "QUINTARO.DB")
+        with open("QUINTARO.DB", "rb+") as f:
+            os.fsync(f.fileno())
 
 
 def changed(night):
@@ -62,33 +92,62 @@ def changed(night):
     return n
 
 
-board(0, 0)
-times = []
-for _ in range(runs + 2):
-    fresh()
-    times.append(period("week", 0))
-print("first night (%d users stored):        %7.1f ms" % (changed(0), statistics.median(times[2:])))
+def timed(make, saved=None, flushes=True, reset=True):
+    """Median wall time and largest peak memory of `runs` runs after two,
+    each on a new history or the one saved (`reset`)."""
+    results = []
+    for _ in range(runs + 2):
+        if reset:
+            history(saved)
+        results.append(make(flushes))
+    kept = results[2:]
+    return statistics.median(w for w, _ in kept), max(m for _, m in kept)
 
-board(1, 61)
-ours, theirs = [], []
-with open("QUINTARO.DB", "rb") as f:
-    first_night = f.read()
-for _ in range(runs + 2):
-    with open("QUINTARO.DB", "wb") as f:  # the history as the first night left it
-        f.write(first_night)
-    ours.append(period("week", 1))
-    theirs.append(run(build + "/quintaro"))
-q, p = statistics.median(theirs[2:]), statistics.median(ours[2:])
-print("ordinary night (%d users changed):    %7.1f ms, quintaro %.1f ms, ratio %.2f"
-      % (changed(1), p, q, p / q))
 
-fresh()
-start = time.perf_counter()
-for night in range(365):
-    board(night, 50)
-    period("week", night)
-filled = time.perf_counter() - start
-times = [period("month", 364) for _ in range(runs + 2)]
-print("month after a year of history:        %7.1f ms (%d nights written in %.0f s)"
-      % (statistics.median(times[2:]), 365, filled))
-print("history after a year:                 %7.1f MiB" % (os.path.getsize("QUINTARO.DB") / 2**20))
+def quintaro(flushes=True):
+    return timed(lambda f: run(build + "/quintaro", flushes=f), flushes=flushes, reset=False)[0]
+
+
+def line(what, ours, theirs, note=""):
+    print("  %-34s %8.1f ms %6.1f MiB   quintaro %7.1f ms   ratio %5.2f%s"
+          % (what, ours[0], ours[1], theirs, ours[0] / theirs, note))
+
+
+def with_flushes(what, make, saved):
+    ours, theirs = timed(make, saved), quintaro()
+    line(what, ours, theirs)
+    if eatmydata:
+        calm, calm_theirs = timed(make, saved, flushes=False), quintaro(flushes=False)
+        line("  without flushes (eatmydata)", calm, calm_theirs,
+             "   flushes %.1f ms" % (ours[0] - calm[0]))
+
+
+for records in sizes:
+    print("%d records:" % records)
+    snapshots = os.path.join(work, "saved-%d" % records)
+    os.makedirs(snapshots, exist_ok=True)
+    board(records, 0, 0)
+    ours = timed(lambda f: period("week", 0, f))
+    stored = changed(0)
+    shutil.copyfile("QUINTARO.DB", os.path.join(snapshots, "first.db"))
+    line("first night (%d names stored)" % stored, ours, quintaro())
+
+    board(records, 1, 61 if records == 32767 else 50)
+    with_flushes("ordinary night", lambda f: period("week", 1, f),
+                 os.path.join(snapshots, "first.db"))
+    print("  (%d names changed)" % changed(1))
+
+    if nights > 0:
+        history()
+        start = time.perf_counter()
+        for night in range(nights):
+            board(records, night, 50)
+            period("week", night)
+        filled = time.perf_counter() - start
+        saved = os.path.join(snapshots, "nights.db")
+        shutil.copyfile("QUINTARO.DB", saved)
+        size = os.path.getsize(saved) / 2**20
+        board(records, nights, 50)
+        with_flushes("month after %d nights" % nights,
+                     lambda f: period("month", nights, f), saved)
+        print("  (%d nights written in %.0f s; history then %.1f MiB)" % (nights, filled, size))

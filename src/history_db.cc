@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "name_list.h"
 #include "new_file.h"
 #include "platform.h"
 
@@ -96,22 +97,30 @@ void Bind_Counts(Statement& st, int at, const User_Counts& counts) {
   for (int c = 0; c < Count_Columns; ++c) sqlite3_bind_int(st.s, at + c, counts.count[c]);
 }
 
+// changes' columns: night, name, city, the counts, was_night, was_city,
+// the counts before.
+constexpr int Change_Columns = 5 + 2 * Count_Columns;
+// latest's as a row is written: name, night, city, the counts.
+constexpr int Latest_Columns = 3 + Count_Columns;
+// Rows a statement inserts: one statement's work done for many.
+constexpr int Changes_Per_Insert = 64;
+
+// INSERT INTO `table` VALUES with `rows` rows of `columns` parameters.
+std::string Values_Sql(const std::string& table, int columns, int rows) {
+  std::string row = "(?";
+  for (int c = 1; c < columns; ++c) row += ", ?";
+  row += ")";
+  std::string sql = std::string("INSERT INTO ") + table + " VALUES" + row;
+  for (int k = 1; k < rows; ++k) sql += ", " + row;
+  return sql;
+}
+
 // The count columns, each as `before` + its name + `after`, joined by
 // `between`: "times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, ...".
 std::string Columns(const char* before, const char* after, const char* between = ", ") {
   std::string out;
   for (int c = 0; c < Count_Columns; ++c)
     out += std::string(c ? between : "") + before + Rankings[Column_Ranking(c)].column + after;
-  return out;
-}
-
-// Parameters ?from to ?(from + Count_Columns - 1), or each with its column.
-std::string Parameters(int from, const char* prefix = "") {
-  std::string out;
-  for (int c = 0; c < Count_Columns; ++c)
-    out += std::string(c ? ", " : "") + prefix +
-           (*prefix ? std::string(Rankings[Column_Ranking(c)].column) + " = " : "") + "?" +
-           std::to_string(from + c);
   return out;
 }
 
@@ -241,6 +250,16 @@ bool Only_Own_Objects(History& h, bool& own, std::string& error) {
 }  // namespace
 
 bool Open_History(const std::string& path, History& h, std::string& error) {
+  // Each connection is used by one thread at a time: no lock need be taken
+  // at every call, nor memory counted for SQLite's statistics (a night of
+  // 32,767 names took 60 ms instead of 70). Set before SQLite's first use,
+  // as it must be, or never.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
   h.path = path;
   h.file = path;
   if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
@@ -278,9 +297,14 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   // Another program that holds the history (the sqlite3 shell, a second
   // run) gets two seconds to let go.
   sqlite3_busy_timeout(h.db, 2000);
-  // A night touches pages all over the tables: room for them all, so that
-  // none is read or written twice.
-  if (!Execute(h, "PRAGMA cache_size = -65536", error)) return false;
+  // A night walks latest in name order, a page at a time: 16 MB hold what
+  // it has not yet written. A board of a million names
+  // took as long with it as with 64 MB, in 60 MB less memory.
+  if (!Execute(h, "PRAGMA cache_size = -16384", error)) return false;
+  // What a night deletes (pruned changes, a night recorded again) is
+  // zeroed where that costs no writing of its own, as SQLite's FAST does,
+  // not page by page through the journal.
+  if (!Execute(h, "PRAGMA secure_delete = FAST", error)) return false;
   if (!Execute(h, "BEGIN IMMEDIATE", error)) return false;
   h.counter = Change_Counter(h);
   int64_t id = 0, version = 0, objects = 0;
@@ -350,90 +374,185 @@ bool Pruned_Before(History& h, int64_t& before, std::string& error) {
   return Optional_Night(h, "pruned", "SELECT max(before) FROM pruned", nullptr, before, error);
 }
 
-bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& users,
-                  int32_t records, std::string& error) {
+namespace {
+
+// A name's state as latest holds it.
+struct Name_State {
+  Name_Key name;
+  City_Key city;
+  User_Counts counts;
+  char night[11] = {};  // its text, as stored
+};
+
+// The next row of `rows` (latest's, in name order), or `done`.
+bool Next_State(History& h, Statement& rows, Name_State& state, bool& done, std::string& error) {
+  int rc = sqlite3_step(rows.s);
+  done = rc == SQLITE_DONE;
+  if (done) return true;
+  if (rc != SQLITE_ROW) return Fail_Sqlite(h, error);
+  state.name = Column_Name(rows, 0);
+  Column_Bytes(rows, 1, state.night, sizeof state.night - 1);
+  state.city.length = static_cast<uint32_t>(
+      Column_Bytes(rows, 2, reinterpret_cast<char*>(state.city.words), sizeof state.city.words));
+  state.counts = Column_Counts(rows, 3);
+  return true;
+}
+
+int Compare_Names(const Name_Key& a, const Name_Key& b) {
+  return std::memcmp(a.bytes, b.bytes, sizeof a.bytes);
+}
+
+// A name tonight whose state is not the one stored: its first record, and
+// its state before among `was`, -1 when it is first seen.
+struct Changed_Name {
+  int32_t record;
+  int32_t was;
+  Name_Key name;
+};
+
+// A run's rows of changes, `Changes_Per_Insert` to a statement (`many`)
+// while there are as many left, then one at a time.
+bool Write_Changes(History& h, const std::string& night, const Night_Board& board,
+                   const std::vector<Changed_Name>& changed, const std::vector<Name_State>& was,
+                   Statement& many, Statement& one, std::string& error) {
+  for (size_t k = 0; k < changed.size();) {
+    bool batch = changed.size() - k >= Changes_Per_Insert;
+    Statement& st = batch ? many : one;
+    for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
+      const Changed_Name& n = changed[k];
+      size_t r = static_cast<size_t>(n.record);
+      const City_Key& city = board.cities[board.city[r]];
+      int at = row * Change_Columns;
+      sqlite3_bind_text(st.s, at + 1, night.c_str(), -1, SQLITE_STATIC);
+      Bind_Bytes(st, at + 2, n.name.bytes, sizeof n.name.bytes);
+      Bind_Bytes(st, at + 3, City_Chars(city), city.length);
+      Bind_Counts(st, at + 4, board.counts[r]);
+      int was_at = at + 4 + Count_Columns;
+      if (n.was < 0) {
+        for (int c = was_at; c < was_at + 2 + Count_Columns; ++c) sqlite3_bind_null(st.s, c);
+      } else {
+        const Name_State& before = was[static_cast<size_t>(n.was)];
+        sqlite3_bind_text(st.s, was_at, before.night, -1, SQLITE_STATIC);
+        Bind_Bytes(st, was_at + 1, City_Chars(before.city), before.city.length);
+        Bind_Counts(st, was_at + 2, before.counts);
+      }
+    }
+    if (!Step_Done(h, st, error)) return false;
+  }
+  return true;
+}
+
+// The same names' rows of latest: a name seen before is updated in place,
+// no row removed and added.
+bool Write_Latest(History& h, const std::string& night, const Night_Board& board,
+                  const std::vector<Changed_Name>& changed, Statement& many, Statement& one,
+                  std::string& error) {
+  for (size_t k = 0; k < changed.size();) {
+    bool batch = changed.size() - k >= Changes_Per_Insert;
+    Statement& st = batch ? many : one;
+    for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
+      size_t r = static_cast<size_t>(changed[k].record);
+      const City_Key& city = board.cities[board.city[r]];
+      int at = row * Latest_Columns;
+      Bind_Bytes(st, at + 1, changed[k].name.bytes, sizeof(Name_Key));
+      sqlite3_bind_text(st.s, at + 2, night.c_str(), -1, SQLITE_STATIC);
+      Bind_Bytes(st, at + 3, City_Chars(city), city.length);
+      Bind_Counts(st, at + 4, board.counts[r]);
+    }
+    if (!Step_Done(h, st, error)) return false;
+  }
+  return true;
+}
+
+// How many records ahead a walk in name order fetches the next record's
+// entries.
+constexpr size_t Fetch_Ahead = 16;
+
+// Names compared a run at a time: 32,768 names' rows of latest are about
+// 2 MB, well inside the cache until the run's changes are written.
+constexpr size_t Names_Per_Run = 32768;
+
+}  // namespace
+
+bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::string& error) {
   std::string night = Iso_Text(tonight);
   // A night recorded again replaces the first recording.
   if (!Undo_Night(h, night, error)) return false;
-  // Each name's last stored state, the night as its text.
-  struct Stored {
-    char night[11];
-    City_Key city;
-    User_Counts counts;
-  };
-  std::unordered_map<Name_Key, Stored, Name_Hash> latest;
-  latest.reserve(users.size() + users.size() / 4);
-  {
-    Statement st;
-    if (!Prepare(h, "SELECT name, night, city, " + Columns("", "") + " FROM latest", st, error))
-      return false;
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-      Stored s{};
-      const unsigned char* was = sqlite3_column_text(st.s, 1);
-      if (was) std::strncpy(s.night, reinterpret_cast<const char*>(was), 10);
-      s.city.length = static_cast<uint32_t>(
-          Column_Bytes(st, 2, reinterpret_cast<char*>(s.city.words), sizeof s.city.words));
-      s.counts = Column_Counts(st, 3);
-      latest.emplace(Column_Name(st, 0), s);
-    }
-    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
-  }
-  Statement change, store, update, count;
-  // night, name, city, the counts, was_night, was_city, the counts before.
-  constexpr int Was_At = 4 + Count_Columns, Name_At = 3 + Count_Columns;
+  Statement rows, many, one, store_many, store_one, count;
+  std::string upsert = " ON CONFLICT(name) DO UPDATE SET (night, city, " + Columns("", "") +
+                       ") = (excluded.night, excluded.city, " + Columns("excluded.", "") + ")";
   if (!Prepare(h,
-               "INSERT INTO changes VALUES(?1, ?2, ?3, " + Parameters(4) + ", ?" +
-                   std::to_string(Was_At) + ", ?" + std::to_string(Was_At + 1) + ", " +
-                   Parameters(Was_At + 2) + ")",
-               change, error) ||
-      !Prepare(h,
-               "INSERT INTO latest(night, city, " + Columns("", "") + ", name) VALUES(?1, ?2, " +
-                   Parameters(3) + ", ?" + std::to_string(Name_At) + ")",
-               store, error) ||
-      !Prepare(h,
-               "UPDATE latest SET night = ?1, city = ?2, " + Parameters(3, " ") +
-                   " WHERE name = ?" + std::to_string(Name_At),
-               update, error) ||
+               "SELECT name, night, city, " + Columns("", "") +
+                   " FROM latest WHERE name >= ?1 AND name < ?2 ORDER BY name",
+               rows, error) ||
+      !Prepare(h, Values_Sql("changes", Change_Columns, Changes_Per_Insert), many, error) ||
+      !Prepare(h, Values_Sql("changes", Change_Columns, 1), one, error) ||
+      !Prepare(h, Values_Sql("latest", Latest_Columns, Changes_Per_Insert) + upsert, store_many,
+               error) ||
+      !Prepare(h, Values_Sql("latest", Latest_Columns, 1) + upsert, store_one, error) ||
       !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
     return false;
-  // The changed names in name order: each table's new rows then go in
-  // along its key, a page at a time.
-  std::vector<std::pair<const Night_User*, const Stored*>> changed;
-  for (const Night_User& u : users) {
-    auto was = latest.find(u.name);
-    if (was == latest.end())
-      changed.emplace_back(&u, nullptr);
-    else if (!(was->second.city == u.city) || !(was->second.counts == u.counts))
-      changed.emplace_back(&u, &was->second);
-  }
-  std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
-    return std::memcmp(a.first->name.bytes, b.first->name.bytes, sizeof a.first->name.bytes) < 0;
-  });
-  for (const auto& [user, stored] : changed) {
-    const Night_User& u = *user;
-    sqlite3_bind_text(change.s, 1, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(change, 2, u.name.bytes, sizeof u.name.bytes);
-    Bind_Bytes(change, 3, City_Chars(u.city), u.city.length);
-    Bind_Counts(change, 4, u.counts);
-    if (!stored) {
-      for (int k = Was_At; k < Was_At + 2 + Count_Columns; ++k) sqlite3_bind_null(change.s, k);
-    } else {
-      sqlite3_bind_text(change.s, Was_At, stored->night, -1, SQLITE_STATIC);
-      Bind_Bytes(change, Was_At + 1, City_Chars(stored->city), stored->city.length);
-      Bind_Counts(change, Was_At + 2, stored->counts);
+  // Tonight's names and latest's rows, both in name order, a run of names
+  // at a time: no name is looked up, and a run's changes are written (to
+  // changes, then to latest, each along its key) while the pages of latest
+  // just read are still in the cache.
+  std::vector<Changed_Name> changed;
+  std::vector<Name_State> was;
+  std::vector<Name_Key> run;
+  run.reserve(Names_Per_Run);
+  Name_Reader names{&board.names};
+  bool more = Read_Name(names);
+  // The least name's bound is the empty BLOB, the greatest's one longer
+  // than any name, of the greatest bytes.
+  Name_Key low{};
+  size_t low_length = 0, at = 0;
+  const std::string beyond(sizeof(Name_Key) + 1, '\xFF');
+  do {
+    run.clear();
+    while (more && run.size() < Names_Per_Run) {
+      run.push_back(names.name);
+      more = Read_Name(names);
     }
-    if (!Step_Done(h, change, error)) return false;
-    // An update in place where the name is there: no row removed and added.
-    Statement& st = stored ? update : store;
-    sqlite3_bind_text(st.s, 1, night.c_str(), -1, SQLITE_STATIC);
-    Bind_Bytes(st, 2, City_Chars(u.city), u.city.length);
-    Bind_Counts(st, 3, u.counts);
-    Bind_Bytes(st, Name_At, u.name.bytes, sizeof u.name.bytes);
-    if (!Step_Done(h, st, error)) return false;
-  }
+    Bind_Bytes(rows, 1, low.bytes, low_length);
+    if (more)
+      Bind_Bytes(rows, 2, names.name.bytes, sizeof names.name.bytes);
+    else
+      Bind_Bytes(rows, 2, beyond.data(), beyond.size());
+    Name_State stored;
+    bool done = false;
+    if (!Next_State(h, rows, stored, done, error)) return false;
+    for (const Name_Key& name : run) {
+      // Records in name order are all over the board's arrays: fetched
+      // ahead, their cache misses overlap.
+      if (at + Fetch_Ahead < board.order.size()) {
+        size_t ahead = static_cast<size_t>(board.order[at + Fetch_Ahead]);
+        __builtin_prefetch(&board.city[ahead]);
+        __builtin_prefetch(&board.counts[ahead]);
+      }
+      int32_t r = board.order[at++];
+      int c = 1;
+      while (!done && (c = Compare_Names(stored.name, name)) < 0)
+        if (!Next_State(h, rows, stored, done, error)) return false;
+      size_t k = static_cast<size_t>(r);
+      bool seen = !done && c == 0;
+      const City_Key& city = board.cities[board.city[k]];
+      if (seen && stored.city == city && stored.city.length == city.length &&
+          stored.counts == board.counts[k])
+        continue;
+      changed.push_back(Changed_Name{r, seen ? static_cast<int32_t>(was.size()) : -1, name});
+      if (seen) was.push_back(stored);
+    }
+    sqlite3_reset(rows.s);
+    if (!Write_Changes(h, night, board, changed, was, many, one, error) ||
+        !Write_Latest(h, night, board, changed, store_many, store_one, error))
+      return false;
+    changed.clear();
+    was.clear();
+    low = names.name;
+    low_length = sizeof low.bytes;
+  } while (more);
   sqlite3_bind_text(count.s, 1, night.c_str(), -1, SQLITE_STATIC);
-  sqlite3_bind_int(count.s, 2, records);
+  sqlite3_bind_int(count.s, 2, board.records());
   return Step_Done(h, count, error);
 }
 
@@ -479,21 +598,76 @@ bool Known_From(History& h, int64_t& day, std::string& error) {
   return true;
 }
 
-bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error) {
-  // The table is kept in night order: the first row of a name from the day
-  // on is its first change then, and holds its state before.
-  Statement st;
-  if (!Prepare(
-          h,
-          "SELECT name, " + Columns("was_", "") + " FROM changes WHERE night >= ?1 ORDER BY night",
-          st, error))
-    return false;
-  std::string from = Iso_Text(day);
-  sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);
-  int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-    base.try_emplace(Column_Name(st, 0), Column_Counts(st, 1));
-  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
+                       const std::vector<int32_t>& order, const std::vector<User_Counts>& tonight,
+                       std::vector<User_Counts>& before, std::string& error) {
+  // Each night's changes are in name order; merged, a name's row of the
+  // earliest night from the day on is its first change then, and holds its
+  // state before.
+  std::vector<std::string> nights;
+  {
+    Statement st;
+    if (!Prepare(h, "SELECT night FROM nights WHERE night >= ?1 ORDER BY night", st, error))
+      return false;
+    std::string from = Iso_Text(day);
+    sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+      nights.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  }
+  std::vector<Statement> changes(nights.size());
+  for (size_t n = 0; n < nights.size(); ++n) {
+    if (!Prepare(
+            h,
+            "SELECT name, " + Columns("was_", "") + " FROM changes WHERE night = ?1 ORDER BY name",
+            changes[n], error))
+      return false;
+    sqlite3_bind_text(changes[n].s, 1, nights[n].c_str(), -1, SQLITE_STATIC);
+  }
+  // The nights whose next row is the least name, the earliest first.
+  struct Head {
+    Name_Key name;
+    size_t night;
+  };
+  auto later = [](const Head& a, const Head& b) {
+    int c = Compare_Names(a.name, b.name);
+    return c != 0 ? c > 0 : a.night > b.night;
+  };
+  std::vector<Head> heads;
+  auto advance = [&](size_t n) {
+    int rc = sqlite3_step(changes[n].s);
+    if (rc == SQLITE_ROW) {
+      heads.push_back(Head{Column_Name(changes[n], 0), n});
+      std::push_heap(heads.begin(), heads.end(), later);
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  };
+  for (size_t n = 0; n < nights.size(); ++n)
+    if (!advance(n)) return Fail_Sqlite(h, error);
+  // Then one walk of tonight's names with them: a name not on the board
+  // tonight has rows only.
+  before.assign(tonight.size(), User_Counts{});
+  Name_Reader names{&list};
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + Fetch_Ahead < order.size()) {
+      size_t ahead = static_cast<size_t>(order[i + Fetch_Ahead]);
+      __builtin_prefetch(&before[ahead], 1);
+      __builtin_prefetch(&tonight[ahead]);
+    }
+    int32_t r = order[i];
+    Read_Name(names);
+    int c = 1;
+    while (!heads.empty() && (c = Compare_Names(heads.front().name, names.name)) < 0) {
+      size_t n = heads.front().night;
+      std::pop_heap(heads.begin(), heads.end(), later);
+      heads.pop_back();
+      if (!advance(n)) return Fail_Sqlite(h, error);
+    }
+    size_t k = static_cast<size_t>(r);
+    before[k] =
+        !heads.empty() && c == 0 ? Column_Counts(changes[heads.front().night], 1) : tonight[k];
+  }
   return true;
 }
 

@@ -25,16 +25,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bulletin_file.h"
 #include "config.h"
-#include "keyed_hash.h"
+#include "name_list.h"
 #include "period_activity.h"
 #include "platform.h"
+#include "users_file.h"
 
 struct sqlite3;
 
@@ -53,30 +52,15 @@ struct History {
   bool committed = false;
 };
 
-// A name as stored: the record's 25 bytes. Fixed-size, so that tens of
-// thousands of them cost no allocation each.
-struct Name_Key {
-  char bytes[25];
-  bool operator==(const Name_Key& o) const { return std::memcmp(bytes, o.bytes, 25) == 0; }
+// Tonight's board as the history records it.
+struct Night_Board {
+  const Name_List& names;                  // in name order, each once
+  const std::vector<int32_t>& order;       // each name's first record, in that order
+  const std::vector<User_Counts>& counts;  // a record's
+  const std::vector<uint32_t>& city;       // a record's, among `cities`
+  const std::vector<City_Key>& cities;
+  int32_t records() const { return static_cast<int32_t>(counts.size()); }
 };
-// Random for every run, so that no users file can hold names chosen to
-// collide.
-inline const Hash_Key Name_Hash_Key = Random_Hash_Key();
-
-struct Name_Hash {
-  size_t operator()(const Name_Key& k) const {
-    return static_cast<size_t>(Keyed_Hash(k.bytes, sizeof k.bytes, Name_Hash_Key));
-  }
-};
-
-// One name's state tonight: its first record's.
-struct Night_User {
-  Name_Key name;
-  City_Key city;  // as the cities table compares it
-  User_Counts counts;
-};
-
-using Baselines = std::unordered_map<Name_Key, User_Counts, Name_Hash>;
 
 // Each fails with `error` set to the file's name and the reason.
 // Opens or creates the history, checks that it is one, and begins the run's
@@ -84,17 +68,19 @@ using Baselines = std::unordered_map<Name_Key, User_Counts, Name_Hash>;
 bool Open_History(const std::string& path, History& h, std::string& error);
 // The last night recorded, or INT64_MIN for none.
 bool Last_Night(History& h, int64_t& night, std::string& error);
-// Replaces night `tonight` with these users (each name once) and the
-// file's record count.
-bool Record_Night(History& h, int64_t tonight, const std::vector<Night_User>& users,
-                  int32_t records, std::string& error);
+// Replaces night `tonight` with this board's names, each at its first
+// record.
+bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::string& error);
 // The first day whose baseline (the state before it) the history has: the
 // day after the first night recorded, or after what was pruned.
 bool Known_From(History& h, int64_t& day, std::string& error);
-// The baselines of the names that changed on or after `day`: their state
-// before, zeros for a name first seen then. Every other name's baseline is
-// its state tonight.
-bool Changed_Since(History& h, int64_t day, Baselines& base, std::string& error);
+// Each record's counts at the end of the night before `day`: a name (in
+// `list`, its first record in `order`) that changed on or after it has its
+// state before, zeros when it was first seen then; any other name has
+// `tonight`'s counts of its first record; every other record has zeros.
+bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
+                       const std::vector<int32_t>& order, const std::vector<User_Counts>& tonight,
+                       std::vector<User_Counts>& before, std::string& error);
 // Removes the changes no period of up to `keep` days ending tonight needs;
 // nothing when tonight is after `today` (the machine's date) or more than
 // a week after `last`, the night recorded before it (INT64_MIN for none).

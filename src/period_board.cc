@@ -1,41 +1,55 @@
 #include "period_board.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
-bool Read_Period_Board(const Users_File& file, Period_Board& board) {
-  board.records = file.NumberOfUsers;
-  board.bytes.assign(static_cast<size_t>(board.records) * Fetched_Bytes, 0);
-  board.length.assign(static_cast<size_t>(board.records), 0);
-  std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
-  for (int32_t from = 0; from < board.records; from += Records_Per_Read) {
-    int count = std::min(Records_Per_Read, board.records - from);
-    int got = Read_At(file, static_cast<int64_t>(from) * UserRecordSize, buffer.data(),
-                      count * UserRecordSize);
-    if (got < 0) return false;
-    for (int i = 0; i < count; ++i) {
-      int there = std::clamp(got - i * UserRecordSize, 0, Fetched_Bytes);
-      size_t r = static_cast<size_t>(from + i);
-      std::copy_n(buffer.data() + static_cast<size_t>(i) * UserRecordSize, there,
-                  board.bytes.data() + r * Fetched_Bytes);
-      board.length[r] = static_cast<uint8_t>(there);
-    }
-  }
-  return true;
-}
-
-User_Counts Record_Counts(RecordBytes record) {
-  User_Counts counts;
-  for (int c = 0; c < Count_Columns; ++c)
-    counts.count[c] = Read_Count(record, Rankings[Column_Ranking(c)].count_offset);
-  return counts;
-}
+#include "city_tally.h"
+#include "platform.h"
+#include "worker_threads.h"
 
 namespace {
+
+// Each distinct city text once, with its place among them: open
+// addressing, at most half full, grown as needed. Its hash's key is random
+// for every run, so that no users file can hold cities chosen to collide.
+struct City_Index {
+  std::vector<int32_t> slots = std::vector<int32_t>(1024, -1);
+  City_Hash_Key key{{Random_Number(), Random_Number(), Random_Number(), Random_Number()}};
+};
+
+uint32_t City_Of(City_Index& index, std::vector<City_Key>& cities, const City_Key& city) {
+  auto find = [&](const City_Key& c) {
+    size_t mask = index.slots.size() - 1;
+    size_t k = City_Hash(c, index.key) & mask;
+    while (index.slots[k] >= 0) {
+      const City_Key& there = cities[static_cast<size_t>(index.slots[k])];
+      if (there.length == c.length && static_cast<const City_Words&>(there) == c) break;
+      k = (k + 1) & mask;
+    }
+    return k;
+  };
+  size_t k = find(city);
+  if (index.slots[k] >= 0) return static_cast<uint32_t>(index.slots[k]);
+  if (2 * (cities.size() + 1) > index.slots.size()) {
+    index.slots.assign(2 * index.slots.size(), -1);
+    for (size_t c = 0; c < cities.size(); ++c)
+      index.slots[find(cities[c])] = static_cast<int32_t>(c);
+    k = find(city);
+  }
+  index.slots[k] = static_cast<int32_t>(cities.size());
+  cities.push_back(city);
+  return static_cast<uint32_t>(cities.size() - 1);
+}
 
 // The 25 name bytes of a record as stored (absent bytes as 0).
 Name_Key Stored_Name(RecordBytes record) {
   Name_Key name;
+  if (record.length >= NameOffset + NameLimit) {
+    std::memcpy(name.bytes, record.data + NameOffset, NameLimit);
+    return name;
+  }
   for (int k = 0; k < NameLimit; ++k)
     name.bytes[k] = static_cast<char>(Read_Byte(record, NameOffset + k));
   return name;
@@ -57,38 +71,154 @@ constexpr int64_t Repeats_Shown = 10;
 
 }  // namespace
 
-std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32_t>& user_of,
-                                    std::vector<std::string>& repeated) {
-  std::vector<Night_User> users;
-  users.reserve(static_cast<size_t>(board.records));
-  user_of.assign(static_cast<size_t>(board.records), -1);
-  // Open addressing over the records' numbers, at most half full.
-  size_t size = 64;
-  while (size < 2 * static_cast<size_t>(board.records)) size *= 2;
-  std::vector<int32_t> slots(size, -1);
-  std::vector<Name_Key> names(static_cast<size_t>(board.records));
-  int64_t repeats = 0;
-  for (int32_t r = 0; r < board.records; ++r) {
-    RecordBytes record = board.Record(r);
-    Name_Key& name = names[static_cast<size_t>(r)];
-    name = Stored_Name(record);
-    size_t k = Name_Hash{}(name) & (size - 1);
-    while (slots[k] >= 0 && !(names[static_cast<size_t>(slots[k])] == name))
-      k = (k + 1) & (size - 1);
-    if (slots[k] >= 0) {
-      int32_t at = slots[k];
-      if (++repeats > Repeats_Shown) continue;
-      repeated.push_back("The name \"" + Shown_Name(name) + "\" is on record " +
-                         std::to_string(at + 1) + " and on record " + std::to_string(r + 1) +
-                         ": record " + std::to_string(r + 1) + " counts from 0.\n");
-      continue;
+// A thread takes 64 reads' worth of records at a time, as quintaro's do.
+constexpr int Records_Per_Claim = 64 * Records_Per_Read;
+
+bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Key>& names) {
+  board.records = file.NumberOfUsers;
+  board.file = file.file;
+  file.file = File_Handle{};
+  size_t records = static_cast<size_t>(board.records);
+  board.counts.resize(records);
+  board.city.resize(records);
+  names.resize(records);
+  // Each thread its own cities, numbered its own way; each claim's thread,
+  // to number them as one afterwards.
+  int threads = Worker_Threads(board.records);
+  std::vector<City_Index> indexes(static_cast<size_t>(threads));
+  std::vector<std::vector<City_Key>> cities(static_cast<size_t>(threads));
+  std::vector<int> claimed_by((records + Records_Per_Claim - 1) / Records_Per_Claim);
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> failed{false};
+  Run_Workers(threads, [&](int t) {
+    try {
+      std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
+      size_t tt = static_cast<size_t>(t);
+      for (;;) {
+        int64_t first = next.fetch_add(Records_Per_Claim, std::memory_order_relaxed);
+        if (first >= board.records || failed) return;
+        claimed_by[static_cast<size_t>(first / Records_Per_Claim)] = t;
+        int64_t end = std::min<int64_t>(first + Records_Per_Claim, board.records);
+        for (int64_t from = first; from < end; from += Records_Per_Read) {
+          int count = static_cast<int>(std::min<int64_t>(Records_Per_Read, end - from));
+          int64_t got = Read_File_At(board.file, from * UserRecordSize, buffer.data(),
+                                     static_cast<size_t>(count) * UserRecordSize);
+          if (got < 0) {
+            failed = true;
+            return;
+          }
+          for (int i = 0; i < count; ++i) {
+            int there =
+                static_cast<int>(std::clamp<int64_t>(got - i * UserRecordSize, 0, Fetched_Bytes));
+            RecordBytes record{buffer.data() + static_cast<size_t>(i) * UserRecordSize, there};
+            size_t r = static_cast<size_t>(from + i);
+            board.counts[r] = Record_Counts(record);
+            board.city[r] = City_Of(indexes[tt], cities[tt], City_Text(record));
+            names[r] = Stored_Name(record);
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;
     }
-    slots[k] = r;
-    user_of[static_cast<size_t>(r)] = static_cast<int32_t>(users.size());
-    users.push_back(Night_User{name, City_Text(record), Record_Counts(record)});
+  });
+  if (failed) return false;
+  // One numbering: the first thread's cities, then each other's new ones.
+  City_Index index;
+  std::vector<std::vector<uint32_t>> renumber(static_cast<size_t>(threads));
+  for (size_t t = 0; t < cities.size(); ++t)
+    for (const City_Key& c : cities[t]) renumber[t].push_back(City_Of(index, board.cities, c));
+  if (threads > 1)
+    for (size_t claim = 0; claim < claimed_by.size(); ++claim) {
+      const std::vector<uint32_t>& to = renumber[static_cast<size_t>(claimed_by[claim])];
+      size_t end = std::min(records, (claim + 1) * Records_Per_Claim);
+      for (size_t r = claim * Records_Per_Claim; r < end; ++r) board.city[r] = to[board.city[r]];
+    }
+  return true;
+}
+
+RecordBytes Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes]) {
+  int64_t got =
+      Read_File_At(board.file, static_cast<int64_t>(r) * UserRecordSize, bytes, sizeof bytes);
+  return RecordBytes{bytes, static_cast<int>(std::max<int64_t>(got, 0))};
+}
+
+User_Counts Record_Counts(RecordBytes record) {
+  User_Counts counts;
+  for (int c = 0; c < Count_Columns; ++c)
+    counts.count[c] = Read_Count(record, Rankings[Column_Ranking(c)].count_offset);
+  return counts;
+}
+
+void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vector<int32_t>& order,
+                 std::vector<std::string>& repeated) {
+  // Sorted on each name's first sixteen bytes as two numbers first: most
+  // names differ there, and the entries sort without reaching for the
+  // names.
+  struct Entry {
+    uint64_t high, low;
+    int32_t record;
+  };
+  auto number = [](const char* bytes) {
+    uint64_t n = 0;
+    for (int k = 0; k < 8; ++k) n = n << 8 | static_cast<uint8_t>(bytes[k]);
+    return n;
+  };
+  std::vector<Entry> entries(names.size());
+  for (size_t r = 0; r < names.size(); ++r)
+    entries[r] = Entry{number(names[r].bytes), number(names[r].bytes + 8), static_cast<int32_t>(r)};
+  auto before = [&](const Entry& a, const Entry& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    int c = std::memcmp(names[static_cast<size_t>(a.record)].bytes + 16,
+                        names[static_cast<size_t>(b.record)].bytes + 16, sizeof(Name_Key) - 16);
+    return c != 0 ? c < 0 : a.record < b.record;
+  };
+  // A part for each thread sorted on its own, then the parts merged two by
+  // two, each round's merges at once.
+  int parts = Worker_Threads(static_cast<int64_t>(entries.size()));
+  std::vector<size_t> bounds;
+  for (int p = 0; p <= parts; ++p)
+    bounds.push_back(entries.size() * static_cast<size_t>(p) / static_cast<size_t>(parts));
+  auto at = [&](size_t part) {
+    return entries.begin() + static_cast<ptrdiff_t>(bounds[std::min(part, bounds.size() - 1)]);
+  };
+  Run_Workers(parts, [&](int p) {
+    std::sort(at(static_cast<size_t>(p)), at(static_cast<size_t>(p) + 1), before);
+  });
+  for (size_t width = 1; width < static_cast<size_t>(parts); width *= 2) {
+    int merges = static_cast<int>((static_cast<size_t>(parts) + 2 * width - 1) / (2 * width));
+    Run_Workers(merges, [&](int m) {
+      size_t first = static_cast<size_t>(m) * 2 * width;
+      std::inplace_merge(at(first), at(first + width), at(first + 2 * width), before);
+    });
   }
-  if (repeats > Repeats_Shown)
-    repeated.push_back("... and " + std::to_string(repeats - Repeats_Shown) +
+  // A name's first record leads its run; each later one, with that first
+  // record, for the lines in the later records' order.
+  std::vector<std::pair<int32_t, int32_t>> later;
+  order.clear();
+  for (size_t k = 0; k < entries.size(); ++k) {
+    // Fetched ahead: the names are visited all over the board.
+    if (k + 16 < entries.size())
+      __builtin_prefetch(&names[static_cast<size_t>(entries[k + 16].record)]);
+    int32_t r = entries[k].record;
+    if (!order.empty() &&
+        names[static_cast<size_t>(order.back())] == names[static_cast<size_t>(r)]) {
+      later.emplace_back(r, order.back());
+    } else {
+      order.push_back(r);
+      Add_Name(list, names[static_cast<size_t>(r)]);
+    }
+  }
+  std::sort(later.begin(), later.end());
+  for (size_t k = 0; k < later.size() && k < Repeats_Shown; ++k) {
+    auto [r, at] = later[k];
+    repeated.push_back("The name \"" + Shown_Name(names[static_cast<size_t>(r)]) +
+                       "\" is on record " + std::to_string(at + 1) + " and on record " +
+                       std::to_string(r + 1) + ": record " + std::to_string(r + 1) +
+                       " counts from 0.\n");
+  }
+  if (later.size() > Repeats_Shown)
+    repeated.push_back("... and " + std::to_string(later.size() - Repeats_Shown) +
                        " more names on several records.\n");
-  return users;
 }

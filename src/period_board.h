@@ -1,5 +1,7 @@
-// Tonight's users file, read once for a period's run: the displayed bytes
-// of every record, and each name's counts as the history stores them.
+// Tonight's users file, read once for a period's run: each record's counts
+// and city, kept for the tables, and each name, kept in name order. A
+// ranked record's displayed fields are read again from the file, as
+// quintaro reads them.
 #pragma once
 
 #include <cstdint>
@@ -7,28 +9,39 @@
 #include <vector>
 
 #include "history_db.h"
+#include "name_list.h"
 #include "rankings.h"
 #include "users_file.h"
 
-static_assert(Fetched_Bytes <= 255, "a record's length there fits its byte");
-
 struct Period_Board {
   int32_t records = 0;
-  std::vector<uint8_t> bytes;   // Fetched_Bytes a record: every field a table reads
-  std::vector<uint8_t> length;  // how many of them the file had
-  RecordBytes Record(int32_t r) const {
-    return RecordBytes{bytes.data() + static_cast<size_t>(r) * Fetched_Bytes, length[r]};
-  }
+  std::vector<User_Counts> counts;  // a record's own, as the history stores them
+  std::vector<uint32_t> city;       // a record's city among `cities`
+  std::vector<City_Key> cities;     // each city text once
+  File_Handle file;                 // the users file, open until the board goes
+  Period_Board() = default;
+  Period_Board(const Period_Board&) = delete;
+  Period_Board& operator=(const Period_Board&) = delete;
+  ~Period_Board() { Close_File(file); }
 };
 
-// False when the reading failed.
-bool Read_Period_Board(const Users_File& file, Period_Board& board);
+// False when the reading failed. The board takes over the file's handle;
+// `names` gets every record's name.
+bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Key>& names);
+
+inline const City_Key& Board_City(const Period_Board& board, int32_t r) {
+  return board.cities[board.city[static_cast<size_t>(r)]];
+}
+
+// Record r's displayed fields from the file as it is now, read into
+// `bytes`: none when the reading failed.
+RecordBytes Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes]);
 
 User_Counts Record_Counts(RecordBytes record);
 
-// Tonight's state of every name, from its first record; `user_of[r]` is
-// record r's entry among them, or -1 for a later record of its name. A name
-// on several records gives one line in `repeated` for each later record,
-// the first ten of them, then one line that counts the rest.
-std::vector<Night_User> Night_Users(const Period_Board& board, std::vector<int32_t>& user_of,
-                                    std::vector<std::string>& repeated);
+// The names in name order, each once into `list`, and its first record
+// into `order`. A name on several records gives one line in `repeated` for
+// each later record, the first ten of them, then one line that counts the
+// rest.
+void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vector<int32_t>& order,
+                 std::vector<std::string>& repeated);

@@ -22,7 +22,7 @@ void Period_Cities(Period_Tables& t, Table_Rows& rows) {
       Start_City_Tally({{Random_Number(), Random_Number(), Random_Number(), Random_Number()}}));
   for (int32_t r = 0; r < t.board.records; ++r) {
     int32_t calls = Period_Count(t.activity[static_cast<size_t>(r)], rows.ranking);
-    Tally_City(tally[0], City_Text(t.board.Record(r)), calls > 0 ? 1 : 0, calls);
+    Tally_City(tally[0], Board_City(t.board, r), calls > 0 ? 1 : 0, calls);
   }
   int64_t TotCalls = Tallied_Calls(tally);
   Record_Array<HomeTown> cities = Distinct_Cities(tally, Available_Cores());
@@ -41,7 +41,8 @@ void Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
     const IntArray& e = ranking.Number[static_cast<size_t>(k)];
     if (e.Value <= 0) break;
     SysRecord u{};
-    Decode_User_Record(t.board.Record(e.Place), e.Value, def, u);
+    uint8_t bytes[Fetched_Bytes];
+    Decode_User_Record(Board_Record(t.board, e.Place, bytes), e.Value, def, u);
     // The period's count, never the record's own.
     u.Count = static_cast<int16_t>(e.Value);
     if (Check_for_Exclusion(u.UserName, t.config.Exclude_Names) != 0) {

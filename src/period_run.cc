@@ -69,14 +69,18 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
         console, files,
         config.inputfilename + " is the history " + History_File_Name + ", not a users file!\n",
         Period_Stopped);
+  // The board keeps the file open: the ranked records are read again.
   Period_Board board;
-  if (!Read_Period_Board(files.users, board))
+  std::vector<Name_Key> names;
+  if (!Read_Period_Board(files.users, board, names))
     return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
-  Close_Users_File(files.users);
   Console_Printf(console, "\n%d users found.\n", board.records);
-  std::vector<int32_t> user_of;
+  // The names in name order from here on, in a fraction of their bytes.
+  Name_List name_list;
+  std::vector<int32_t> order;
   std::vector<std::string> repeated;
-  std::vector<Night_User> users = Night_Users(board, user_of, repeated);
+  Order_Names(names, name_list, order, repeated);
+  std::vector<Name_Key>().swap(names);
   for (const std::string& w : repeated) Write_File(Standard_Error(), w.data(), w.size());
 
   int64_t tonight = Day_Number(options.dated ? options.date : today);
@@ -100,7 +104,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                 Period_Refused);
   }
   Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
-  if (!Record_Night(history, tonight, users, board.records, error)) return history_stop();
+  if (!Record_Night(history, tonight,
+                    Night_Board{name_list, order, board.counts, board.city, board.cities}, error))
+    return history_stop();
 
   // Each period's baseline: each name's state before the period's first
   // day, or before the first day the history knows, as it says.
@@ -110,9 +116,12 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   // Kept for --keep: the changes periods of up to that many days need, and
   // with the movement those that this run's previous periods need.
   int kept = options.keep;
-  std::vector<User_Counts> tonight_counts = Counts_Tonight(board);
+  const std::vector<User_Counts>& tonight_counts = Counts_Tonight(board);
   std::vector<std::vector<User_Counts>> activities, previous;
   std::vector<bool> compared;
+  // A later record of a name is in no entry of `order`.
+  std::vector<bool> first_record(static_cast<size_t>(board.records));
+  for (int32_t r : order) first_record[static_cast<size_t>(r)] = true;
   std::vector<Tops> sets;
   Civil_Date d = From_Day_Number(tonight);
   for (const Period_Spec& p : options.periods) {
@@ -140,20 +149,22 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
       facts.label += ", since " + Us_Text(known - 1);
     }
     std::vector<User_Counts> before;
-    if (!Counts_Before(history, first_day, users, user_of, before, error)) return history_stop();
+    if (!Counts_Before(history, first_day, board, name_list, order, before, error))
+      return history_stop();
     std::vector<User_Counts>& activity =
         activities.emplace_back(static_cast<size_t>(board.records));
     for (size_t r = 0; r < activity.size(); ++r)
       activity[r] = Activity(tonight_counts[r], before[r]);
     if (!options.movement || !compared.back()) continue;
     std::vector<User_Counts> earlier;
-    if (!Counts_Before(history, std::max(previous_day, known), users, user_of, earlier, error))
+    if (!Counts_Before(history, std::max(previous_day, known), board, name_list, order, earlier,
+                       error))
       return history_stop();
     std::vector<User_Counts>& was = previous.emplace_back(static_cast<size_t>(board.records));
     // A later record of a name counts from 0 in every period: its counts
     // tonight are all it is known by.
     for (size_t r = 0; r < was.size(); ++r)
-      was[r] = user_of[r] < 0 ? tonight_counts[r] : Activity(before[r], earlier[r]);
+      was[r] = first_record[r] ? Activity(before[r], earlier[r]) : tonight_counts[r];
   }
   if (!Prune_History(history, tonight, last, Day_Number(today), kept, error)) return history_stop();
 

@@ -1,24 +1,11 @@
 #include "period_states.h"
 
-std::vector<User_Counts> Counts_Tonight(const Period_Board& board) {
-  std::vector<User_Counts> tonight(static_cast<size_t>(board.records));
-  for (int32_t r = 0; r < board.records; ++r)
-    tonight[static_cast<size_t>(r)] = Record_Counts(board.Record(r));
-  return tonight;
+const std::vector<User_Counts>& Counts_Tonight(const Period_Board& board) {
+  return board.counts;
 }
 
-bool Counts_Before(History& h, int64_t day, const std::vector<Night_User>& users,
-                   const std::vector<int32_t>& user_of, std::vector<User_Counts>& before,
+bool Counts_Before(History& h, int64_t day, const Period_Board& board, const Name_List& names,
+                   const std::vector<int32_t>& order, std::vector<User_Counts>& before,
                    std::string& error) {
-  Baselines base;
-  if (!Changed_Since(h, day, base, error)) return false;
-  before.assign(user_of.size(), User_Counts{});
-  for (size_t r = 0; r < user_of.size(); ++r) {
-    int32_t u = user_of[r];
-    if (u < 0) continue;
-    const Night_User& user = users[static_cast<size_t>(u)];
-    auto b = base.find(user.name);
-    before[r] = b == base.end() ? user.counts : b->second;
-  }
-  return true;
+  return Counts_Before_Day(h, day, names, order, board.counts, before, error);
 }

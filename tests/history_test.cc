@@ -13,10 +13,12 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "board.h"
 #include "civil_date.h"
+#include "period_board.h"
 #include "period_helpers.h"
 #include "test_text.h"
 
@@ -101,6 +103,62 @@ TEST(History, AnEarlierReleasesHistoryIsReadOn) {
   Program_Result r = Run_Period(dir, {"week", "--date", "2026-12-22"});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(Contents(dir).find("2026-12-22"), std::string::npos);
+  Remove_Test_Dir(dir);
+}
+
+// A board of several runs of names (a run is read and written at a time):
+// the night's changes are the names whose first record's city or counts
+// differ from the night before, or that are new, none missed or doubled
+// where one run ends and the next begins; latest has every name once.
+TEST(History, ANightOfManyNamesChangesJustTheNamesThatDiffer) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  struct State {
+    std::string city;
+    User_Counts counts;
+    bool operator==(const State&) const = default;
+  };
+  std::map<std::string, State> nights[2];
+  for (int n = 0; n < 2; ++n) {
+    Board_Options board;
+    board.records = 70000;
+    board.nights = n;
+    ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+    std::string file = Read_File(In(dir, "USERS"));
+    for (size_t at = 0; at + UserRecordSize <= file.size(); at += UserRecordSize) {
+      RecordBytes record{reinterpret_cast<const uint8_t*>(file.data() + at), UserRecordSize};
+      City_Key city = City_Text(record);
+      nights[n].try_emplace(
+          file.substr(at, NameLimit),
+          State{std::string(reinterpret_cast<const char*>(city.words), city.length),
+                Record_Counts(record)});
+    }
+    Program_Result r = Run_Period(dir, {"week", "--date", n == 0 ? "2026-12-01" : "2026-12-02"});
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  std::set<std::string> expected, all;
+  for (const auto& [name, state] : nights[1]) {
+    auto before = nights[0].find(name);
+    if (before == nights[0].end() || !(before->second == state)) expected.insert(name);
+  }
+  for (int n = 0; n < 2; ++n)
+    for (const auto& [name, state] : nights[n]) all.insert(name);
+  ASSERT_GT(expected.size(), 1000u);
+  auto names = [&](const char* sql) {
+    std::set<std::string> out;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                    static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  };
+  EXPECT_EQ(names("SELECT name FROM changes WHERE night = '2026-12-02'"), expected);
+  EXPECT_EQ(names("SELECT name FROM latest"), all);
   Remove_Test_Dir(dir);
 }
 
