@@ -128,9 +128,12 @@ bool Put_In_Place(Bulletin_File& file) {
   Path_Target now;
   if (!Entry_Facts(directory, entry, now) || (now.exists && now.identity == file.users))
     return false;
-  if (!now.exists) {
-    if (!Move_To_Free_Entry(directory, file.new_entry, entry)) return false;
-  } else {
+  // Another run may put its own there between the look and the move: that
+  // one is then replaced as an old one is.
+  if (!now.exists && !Move_To_Free_Entry(directory, file.new_entry, entry) &&
+      !(Entry_Facts(directory, entry, now) && now.exists && now.identity != file.users))
+    return false;
+  if (now.exists) {
     switch (Exchange_Entries(directory, file.new_entry, entry)) {
       case Exchange_Result::Done:
         file.kept_entry = file.new_entry;
