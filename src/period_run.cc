@@ -10,11 +10,8 @@
 #include "colors.h"
 #include "config.h"
 #include "history_db.h"
-#include "movement.h"
-#include "period_activity.h"
 #include "period_board.h"
-#include "period_report.h"
-#include "period_states.h"
+#include "period_work.h"
 #include "run.h"
 #include "run_files.h"
 #include "run_steps.h"
@@ -23,9 +20,6 @@
 namespace {
 
 static_assert(Max_Periods <= Table_Sets, "each period's files have their slots");
-
-// Each Period_Kind as the JSON document names it.
-constexpr const char* Period_Kinds[] = {"week", "month", "days"};
 
 // What a run holds that a stop must let go of, leaving every file as it was.
 struct Period_Files {
@@ -108,64 +102,14 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                     Night_Board{name_list, order, board.counts, board.city, board.cities}, error))
     return history_stop();
 
-  // Each period's baseline: each name's state before the period's first
-  // day, or before the first day the history knows, as it says.
-  int64_t known = 0, pruned = INT64_MIN;
-  if (!Known_From(history, known, error) || !Pruned_Before(history, pruned, error))
-    return history_stop();
+  Period_Night night{history, board, name_list, order, {}, tonight, 0, INT64_MIN, options.movement};
+  if (!Start_Period_Night(night, error)) return history_stop();
   // Kept for --keep: the changes periods of up to that many days need, and
   // with the movement those that this run's previous periods need.
   int kept = options.keep;
-  const std::vector<User_Counts>& tonight_counts = Counts_Tonight(board);
-  std::vector<std::vector<User_Counts>> activities, previous;
-  std::vector<bool> compared;
-  // A later record of a name is in no entry of `order`.
-  std::vector<bool> first_record(static_cast<size_t>(board.records));
-  for (int32_t r : order) first_record[static_cast<size_t>(r)] = true;
-  std::vector<Tops> sets;
-  Civil_Date d = From_Day_Number(tonight);
-  for (const Period_Spec& p : options.periods) {
-    int64_t first_day = Period_First_Day(p, tonight);
-    Tops& tops = sets.emplace_back();
-    tops.date = Bulletin_Date{d.month, d.day, d.year};
-    tops.records = board.records;
-    tops.period = true;
-    Period_Facts& facts = tops.facts;
-    facts.kind = Period_Kinds[static_cast<int>(p.kind)];
-    facts.days = p.days;
-    facts.first_day = Iso_Text(first_day);
-    facts.tonight = Iso_Text(tonight);
-    facts.label = Period_Label(p);
-    // The previous period's table is the one the night before the first
-    // day would have had: there is one when that night's state is known,
-    // and the changes since the previous period began were kept.
-    int64_t previous_day = Previous_First_Day(p, first_day);
-    compared.push_back(known <= first_day && pruned <= previous_day);
-    if (options.movement)
-      kept = static_cast<int>(std::max<int64_t>(kept, tonight - previous_day + 1));
-    if (known > first_day) {
-      first_day = known;
-      facts.since = Iso_Text(known - 1);
-      facts.label += ", since " + Us_Text(known - 1);
-    }
-    std::vector<User_Counts> before;
-    if (!Counts_Before(history, first_day, board, name_list, order, before, error))
-      return history_stop();
-    std::vector<User_Counts>& activity =
-        activities.emplace_back(static_cast<size_t>(board.records));
-    for (size_t r = 0; r < activity.size(); ++r)
-      activity[r] = Activity(tonight_counts[r], before[r]);
-    if (!options.movement || !compared.back()) continue;
-    std::vector<User_Counts> earlier;
-    if (!Counts_Before(history, std::max(previous_day, known), board, name_list, order, earlier,
-                       error))
-      return history_stop();
-    std::vector<User_Counts>& was = previous.emplace_back(static_cast<size_t>(board.records));
-    // A later record of a name counts from 0 in every period: its counts
-    // tonight are all it is known by.
-    for (size_t r = 0; r < was.size(); ++r)
-      was[r] = first_record[r] ? Activity(before[r], earlier[r]) : tonight_counts[r];
-  }
+  std::vector<Period_Work> works(options.periods.size());
+  for (size_t n = 0; n < works.size(); ++n)
+    if (!Work_Out_Period(night, options.periods[n], works[n], kept, error)) return history_stop();
   if (!Prune_History(history, tonight, last, Day_Number(today), kept, error)) return history_stop();
 
   Run_Files& run = files.run;
@@ -177,18 +121,10 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   if (!Create_Run_Files(bases, files.users.identity, false, Board_Files(users_files), run,
                         failed_name))
     return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
-  for (size_t n = 0, k = 0; n < options.periods.size(); ++n) {
-    Period_Tables tables{board, activities[n], config, console};
-    Rank_Period_Tables(tables, sets[n]);
-    if (!options.movement) continue;
-    if (!compared[n]) {
-      Mark_Movement(sets[n], nullptr);
-      continue;
-    }
-    Tops before;
-    Period_Tables earlier{board, previous[k++], config, console, false};
-    Rank_Period_Tables(earlier, before);
-    Mark_Movement(sets[n], &before);
+  std::vector<Tops> sets;
+  for (Period_Work& work : works) {
+    Rank_Period(night, config, console, work);
+    sets.push_back(std::move(work.tops));
   }
   Write_Run_Files(sets, colors, run);
 

@@ -1,0 +1,90 @@
+#include "period_work.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "movement.h"
+#include "period_report.h"
+#include "period_states.h"
+
+namespace {
+
+// Each Period_Kind as the JSON document names it.
+constexpr const char* Period_Kinds[] = {"week", "month", "days"};
+
+}  // namespace
+
+bool Start_Period_Night(Period_Night& night, std::string& error) {
+  night.pruned = INT64_MIN;
+  if (!Known_From(night.history, night.known, error) ||
+      !Pruned_Before(night.history, night.pruned, error))
+    return false;
+  night.first_record.assign(static_cast<size_t>(night.board.records), false);
+  for (int32_t r : night.order) night.first_record[static_cast<size_t>(r)] = true;
+  return true;
+}
+
+bool Work_Out_Period(Period_Night& night, const Period_Spec& p, Period_Work& work, int& kept,
+                     std::string& error) {
+  const Period_Board& board = night.board;
+  int64_t tonight = night.tonight, known = night.known;
+  int64_t first_day = Period_First_Day(p, tonight);
+  Tops& tops = work.tops;
+  Civil_Date d = From_Day_Number(tonight);
+  tops.date = Bulletin_Date{d.month, d.day, d.year};
+  tops.records = board.records;
+  tops.period = true;
+  Period_Facts& facts = tops.facts;
+  facts.kind = Period_Kinds[static_cast<int>(p.kind)];
+  facts.days = p.days;
+  facts.first_day = Iso_Text(first_day);
+  facts.tonight = Iso_Text(tonight);
+  facts.label = Period_Label(p);
+  // The previous period's table is the one the night before the first
+  // day would have had: there is one when that night's state is known,
+  // and the changes since the previous period began were kept.
+  int64_t previous_day = Previous_First_Day(p, first_day);
+  work.compared = night.movement && known <= first_day && night.pruned <= previous_day;
+  if (night.movement) kept = static_cast<int>(std::max<int64_t>(kept, tonight - previous_day + 1));
+  // The baseline: each name's state before the period's first day, or
+  // before the first day the history knows, as the titles say.
+  if (known > first_day) {
+    first_day = known;
+    facts.since = Iso_Text(known - 1);
+    facts.label += ", since " + Us_Text(known - 1);
+  }
+  const std::vector<User_Counts>& tonight_counts = Counts_Tonight(board);
+  std::vector<User_Counts> before;
+  if (!Counts_Before(night.history, first_day, board, night.names, night.order, before, error))
+    return false;
+  work.activity.resize(static_cast<size_t>(board.records));
+  for (size_t r = 0; r < work.activity.size(); ++r)
+    work.activity[r] = Activity(tonight_counts[r], before[r]);
+  if (!work.compared) return true;
+  std::vector<User_Counts> earlier;
+  if (!Counts_Before(night.history, std::max(previous_day, known), board, night.names, night.order,
+                     earlier, error))
+    return false;
+  // A later record of a name counts from 0 in every period: its counts
+  // tonight are all it is known by.
+  work.previous.resize(static_cast<size_t>(board.records));
+  for (size_t r = 0; r < work.previous.size(); ++r)
+    work.previous[r] = night.first_record[r] ? Activity(before[r], earlier[r]) : tonight_counts[r];
+  return true;
+}
+
+void Rank_Period(const Period_Night& night, const Config& config, Console& console,
+                 Period_Work& work) {
+  Period_Tables tables{night.board, work.activity, config, console};
+  Rank_Period_Tables(tables, work.tops);
+  if (night.movement && !work.compared) Mark_Movement(work.tops, nullptr);
+  if (work.compared) {
+    Tops before;
+    Period_Tables earlier{night.board, work.previous, config, console, false};
+    Rank_Period_Tables(earlier, before);
+    Mark_Movement(work.tops, &before);
+  }
+  // The next period's rankings need the room.
+  std::vector<User_Counts>().swap(work.activity);
+  std::vector<User_Counts>().swap(work.previous);
+}
