@@ -556,19 +556,32 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
   return Step_Done(h, count, error);
 }
 
+namespace {
+
+// The nights recorded on or after `day`, as their text: the earliest
+// first, or the latest.
+bool Nights_From(History& h, int64_t day, bool latest_first, std::vector<std::string>& nights,
+                 std::string& error) {
+  Statement st;
+  if (!Prepare(h,
+               std::string("SELECT night FROM nights WHERE night >= ?1 ORDER BY night") +
+                   (latest_first ? " DESC" : ""),
+               st, error))
+    return false;
+  std::string from = Iso_Text(day);
+  sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+    nights.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  return true;
+}
+
+}  // namespace
+
 bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, std::string& error) {
   std::vector<std::string> nights;
-  {
-    Statement st;
-    if (!Prepare(h, "SELECT night FROM nights WHERE night >= ?1 ORDER BY night DESC", st, error))
-      return false;
-    std::string first = Iso_Text(from);
-    sqlite3_bind_text(st.s, 1, first.c_str(), -1, SQLITE_STATIC);
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-      nights.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
-    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
-  }
+  if (!Nights_From(h, from, true, nights, error)) return false;
   // The latest first: each night's states before are the next one's after.
   Statement drop;
   if (!Prepare(h, "DELETE FROM nights WHERE night = ?1", drop, error)) return false;
@@ -605,17 +618,7 @@ bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
   // earliest night from the day on is its first change then, and holds its
   // state before.
   std::vector<std::string> nights;
-  {
-    Statement st;
-    if (!Prepare(h, "SELECT night FROM nights WHERE night >= ?1 ORDER BY night", st, error))
-      return false;
-    std::string from = Iso_Text(day);
-    sqlite3_bind_text(st.s, 1, from.c_str(), -1, SQLITE_STATIC);
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-      nights.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
-    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
-  }
+  if (!Nights_From(h, day, false, nights, error)) return false;
   std::vector<Statement> changes(nights.size());
   for (size_t n = 0; n < nights.size(); ++n) {
     if (!Prepare(
