@@ -8,7 +8,10 @@ const char Output_Usage_Text[] =
     "  --ansi     also write each bulletin's screen as NAME.ANS beside it, with\n"
     "             ANSI colour sequences in place of the @X codes\n"
     "  --json F   also write the tables as one JSON document, file F\n"
-    "  --html F   also write the tables as one web page, file F\n";
+    "  --html F   also write the tables as one web page, file F\n"
+    "  --templates D  draw each table from its template in directory D\n"
+    "             (CITIES.TPL, UPLOADS.TPL, DOWNLOAD.TPL, CALLERS.TPL; a\n"
+    "             table without one keeps its frame)\n";
 
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error) {
@@ -21,18 +24,20 @@ Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k,
     o.ansi = true;
     return Output_Argument::Taken;
   }
-  if (a != "--json" && a != "--html") return Output_Argument::Not_One;
-  std::string& file = a == "--json" ? o.json : o.html;
+  if (a != "--json" && a != "--html" && a != "--templates") return Output_Argument::Not_One;
+  bool directory = a == "--templates";
+  std::string& file = directory ? o.templates : a == "--json" ? o.json : o.html;
   if (!file.empty()) {
     error = std::string(a) + " given twice";
     return Output_Argument::Wrong;
   }
   if (k + 1 >= argc || argv[k + 1][0] == '\0' || argv[k + 1][0] == '-') {
-    error = std::string(a) + " needs the file to write";
+    error = std::string(a) +
+            (directory ? " needs the directory of the templates" : " needs the file to write");
     return Output_Argument::Wrong;
   }
   std::string_view name = argv[k + 1];
-  if (name.ends_with('/') || name.ends_with('\\')) {
+  if (!directory && (name.ends_with('/') || name.ends_with('\\'))) {
     error = std::string(a) + " needs a file, not a directory: " + std::string(name);
     return Output_Argument::Wrong;
   }

@@ -1,20 +1,22 @@
-// The formats besides the bulletins, as both programs take them on their
-// command lines: each names where it writes.
+// What both programs write as their command lines say: the formats besides
+// the bulletins, each naming where it writes, and the sysop's own drawings
+// of the tables.
 #pragma once
 
 #include <string>
 
 struct Output_Options {
-  bool ansi = false;  // NAMEn.ANS beside each bulletin NAMEn
-  std::string json;   // the JSON document's file, or none
-  std::string html;   // the web page's
+  bool ansi = false;      // NAMEn.ANS beside each bulletin NAMEn
+  std::string json;       // the JSON document's file, or none
+  std::string html;       // the web page's
+  std::string templates;  // the directory of the tables' templates, or none
 };
 
 enum class Output_Argument { Not_One, Taken, Wrong };
 
-// Takes argv[k] (and the file after it, moving k on) when it is --ansi,
-// --json FILE or --html FILE; Wrong, with `error` saying why, for one
-// given twice or without its file.
+// Takes argv[k] (and the name after it, moving k on) when it is --ansi,
+// --json FILE, --html FILE or --templates DIR; Wrong, with `error` saying
+// why, for one given twice or without its name.
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error);
 

@@ -11,6 +11,7 @@ const char Period_Usage_Text[] =
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
     "                       [--strict] [--no-movement] [--ansi] [--json FILE] [--html FILE]\n"
+    "                       [--templates DIR]\n"
     "       quintaro-period forget YYYY-MM-DD\n"
     "       quintaro-period --help | --version\n"
     "\n"

@@ -48,6 +48,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   if (!Read_Checked_Config(console, steps, config, defaults, warnings, stop))
     return Stop(console, files, stop, Period_Stopped);
   Color_Codes colors = Build_Color_Codes(config);
+  if (!Read_Checked_Templates(steps, options.outputs.templates, files.run.templates, warnings,
+                              stop))
+    return Stop(console, files, stop, Period_Stopped);
   // A backup's nights are recorded from the backup, never copied over the
   // board's own users file: neither is written.
   std::vector<std::string> users_files = {config.inputfilename};
@@ -126,7 +129,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     Rank_Period(night, config, console, work);
     sets.push_back(std::move(work.tops));
   }
-  Write_Run_Files(sets, colors, run);
+  if (!Write_Run_Files(sets, colors, run, error))
+    return Stop(console, files, error, Period_Stopped);
 
   // The bulletins in place first, the night committed after: a run that
   // fails at either leaves both as they were.

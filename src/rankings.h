@@ -38,9 +38,10 @@ struct Ranking_Def {
   // A row shows the count read again with the user's other fields, not the
   // ranked one (the file may have changed since).
   bool count_read_again;
-  bool last_on;            // a row shows the date of the user's last call
-  const char* count_name;  // the count's heading where a format names it
-  int bulletin;            // TOPn in SEPARATE mode
+  bool last_on;               // a row shows the date of the user's last call
+  const char* count_name;     // the count's heading where a format names it
+  int bulletin;               // TOPn in SEPARATE mode
+  const char* template_file;  // the sysop's own drawing of it, in --templates DIR
   Table_Templates frame;
   // A period table's frame with each row's movement since the previous
   // period in a column of its own, first: the same columns, narrower
@@ -62,7 +63,7 @@ inline constexpr Table_Templates Moved_Files_Frame = {
 
 inline constexpr Ranking_Def Rankings[] = {
   {Table_Kind::Cities, "cities", "Cities", "Calculating the Top %2d Cities............",
-   "No calls in this period", TimesOnOffset, "times_on", false, false, "Calls", 1, {
+   "No calls in this period", TimesOnOffset, "times_on", false, false, "Calls", 1, "CITIES.TPL", {
     // Callers and calls are printed in six columns or as wide as they need.
     "%s           %s╔═════════════════════════════════════════════════════╗%s             \n",
     "%s           %s║%s           Top %2d Cities - Sorted by Calls           %s║%s             \n",
@@ -79,7 +80,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s         %s║%s%4s%s│%s%-.25s %s│%s %6lld  %s│%s %6lld  %s│%s%6.2f %s║%s          \n",
     "%s         %s╚════╧═════════════════════════╧═════════╧═════════╧═══════╝%s          \n\n"}},
   {Table_Kind::Users, "uploaders", "Uploaders", "Calculating the Top %2d Uploaders.........",
-   "No uploads in this period", UploadsOffset, "uploads", false, false, "Files", 2, {
+   "No uploads in this period", UploadsOffset, "uploads", false, false, "Files", 2, "UPLOADS.TPL", {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
     "%s       %s║%s               Top %2d Uploaders - Sorted by Files               %s║%s      \n",
     "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
@@ -88,7 +89,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s║%s%-.25s%s│%s %3d  %s│%s%-.24s%s│%s%06d%s║%s      \n",
     "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, Moved_Files_Frame},
   {Table_Kind::Users, "downloaders", "Downloaders", "Calculating the Top %2d Downloaders.......",
-   "No downloads in this period", DownloadsOffset, "downloads", true, false, "Files", 3, {
+   "No downloads in this period", DownloadsOffset, "downloads", true, false, "Files", 3, "DOWNLOAD.TPL", {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
     "%s       %s║%s              Top %2d Downloaders - Sorted by Files              %s║%s      \n",
     "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",
@@ -98,7 +99,7 @@ inline constexpr Ranking_Def Rankings[] = {
     "%s       %s╚═════════════════════════╧══════╧════════════════════════╧══════╝%s      \n\n"}, Moved_Files_Frame},
   // The one table without an empty line after it.
   {Table_Kind::Users, "callers", "Callers", "Calculating Top %2d Callers...............",
-   "No calls in this period", TimesOnOffset, "times_on", false, true, "Calls", 4, {
+   "No calls in this period", TimesOnOffset, "times_on", false, true, "Calls", 4, "CALLERS.TPL", {
     "%s %s╔═══════════════════════════════════════════════════════════════════════════╗%s \n",
     "%s %s║%s                               Top %2d Callers                              %s║%s \n",
     "%s %s╟─────────────────────────┬──────┬────────────────────────┬──────┬──────────╢%s \n",

@@ -20,11 +20,14 @@ std::string Ansi_Sequence(int attribute) {
   return out + ";3" + std::to_string(Ansi_Color(fg)) + ";4" + std::to_string(Ansi_Color(bg)) + "m";
 }
 
-std::string Ansi_Screen(std::string_view in) {
+std::string Ansi_Screen(std::string_view in, const std::vector<Byte_Span>& drawn) {
   std::string out;
   out.reserve(in.size() * 2);
+  auto span = drawn.begin();
   for (size_t k = 0; k < in.size(); ++k) {
     char c = in[k];
+    while (span != drawn.end() && span->to <= k) ++span;
+    bool own = span != drawn.end() && span->from <= k;
     if (c == '@' && k + 3 < in.size() && in[k + 1] == 'X') {
       int bg = Color_Digit(in[k + 2]), fg = Color_Digit(in[k + 3]);
       if (bg >= 0 && fg >= 0) {
@@ -37,7 +40,7 @@ std::string Ansi_Screen(std::string_view in) {
     // them, as the board shows it); every other control byte comes from a
     // user's text.
     bool line_end = c == '\n' || (c == '\r' && k + 1 < in.size() && in[k + 1] == '\n');
-    out += static_cast<unsigned char>(c) < 0x20 && !line_end ? '?' : c;
+    out += static_cast<unsigned char>(c) < 0x20 && !line_end && !own ? '?' : c;
   }
   return out + "\x1b[0m";
 }

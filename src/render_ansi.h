@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Each valid "@X" code becomes ESC [ 0 ; ... m in the DOS form: the PC's
 // colour digits 0-7 as ANSI's, a bright foreground as bold (1), a bright
@@ -15,7 +16,12 @@
 // as a sequence, the file's end or a move of the cursor: each is written
 // as '?'.
 // The file ends with ESC [ 0 m.
-std::string Ansi_Screen(std::string_view at_x_bulletin);
+// The spans `drawn` (in order) are the sysop's own drawing, a template's:
+// their control bytes, ESC sequences among them, are kept as they stand.
+struct Byte_Span {
+  size_t from, to;
+};
+std::string Ansi_Screen(std::string_view at_x_bulletin, const std::vector<Byte_Span>& drawn = {});
 
 // The sequence for a PC text attribute (background << 4 | foreground).
 std::string Ansi_Sequence(int attribute);

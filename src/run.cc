@@ -64,6 +64,9 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
     return Stopped(console, report, stop);
   Color_Codes colors = Build_Color_Codes(config);
   report.colors = colors;
+  if (!Read_Checked_Templates(steps, options.outputs.templates, files.templates, report.warnings,
+                              stop))
+    return Stopped(console, report, stop);
 
   Users_File users;
   bool opened = Open_Checked_Users(console, steps, config, users, report.warnings, stop);
@@ -137,7 +140,8 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
     return Stop(console, report, "Cannot read " + config.inputfilename + "!\n", users, bulletins);
 
   Close_Users_File(users);
-  Write_Run_Files({tops}, colors, files);
+  if (!Write_Run_Files({tops}, colors, files, stop))
+    return Stop(console, report, stop, users, bulletins);
   std::vector<std::string> failed = Commit_Bulletins(bulletins);
   for (const std::string& line : failed) {
     report.stop_message += line;

@@ -5,6 +5,7 @@
 #include "render_ansi.h"
 #include "render_html.h"
 #include "render_json.h"
+#include "render_template.h"
 #include "tables.h"
 
 std::vector<std::string> Bulletin_Names(const std::string& base, bool separate) {
@@ -86,23 +87,36 @@ std::vector<std::string> File_Targets(const Run_Files& run, bool bulletins) {
   return out;
 }
 
-void Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, Run_Files& run) {
+bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, Run_Files& run,
+                     std::string& error) {
   int per_set = run.Bulletins_Per_Set();
   size_t bulletins = static_cast<size_t>(run.sets * per_set);
-  for (size_t s = 0; s < sets.size(); ++s) {
-    const Tops& tops = sets[s];
-    std::vector<std::string> bytes(static_cast<size_t>(per_set),
-                                   Bulletin_Header(colors, tops.date, tops.period));
-    for (const Table_Rows& t : tops.tables)
-      bytes[run.separate ? static_cast<size_t>(t.Def().bulletin - 1) : 0] +=
-          Bulletin_Table(colors, t);
-    for (size_t b = 0; b < bytes.size(); ++b) {
-      size_t k = s * static_cast<size_t>(per_set) + b;
-      Write_Bulletin(run.files[k], bytes[b]);
-      if (run.options.ansi) Write_Bulletin(run.files[bulletins + k], Ansi_Screen(bytes[b]));
+  // Every bulletin drawn before any is written.
+  std::vector<std::string> bytes;
+  std::vector<std::vector<Byte_Span>> drawn;
+  for (const Tops& tops : sets) {
+    size_t first = bytes.size();
+    bytes.resize(first + static_cast<size_t>(per_set),
+                 Bulletin_Header(colors, tops.date, tops.period));
+    drawn.resize(bytes.size());
+    for (const Table_Rows& t : tops.tables) {
+      size_t b = first + (run.separate ? static_cast<size_t>(t.Def().bulletin - 1) : 0);
+      const Sysop_Template* own =
+          run.templates.empty() || !run.templates[static_cast<size_t>(t.ranking)].found
+              ? nullptr
+              : &run.templates[static_cast<size_t>(t.ranking)];
+      if (!own)
+        bytes[b] += Bulletin_Table(colors, t);
+      else if (!Template_Table(*own, tops, t, bytes[b], drawn[b], error))
+        return false;
     }
+  }
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    Write_Bulletin(run.files[k], bytes[k]);
+    if (run.options.ansi) Write_Bulletin(run.files[bulletins + k], Ansi_Screen(bytes[k], drawn[k]));
   }
   size_t next = bulletins * (run.options.ansi ? 2 : 1);
   if (!run.options.json.empty()) Write_Bulletin(run.files[next++], Render_Json(sets));
   if (!run.options.html.empty()) Write_Bulletin(run.files[next], Render_Html(sets, colors));
+  return true;
 }

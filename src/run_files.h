@@ -11,11 +11,14 @@
 #include "colors.h"
 #include "output_options.h"
 #include "table_rows.h"
+#include "template_file.h"
 
 struct Run_Files {
   Output_Options options;
   bool separate = true;  // a bulletin per table, or all in the first
   int sets = 0;
+  // Each table's template (--templates), where it has one.
+  std::vector<Sysop_Template> templates;
   std::vector<Bulletin_File> files;  // bulletins, ANSI screens, JSON, page
   int Bulletins_Per_Set() const { return separate ? Ranking_Count : 1; }
 };
@@ -40,5 +43,7 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
 // The files the names lead to, for a check's summary.
 std::vector<std::string> File_Targets(const Run_Files& run, bool bulletins);
 
-// Renders each set's tables into its files.
-void Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, Run_Files& run);
+// Renders each set's tables into its files. False, with `error`, when a
+// table cannot be drawn from its template: then nothing is written.
+bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, Run_Files& run,
+                     std::string& error);

@@ -43,6 +43,17 @@ bool Read_Checked_Config(Console& console, const Step_Options& options, Config& 
   return Warn(options, Config_Warnings(config), warnings, stop);
 }
 
+bool Read_Checked_Templates(const Step_Options& options, const std::string& dir,
+                            std::vector<Sysop_Template>& templates,
+                            std::vector<std::string>& warnings, std::string& stop) {
+  if (dir.empty()) return true;
+  std::vector<std::string> found;
+  if (!Read_Templates(dir, templates, found, stop)) return false;
+  Step_Options warn_only = options;
+  warn_only.strict = false;
+  return Warn(warn_only, found, warnings, stop);
+}
+
 bool Open_Checked_Users(Console& console, const Step_Options& options, const Config& config,
                         Users_File& users, std::vector<std::string>& warnings, std::string& stop) {
   Console_Write(console, "Opening User file....\n");

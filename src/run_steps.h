@@ -8,6 +8,7 @@
 
 #include "config.h"
 #include "console.h"
+#include "template_file.h"
 #include "users_file.h"
 
 struct Step_Options {
@@ -25,6 +26,12 @@ std::string Cannot_Open(const std::string& name);
 // `defaults` says that there was none and its defaults were read.
 bool Read_Checked_Config(Console& console, const Step_Options& options, Config& config,
                          bool& defaults, std::vector<std::string>& warnings, std::string& stop);
+
+// The tables' templates from `dir` (none when it is empty); their
+// warnings never stop a run.
+bool Read_Checked_Templates(const Step_Options& options, const std::string& dir,
+                            std::vector<Sysop_Template>& templates,
+                            std::vector<std::string>& warnings, std::string& stop);
 
 bool Open_Checked_Users(Console& console, const Step_Options& options, const Config& config,
                         Users_File& users, std::vector<std::string>& warnings, std::string& stop);

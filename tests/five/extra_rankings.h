@@ -3,7 +3,7 @@
 // rankings where this directory is on the include path.
 // clang-format off
   {Table_Kind::Users, "posters", "Posters", "Calculating the Top %2d Posters...........",
-   "No posts in this period", 115, "posts", false, false, "Posts", 5, {
+   "No posts in this period", 115, "posts", false, false, "Posts", 5, "POSTS.TPL", {
     "%s       %s╔════════════════════════════════════════════════════════════════╗%s      \n",
     "%s       %s║%s                Top %2d Posters - Sorted by Posts                %s║%s      \n",
     "%s       %s╟─────────────────────────┬──────┬────────────────────────┬──────╢%s      \n",

@@ -1,0 +1,145 @@
+#include "render_template.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "cp437.h"
+#include "table_texts.h"
+
+namespace {
+
+// A text of the users file up to its NUL, without the blanks that fill
+// its field.
+std::string Field(const char* field, size_t size) {
+  std::string_view text(field, size);
+  text = text.substr(0, text.find('\0'));
+  size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+std::string Value(Placeholder p, const Tops& tops, const Table_Rows& table, size_t row) {
+  const City_Row* city = row < table.cities.size() ? &table.cities[row] : nullptr;
+  const SysRecord* user =
+      !city && row < table.Rows() ? &table.users[row - table.cities.size()] : nullptr;
+  char text[32];
+  switch (p) {
+    case Placeholder::Title:
+      return Table_Title(table);
+    case Placeholder::Date:
+      std::snprintf(text, sizeof text, "%02d/%02d/%04d", tops.date.da_mon, tops.date.da_day,
+                    tops.date.da_year);
+      return text;
+    case Placeholder::Size:
+      return std::to_string(table.size);
+    case Placeholder::Period:
+      return tops.period ? tops.facts.label : "";
+    case Placeholder::Pos:
+      return std::to_string(row + 1);
+    case Placeholder::Name:
+      return Field(user->UserName, sizeof user->UserName);
+    case Placeholder::City:
+      return city ? Field(city->city.CityState, sizeof city->city.CityState)
+                  : Field(user->CityState, sizeof user->CityState);
+    case Placeholder::Count:
+      return city ? std::to_string(city->city.Calls) : std::to_string(user->Count);
+    case Placeholder::Callers:
+      return std::to_string(city->city.Callers);
+    case Placeholder::Calls:
+      return std::to_string(city->city.Calls);
+    case Placeholder::Percent:
+      return Percent_Text(*city);
+    case Placeholder::Move:
+      return table.movement ? Movement_Text(table, row) : "";
+  }
+  return "";
+}
+
+// A value in its width: a text padded on the right or cut, a number padded
+// on the left (on the right with '-'), never cut.
+std::string Fitted(const Template_Piece& piece, std::string value) {
+  size_t width = static_cast<size_t>(piece.width);
+  if (piece.width == 0 || value.size() == width) return value;
+  bool number = Placeholders[piece.placeholder].number;
+  if (value.size() > width) return number ? value : value.substr(0, width);
+  std::string pad(width - value.size(), ' ');
+  return number && !piece.left ? pad + value : value + pad;
+}
+
+struct Drawing {
+  std::string& out;
+  std::vector<Byte_Span>& drawn;
+  int columns = 0;  // of the line being drawn
+  int widest_line = 0, widest = 0;
+};
+
+// Counts the columns a line's bytes take on screen: colour codes, ESC
+// sequences and line ends take none.
+void Count_Columns(Drawing& d, std::string_view bytes, bool own, int line) {
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    char c = bytes[k];
+    if (c == '\n') {
+      d.columns = 0;
+      line += own;
+    } else if (own && c == '@' && k + 3 < bytes.size() && bytes[k + 1] == 'X' &&
+               Color_Digit(bytes[k + 2]) >= 0 && Color_Digit(bytes[k + 3]) >= 0) {
+      k += 3;
+    } else if (own && c == '\x1b' && k + 1 < bytes.size() && bytes[k + 1] == '[') {
+      for (k += 2; k < bytes.size() && !(bytes[k] >= 0x40 && bytes[k] <= 0x7e); ++k) {
+      }
+    } else if (c != '\r' && ++d.columns > d.widest) {
+      d.widest = d.columns;
+      d.widest_line = line;
+    }
+  }
+}
+
+// A user's text's line feed ends its line as the bulletin's own do.
+void Put(Drawing& d, std::string_view bytes, bool own, int line) {
+  size_t from = d.out.size();
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    if (!own && bytes[k] == '\n' && (k == 0 || bytes[k - 1] != '\r')) d.out += '\r';
+    d.out += bytes[k];
+  }
+  if (own && d.out.size() > from) {
+    if (!d.drawn.empty() && d.drawn.back().to == from)
+      d.drawn.back().to = d.out.size();
+    else
+      d.drawn.push_back(Byte_Span{from, d.out.size()});
+  }
+  Count_Columns(d, std::string_view(d.out).substr(from), own, line);
+}
+
+void Put_Part(Drawing& d, const std::vector<Template_Piece>& part, const Tops& tops,
+              const Table_Rows& table, size_t row) {
+  for (const Template_Piece& piece : part) {
+    if (piece.placeholder < 0)
+      Put(d, piece.text, true, piece.line);
+    else
+      Put(d, Fitted(piece, Value(static_cast<Placeholder>(piece.placeholder), tops, table, row)),
+          false, piece.line);
+  }
+}
+
+}  // namespace
+
+bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
+                    std::string& out, std::vector<Byte_Span>& drawn, std::string& error) {
+  Drawing d{out, drawn};
+  Put_Part(d, t.head, tops, table, 0);
+  for (size_t row = 0; row < table.Rows(); ++row) {
+    d.columns = 0;
+    d.widest = 0;
+    Put_Part(d, t.row, tops, table, row);
+    if (d.widest > Row_Columns_Limit) {
+      error = t.file + ":" + std::to_string(d.widest_line) + ": row " + std::to_string(row + 1) +
+              " of the table would be " + std::to_string(d.widest) + " columns wide, over " +
+              std::to_string(Row_Columns_Limit) + ": nothing written.\n";
+      return false;
+    }
+  }
+  if (table.Rows() == 0 && !table.title.empty())
+    Put(d, std::string(table.Def().none) + "\r\n", false, 0);
+  d.columns = 0;
+  Put_Part(d, t.foot, tops, table, 0);
+  return true;
+}

@@ -1,0 +1,19 @@
+// A table drawn from the sysop's template (template_file.h): its head, its
+// row once for each of the table's rows, its foot, each placeholder
+// filled with the table's value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render_ansi.h"
+#include "table_rows.h"
+#include "template_file.h"
+
+// Appends the table to `out`, and to `drawn` the spans of `out` that are
+// the template's own bytes. A table without rows has, between head and
+// foot, the line its own frame shows for it. False, with `error` naming
+// the file and line, when a line of a row would be wider than
+// Row_Columns_Limit columns: then nothing is to be written.
+bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
+                    std::string& out, std::vector<Byte_Span>& drawn, std::string& error);

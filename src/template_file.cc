@@ -1,0 +1,235 @@
+#include "template_file.h"
+
+#include <algorithm>
+
+#include "ascii.h"
+#include "cp437.h"
+#include "platform.h"
+
+namespace {
+
+// An editor's end-of-file byte and the SAUCE record an ANSI editor appends
+// (title, author, sizes, and its comment block) are no part of the drawing.
+std::string_view Without_Trailer(std::string_view b) {
+  constexpr size_t Record = 128, Comment_Line = 64;
+  if (b.size() >= Record && b.substr(b.size() - Record, 7) == "SAUCE00") {
+    size_t end = b.size() - Record;
+    size_t block = 5 + Comment_Line * static_cast<unsigned char>(b[end + 104]);
+    if (block > 5 && end >= block && b.substr(end - block, 5) == "COMNT") end -= block;
+    b = b.substr(0, end);
+  }
+  if (!b.empty() && b.back() == '\x1a') b.remove_suffix(1);
+  return b;
+}
+
+// Every line feed with a CR before it; a part that ends inside a line is
+// ended.
+std::string Cr_Lf(std::string_view part, bool end) {
+  std::string out;
+  for (size_t k = 0; k < part.size(); ++k) {
+    if (part[k] == '\n' && (k == 0 || part[k - 1] != '\r')) out += '\r';
+    out += part[k];
+  }
+  if (end && !out.empty() && out.back() != '\n') out += "\r\n";
+  return out;
+}
+
+enum class Part { Head, Row, Foot };
+
+struct Parse_State {
+  const std::string& file;
+  const Ranking_Def& table;
+  std::vector<std::string>& warnings;
+};
+
+void Warn(Parse_State& s, int line, std::string_view token, const std::string& why) {
+  s.warnings.push_back(s.file + ":" + std::to_string(line) + ": " + std::string(token) + ": " +
+                       why + ": written as it stands\n");
+}
+
+void Add_Bytes(std::vector<Template_Piece>& out, std::string_view bytes, int line) {
+  if (out.empty() || out.back().placeholder >= 0)
+    out.push_back(Template_Piece{"", -1, 0, false, line});
+  out.back().text += bytes;
+}
+
+bool Color_Code_At(std::string_view s, size_t k) {
+  return k + 3 < s.size() && s[k + 1] == 'X' && Color_Digit(s[k + 2]) >= 0 &&
+         Color_Digit(s[k + 3]) >= 0;
+}
+
+// The placeholder at s[k] ("@NAME@", "@NAME:25@", "@COUNT:-6@"): its
+// length, 0 for none.
+size_t Token_At(std::string_view s, size_t k, std::string_view& name, int& width, bool& left,
+                bool& has_width) {
+  size_t j = k + 1;
+  while (j < s.size() && s[j] >= 'A' && s[j] <= 'Z') ++j;
+  if (j == k + 1 || j == s.size()) return 0;
+  name = s.substr(k + 1, j - k - 1);
+  width = 0;
+  left = has_width = false;
+  if (s[j] == ':') {
+    ++j;
+    if (j < s.size() && s[j] == '-') left = true, ++j;
+    size_t digits = j;
+    while (j < s.size() && j - digits < 4 && s[j] >= '0' && s[j] <= '9')
+      width = width * 10 + (s[j++] - '0');
+    if (j == digits || j - digits > 3) return 0;
+    has_width = true;
+  }
+  return j < s.size() && s[j] == '@' ? j - k + 1 : 0;
+}
+
+void Add_Part(Parse_State& s, std::string_view bytes, int line, Part part,
+              std::vector<Template_Piece>& out) {
+  for (size_t k = 0; k < bytes.size();) {
+    if (bytes[k] != '@') {
+      size_t next = std::min(bytes.find('@', k), bytes.size());
+      std::string_view run = bytes.substr(k, next - k);
+      Add_Bytes(out, run, line);
+      line += static_cast<int>(std::count(run.begin(), run.end(), '\n'));
+      k = next;
+      continue;
+    }
+    std::string_view name;
+    int width = 0;
+    bool left = false, has_width = false;
+    // A colour code ("@X1F") is no placeholder, whatever follows it.
+    bool code = Color_Code_At(bytes, k);
+    size_t length = code ? 0 : Token_At(bytes, k, name, width, left, has_width);
+    if (length == 0) {
+      size_t n = code ? 4 : 1;
+      Add_Bytes(out, bytes.substr(k, n), line);
+      k += n;
+      continue;
+    }
+    std::string_view token = bytes.substr(k, length);
+    k += length;
+    const auto* def = std::find_if(std::begin(Placeholders), std::end(Placeholders),
+                                   [&](const Placeholder_Def& p) { return name == p.name; });
+    bool cities = s.table.kind == Table_Kind::Cities;
+    if (def == std::end(Placeholders)) {
+      Warn(s, line, token, "no such placeholder");
+    } else if (def->row && part != Part::Row) {
+      Warn(s, line, token, "a value of the row alone, between @ROWS@ and @END@");
+    } else if (!(cities ? def->cities : def->users)) {
+      Warn(s, line, token, std::string("the ") + s.table.key + " table has no such value");
+    } else if (has_width && (width < 1 || width > Row_Columns_Limit)) {
+      Warn(s, line, token, "a width is 1 to " + std::to_string(Row_Columns_Limit));
+    } else {
+      out.push_back(
+          Template_Piece{"", static_cast<int>(def - std::begin(Placeholders)), width, left, line});
+      continue;
+    }
+    Add_Bytes(out, token, line);
+  }
+}
+
+}  // namespace
+
+bool Parse_Template(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
+                    std::vector<std::string>& warnings, std::string& error) {
+  bytes = Without_Trailer(bytes);
+  // Where the marker lines are: the byte each starts at and ends after.
+  size_t rows_at = 0, rows_end = 0, end_at = 0, end_end = 0;
+  int rows_line = 0, end_line = 0;
+  int line = 1;
+  for (size_t k = 0; k < bytes.size(); ++line) {
+    size_t next = bytes.find('\n', k);
+    size_t after = next == std::string_view::npos ? bytes.size() : next + 1;
+    std::string_view text = bytes.substr(k, after - k);
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    auto say = [&](const std::string& what) {
+      error = file + ":" + std::to_string(line) + ": " + what + ": nothing written.\n";
+      return false;
+    };
+    if (text == "@ROWS@") {
+      if (rows_line) return say("a second @ROWS@");
+      rows_at = k, rows_end = after, rows_line = line;
+    } else if (text == "@END@") {
+      if (!rows_line) return say("@END@ without @ROWS@ before it");
+      if (end_line) return say("a second @END@");
+      end_at = k, end_end = after, end_line = line;
+    }
+    k = after;
+  }
+  if (rows_line && !end_line) {
+    error = file + ":" + std::to_string(rows_line) +
+            ": @ROWS@ without @END@ after it: nothing written.\n";
+    return false;
+  }
+  t = Sysop_Template{};
+  t.file = file;
+  Parse_State s{file, Rankings[ranking], warnings};
+  if (!rows_line) {
+    Add_Part(s, Cr_Lf(bytes, true), 1, Part::Row, t.row);
+    return true;
+  }
+  Add_Part(s, Cr_Lf(bytes.substr(0, rows_at), false), 1, Part::Head, t.head);
+  Add_Part(s, Cr_Lf(bytes.substr(rows_end, end_at - rows_end), true), rows_line + 1, Part::Row,
+           t.row);
+  Add_Part(s, Cr_Lf(bytes.substr(end_end), true), end_line + 1, Part::Foot, t.foot);
+  return true;
+}
+
+namespace {
+
+// The template's bytes, read where no link of another account leads.
+bool Read_Template_File(const std::string& file, std::string& bytes) {
+  Resolved_Name r;
+  bool read = false;
+  File_Handle f;
+  if (Resolve_Name(file, r) && r.target.exists && Open_Entry_For_Reading(r.directory, r.entry, f)) {
+    bytes.assign(Template_Limit + 1, '\0');
+    int64_t n = Read_File_At(f, 0, bytes.data(), bytes.size());
+    read = n >= 0;
+    bytes.resize(read ? static_cast<size_t>(n) : 0);
+    Close_File(f);
+  }
+  Close_Directory(r.directory);
+  return read;
+}
+
+}  // namespace
+
+bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
+                    std::vector<std::string>& warnings, std::string& error) {
+  Path_Target there;
+  Directory_Handle d;
+  if (!Resolve_Path(dir, there) || !there.exists || !there.directory || !Open_Directory(dir, d)) {
+    error = "Cannot open the templates directory " + dir + "!\n";
+    return false;
+  }
+  std::vector<std::string> entries = Entry_Names(d);
+  Close_Directory(d);
+  std::string base = dir.ends_with('/') || dir.ends_with('\\') ? dir : dir + "/";
+  templates.assign(Ranking_Count, Sysop_Template{});
+  bool any = false;
+  std::string names;
+  for (int k = 0; k < Ranking_Count; ++k) {
+    std::string_view wanted = Rankings[k].template_file;
+    names += std::string(names.empty() ? "" : ", ") + Rankings[k].template_file;
+    // The name as given first, then as a DOS disk would match it.
+    auto entry = std::find(entries.begin(), entries.end(), wanted);
+    if (entry == entries.end())
+      entry = std::find_if(entries.begin(), entries.end(),
+                           [&](const std::string& e) { return Same_Ascii_Blind(e, wanted); });
+    if (entry == entries.end()) continue;
+    std::string file = base + *entry, bytes;
+    if (!Read_Template_File(file, bytes)) {
+      error = "Cannot read the template " + file + "!\n";
+      return false;
+    }
+    if (bytes.size() > Template_Limit) {
+      error = "The template " + file + " is over 64 KiB: nothing written.\n";
+      return false;
+    }
+    if (!Parse_Template(bytes, file, k, templates[static_cast<size_t>(k)], warnings, error))
+      return false;
+    templates[static_cast<size_t>(k)].found = any = true;
+  }
+  if (!any)
+    warnings.push_back(dir + ": none of " + names + " is there: every table keeps its own frame\n");
+  return true;
+}

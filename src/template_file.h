@@ -1,0 +1,89 @@
+// A table drawn the sysop's own way: a template file as an ANSI or "@X"
+// editor saves it, in three parts. The head is everything before a line
+// that is exactly @ROWS@, the row the lines from there to a line that is
+// exactly @END@ (written once per row), the foot everything after it; a
+// file without either line is a row alone. Bytes pass as they stand, but
+// every line ends CR LF, as the bulletins' lines do.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rankings.h"
+
+// What a placeholder shows. The row's apply only between @ROWS@ and @END@;
+// some only to the cities table or only to the users tables.
+enum class Placeholder {
+  Title,
+  Date,
+  Size,
+  Period,
+  Pos,
+  Name,
+  City,
+  Count,
+  Callers,
+  Calls,
+  Percent,
+  Move
+};
+
+struct Placeholder_Def {
+  const char* name;  // between the @s
+  bool row;          // a row's value
+  bool number;       // padded on the left; a text is padded on the right or cut
+  bool cities, users;
+};
+
+// clang-format off
+inline constexpr Placeholder_Def Placeholders[] = {
+    {"TITLE",   false, false, true,  true},
+    {"DATE",    false, false, true,  true},
+    {"SIZE",    false, true,  true,  true},
+    {"PERIOD",  false, false, true,  true},
+    {"POS",     true,  true,  true,  true},
+    {"NAME",    true,  false, false, true},
+    {"CITY",    true,  false, true,  true},
+    {"COUNT",   true,  true,  true,  true},
+    {"CALLERS", true,  true,  true,  false},
+    {"CALLS",   true,  true,  true,  false},
+    {"PERCENT", true,  true,  true,  false},
+    {"MOVE",    true,  true,  true,  true},
+};
+// clang-format on
+
+// Bytes as they stand, or a placeholder with its width (0: as long as its
+// value), from line `line` of the file.
+struct Template_Piece {
+  std::string text;
+  int placeholder = -1;  // into Placeholders
+  int width = 0;
+  bool left = false;  // "@COUNT:-6@": a number padded on the right
+  int line = 0;
+};
+
+struct Sysop_Template {
+  bool found = false;
+  std::string file;  // as messages name it
+  std::vector<Template_Piece> head, row, foot;
+};
+
+constexpr size_t Template_Limit = 64 * 1024;
+// The widest a row's line may be drawn, in shown columns.
+constexpr int Row_Columns_Limit = 255;
+
+// Splits a template of the table `ranking` into its parts. A placeholder
+// the table has no value for, or an unknown one, is kept as bytes and
+// named in `warnings` ("T/CITIES.TPL:3: ..."). False, with `error`, for a
+// file whose parts cannot be told (@END@ without @ROWS@, either twice).
+bool Parse_Template(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
+                    std::vector<std::string>& warnings, std::string& error);
+
+// Reads each table's template from `dir` (Ranking_Def::template_file, or
+// the same name in other letter case); a missing one leaves that table's
+// `found` false. False, with `error`, for a directory that is not there,
+// a template that cannot be read, is over Template_Limit or cannot be
+// parsed: then nothing is to be written.
+bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
+                    std::vector<std::string>& warnings, std::string& error);

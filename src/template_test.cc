@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render_ansi.h"
+#include "render_template.h"
+#include "template_file.h"
+
+namespace {
+
+constexpr int Cities = 0, Uploaders = 1, Callers = 3;
+
+SysRecord User(const char* name, const char* city, int16_t count) {
+  SysRecord u{};
+  std::snprintf(u.UserName, sizeof u.UserName, "%-25s", name);
+  std::snprintf(u.CityState, sizeof u.CityState, "%-24s", city);
+  std::strcpy(u.LastOnDate, "122326");
+  u.SecLevel = 20;
+  u.Count = count;
+  return u;
+}
+
+City_Row City(const char* name, int32_t callers, int64_t calls, float percent) {
+  City_Row c{};
+  std::snprintf(c.city.CityState, sizeof c.city.CityState, "%-24s", name);
+  c.city.Callers = callers;
+  c.city.Calls = calls;
+  c.percent = percent;
+  return c;
+}
+
+Tops Lifetime() {
+  Tops tops{Bulletin_Date{3, 7, 2026}, 4};
+  Table_Rows cities{Cities, 20};
+  cities.cities = {City("Dunmore, PA", 3, 120, 63.16f), City("Ashby Flats, OK", 1, 70, 36.84f)};
+  Table_Rows uploaders{Uploaders, 10};
+  uploaders.users = {User("WANDA QUILLFEATHER", "Dunmore, PA", 812),
+                     User("BO", "Ashby Flats, OK", -3)};
+  tops.tables = {cities, uploaders};
+  return tops;
+}
+
+// This week's callers, two rows with their movement, and one table without.
+Tops Period() {
+  Tops tops{Bulletin_Date{12, 23, 2026}, 4, true};
+  tops.facts.label = "This Week";
+  Table_Rows callers{Callers, 10, "Top 10 Callers - This Week"};
+  callers.users = {User("BO", "Ashby Flats, OK", 9), User("AL", "Dunmore, PA", 4)};
+  callers.movement = callers.compared = true;
+  callers.previous = {3, 0};
+  Table_Rows empty{Cities, 20, "Top 20 Cities - This Week"};
+  tops.tables = {callers, empty};
+  return tops;
+}
+
+std::string Drawn(const std::string& bytes, const Tops& tops, size_t table,
+                  std::vector<std::string>* warnings = nullptr) {
+  Sysop_Template t;
+  std::vector<std::string> found;
+  std::string error, out;
+  std::vector<Byte_Span> drawn;
+  const Table_Rows& rows = tops.tables[table];
+  EXPECT_TRUE(Parse_Template(bytes, "T/X.TPL", rows.ranking, t, found, error)) << error;
+  EXPECT_TRUE(Template_Table(t, tops, rows, out, drawn, error)) << error;
+  if (warnings)
+    *warnings = found;
+  else
+    EXPECT_TRUE(found.empty()) << found[0];
+  return out;
+}
+
+TEST(Template, PartsAndPlaceholdersGiveTheseBytes) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    bool period;
+    size_t table;
+    const char* drawn;
+  } cases[] = {
+      {"head, row per row, foot", "H @TITLE@\n@ROWS@\n@POS@ @NAME@!\n@END@\nF @SIZE@\n", false, 1,
+       "H Top 10 Uploaders - Sorted by Files\r\n1 WANDA QUILLFEATHER!\r\n2 BO!\r\nF 10\r\n"},
+      {"CR LF is kept, LF becomes CR LF, the last line is ended",
+       "H\r\n@ROWS@\r\n@POS@\r\n@END@\r\nF", false, 1, "H\r\n1\r\n2\r\nF\r\n"},
+      {"texts padded and cut", "@ROWS@\n[@NAME:4@][@NAME:20@][@CITY:3@]\n@END@\n", false, 1,
+       "[WAND][WANDA QUILLFEATHER  ][Dun]\r\n[BO  ][BO                  ][Ash]\r\n"},
+      {"numbers on the left, with - on the right, never cut",
+       "@ROWS@\n[@COUNT:5@][@COUNT:-5@][@COUNT:2@]\n@END@\n", false, 1,
+       "[  812][812  ][812]\r\n[   -3][-3   ][-3]\r\n"},
+      {"every placeholder of the cities table",
+       "@TITLE@|@DATE@|@SIZE@|@PERIOD@|\n@ROWS@\n"
+       "@POS@|@CITY@|@COUNT@|@CALLERS@|@CALLS@|@PERCENT:6@|@MOVE:4@|\n@END@\n",
+       false, 0,
+       "Top 20 Cities - Sorted by Calls|03/07/2026|20||\r\n"
+       "1|Dunmore, PA|120|3|120| 63.16|    |\r\n"
+       "2|Ashby Flats, OK|70|1|70| 36.84|    |\r\n"},
+      {"a period's title, period and movement",
+       "@TITLE@ (@PERIOD@)\n@ROWS@\n@MOVE:4@ @NAME@\n@END@\n", true, 0,
+       "Top 10 Callers - This Week (This Week)\r\n  +2 BO\r\n NEW AL\r\n"},
+      {"a table without rows: its own frame's line between head and foot",
+       "H\n@ROWS@\n@POS@\n@END@\nF\n", true, 1, "H\r\nNo calls in this period\r\nF\r\n"},
+      {"a lifetime table without rows has none", "H\n@ROWS@\n@POS@\n@END@\nF\n", false, 2,
+       "H\r\nF\r\n"},
+      {"a template that is only a row", "@POS@. @NAME@", false, 1,
+       "1. WANDA QUILLFEATHER\r\n2. BO\r\n"},
+      {"colour codes and ESC sequences pass; a code is no placeholder",
+       "@X1F@NAME:2@\x1b[1;33m@X0E\n", false, 1,
+       "@X1FWA\x1b[1;33m@X0E\r\n@X1FBO\x1b[1;33m@X0E\r\n"},
+      {"an editor's end-of-file byte is dropped", "@POS@\n\x1a", false, 1, "1\r\n2\r\n"},
+      {"a lone @ and lower case are bytes", "a @ b @name@ @:3@\n", false, 1,
+       "a @ b @name@ @:3@\r\na @ b @name@ @:3@\r\n"},
+  };
+  for (const Case& c : cases) {
+    Tops tops = c.period ? Period() : Lifetime();
+    if (c.table == 2) tops.tables.push_back(Table_Rows{Uploaders, 10});
+    EXPECT_EQ(Drawn(c.bytes, tops, c.table), c.drawn) << c.what;
+  }
+}
+
+TEST(Template, SauceRecordIsNoPartOfTheDrawing) {
+  std::string sauce = "SAUCE00" + std::string(121, ' ');
+  sauce[104] = 1;  // one comment line
+  std::string comment = "COMNT" + std::string(64, 'c');
+  EXPECT_EQ(Drawn("@POS@\n\x1a" + comment + sauce, Lifetime(), 1), "1\r\n2\r\n");
+  sauce[104] = 0;
+  EXPECT_EQ(Drawn("@POS@\n\x1a" + sauce, Lifetime(), 1), "1\r\n2\r\n");
+}
+
+TEST(Template, PlaceholdersWithoutAValueAreWarnedAndKept) {
+  struct Case {
+    const char* bytes;
+    size_t table;
+    const char* drawn;
+    const char* warning;
+  } cases[] = {
+      {"@ROWS@\n@CALLS@\n@END@\n", 1, "@CALLS@\r\n@CALLS@\r\n",
+       "T/X.TPL:2: @CALLS@: the uploaders table has no such value: written as it stands\n"},
+      {"@ROWS@\n@NAME@\n@END@\n", 0, "@NAME@\r\n@NAME@\r\n",
+       "T/X.TPL:2: @NAME@: the cities table has no such value: written as it stands\n"},
+      {"\n\n@FOO@@NAME@\n@ROWS@\n@END@\n", 1, "\r\n\r\n@FOO@@NAME@\r\n",
+       "T/X.TPL:3: @FOO@: no such placeholder: written as it stands\n"},
+      {"@ROWS@\n@END@\n@POS@\n", 1, "@POS@\r\n",
+       "T/X.TPL:3: @POS@: a value of the row alone, between @ROWS@ and @END@: written as it "
+       "stands\n"},
+      {"@ROWS@\n@NAME:0@\n@END@\n", 1, "@NAME:0@\r\n@NAME:0@\r\n",
+       "T/X.TPL:2: @NAME:0@: a width is 1 to 255: written as it stands\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(Drawn(c.bytes, Lifetime(), c.table, &warnings), c.drawn) << c.bytes;
+    ASSERT_FALSE(warnings.empty()) << c.bytes;
+    EXPECT_EQ(warnings[0], c.warning);
+  }
+}
+
+TEST(Template, PartsThatCannotBeToldApartAreRefused) {
+  struct Case {
+    const char* bytes;
+    const char* error;
+  } cases[] = {
+      {"a\n@END@\n", "T/X.TPL:2: @END@ without @ROWS@ before it: nothing written.\n"},
+      {"@ROWS@\nr\n", "T/X.TPL:1: @ROWS@ without @END@ after it: nothing written.\n"},
+      {"@ROWS@\n@ROWS@\n@END@\n", "T/X.TPL:2: a second @ROWS@: nothing written.\n"},
+      {"@ROWS@\n@END@\n@END@\n", "T/X.TPL:3: a second @END@: nothing written.\n"},
+  };
+  for (const Case& c : cases) {
+    Sysop_Template t;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_FALSE(Parse_Template(c.bytes, "T/X.TPL", Uploaders, t, warnings, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(Template, RowWiderThanTheLimitIsRefused) {
+  Tops tops = Lifetime();
+  // Codes and sequences take no column: 230 of the template's own and a
+  // name of 25 fill 255; one more is refused.
+  for (int own : {230, 231}) {
+    std::string row = "\n@X1F\x1b[0m" + std::string(static_cast<size_t>(own), '-') + "@NAME:25@\n";
+    Sysop_Template t;
+    std::vector<std::string> warnings;
+    std::string error, out;
+    std::vector<Byte_Span> drawn;
+    ASSERT_TRUE(
+        Parse_Template("@ROWS@" + row + "@END@\n", "T/X.TPL", Uploaders, t, warnings, error));
+    EXPECT_EQ(Template_Table(t, tops, tops.tables[1], out, drawn, error), own == 230) << own;
+    if (own == 231) {
+      EXPECT_EQ(error,
+                "T/X.TPL:2: row 1 of the table would be 256 columns wide, over 255: nothing "
+                "written.\n");
+    }
+  }
+}
+
+// The ANSI screen keeps the template's own control bytes and turns a
+// user's into '?', as for the built-in tables.
+TEST(Template, AnsiScreenKeepsTheTemplatesEscapesOnly) {
+  Tops tops = Lifetime();
+  std::strcpy(tops.tables[1].users[1].UserName, "B\x1b[2J");
+  Sysop_Template t;
+  std::vector<std::string> warnings;
+  std::string error, out = "H\x1b";
+  std::vector<Byte_Span> drawn;
+  ASSERT_TRUE(Parse_Template("\x1b[1m@X1F@NAME@\n", "T/X.TPL", Uploaders, t, warnings, error));
+  ASSERT_TRUE(Template_Table(t, tops, tops.tables[1], out, drawn, error));
+  EXPECT_EQ(Ansi_Screen(out, drawn),
+            "H?\x1b[1m\x1b[0;1;37;44mWANDA QUILLFEATHER\r\n"
+            "\x1b[1m\x1b[0;1;37;44mB?[2J\r\n\x1b[0m");
+}
+
+}  // namespace
