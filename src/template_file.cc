@@ -110,10 +110,10 @@ void Add_Part(Parse_State& s, std::string_view bytes, int line, Part part,
     bool cities = s.table.kind == Table_Kind::Cities;
     if (def == std::end(Placeholders)) {
       Warn(s, line, token, "no such placeholder");
-    } else if (def->row && part != Part::Row) {
-      Warn(s, line, token, "a value of the row alone, between @ROWS@ and @END@");
     } else if (!(cities ? def->cities : def->users)) {
       Warn(s, line, token, std::string("the ") + s.table.key + " table has no such value");
+    } else if (def->row && part != Part::Row) {
+      Warn(s, line, token, "a value of the row alone, between @ROWS@ and @END@");
     } else if (has_width && (width < 1 || width > Row_Columns_Limit)) {
       Warn(s, line, token, "a width is 1 to " + std::to_string(Row_Columns_Limit));
     } else {
