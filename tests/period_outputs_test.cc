@@ -7,6 +7,7 @@
 
 #include "period_helpers.h"
 #include "test_dir.h"
+#include "test_text.h"
 
 namespace {
 
@@ -138,6 +139,64 @@ TEST(PeriodOutputs, TheMovementInEveryFormat) {
   EXPECT_EQ(files["p.html"].find("move"), std::string::npos);
   EXPECT_EQ(files["WEEK4"].find("Move"), std::string::npos);
   Remove_Test_Dir(dir);
+}
+
+// The period tables drawn from templates: each row's movement and name as
+// the frame shows them, the period's text; a refused template records no
+// night and replaces no bulletin.
+TEST(PeriodOutputs, TemplatesDrawThePeriodTables) {
+  Test_Dir drawn = Make_Test_Dir(), framed = Make_Test_Dir();
+  for (const Test_Dir* d : {&drawn, &framed}) {
+    Write_Period_Config(*d, 5, 5);
+    for (int n = 0; n < 9; ++n) {
+      Write_Board(*d, Small_Board(n));
+      std::string date = "2026-12-" + std::to_string(14 + n);
+      if (n < 8) {
+        ASSERT_EQ(Run_Period(*d, {"week", "month", "--date", date}).status, 0) << date;
+      }
+    }
+  }
+  std::filesystem::create_directory(drawn.path + "/t");
+  Write_File(drawn.path + "/t/CALLERS.TPL",
+             "@ROWS@\n" + std::string(250, '-') + "@MOVE:6@\n@END@\n");
+  std::map<std::string, std::string> before = Files(drawn);
+  Program_Result r =
+      Run_Period(drawn, {"week", "month", "--date", "2026-12-22", "--templates", "t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(
+      r.output.ends_with("t/CALLERS.TPL:2: row 1 of the table would be 256 columns wide, "
+                         "over 255: nothing written.\n"))
+      << r.output;
+  EXPECT_TRUE(Files(drawn) == before);
+
+  Write_File(drawn.path + "/t/CALLERS.TPL", "@TITLE@|@PERIOD@\n@ROWS@\n@MOVE@|@NAME@\n@END@\n");
+  r = Run_Period(drawn, {"week", "month", "--date", "2026-12-22", "--templates", "t"});
+  ASSERT_EQ(r.status, 0) << r.output << r.errors;
+  ASSERT_EQ(Run_Period(framed, {"week", "month", "--date", "2026-12-22"}).status, 0);
+  std::map<std::string, std::string> a = Files(drawn), b = Files(framed);
+  EXPECT_EQ(a["WEEK1"], b["WEEK1"]);
+  int moved = 0;
+  for (const char* name : {"WEEK4", "MONTH4"}) {
+    std::vector<std::string> lines = Crlf_Lines(a[name]), rows = Table_Rows(b[name]);
+    ASSERT_EQ(lines.size(), 4 + rows.size()) << name;
+    EXPECT_EQ(lines[3], name[0] == 'W' ? "Top  5 Callers - This Week|This Week"
+                                       : "Top  5 Callers - This Month, since 12/14/2026|This "
+                                         "Month, since 12/14/2026");
+    for (size_t j = 0; j < rows.size(); ++j) {
+      std::string movement = Movement_Cell(rows[j]);
+      moved += !movement.empty();
+      // The name: after the movement's cell and a colour code, its blanks
+      // gone.
+      const std::string& row = rows[j];
+      size_t from = row.find('\xB3') + 5;
+      std::string user = row.substr(from, row.find("@X", from) - from);
+      while (user.ends_with(' ')) user.pop_back();
+      EXPECT_EQ(lines[4 + j], movement + "|" + user) << name << " " << j;
+    }
+  }
+  EXPECT_GT(moved, 0);
+  Remove_Test_Dir(drawn);
+  Remove_Test_Dir(framed);
 }
 
 // With a backup read (--users), the board's own users file is as safe as
