@@ -26,6 +26,7 @@ for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period \
     usr/share/man/man1/quintaro.1.gz usr/share/man/man1/quintaro-view.1.gz \
     usr/share/man/man1/quintaro-period.1.gz usr/share/doc/quintaro/QUINTARO.CFG \
     usr/share/doc/quintaro/copyright usr/share/doc/quintaro/changelog.gz \
+    usr/share/doc/quintaro/templates/CITIES.TPL usr/share/doc/quintaro/templates/CALLERS.TPL \
     usr/share/quintaro/quintaro-nightly usr/lib/systemd/system/quintaro-nightly@.service \
     usr/lib/systemd/system/quintaro-nightly@.timer; do
   [ -f "$dir/root/$f" ] || fail "$f is not in the package"
@@ -45,6 +46,12 @@ cp "$dir/root/usr/share/doc/quintaro/QUINTARO.CFG" "$dir/board/"
 (cd "$dir/board" && "$dir/root/usr/bin/quintaro" >"$dir/out.txt") || fail "installed quintaro failed"
 grep -q 'Writing Reports to disk' "$dir/out.txt" || fail "no closing message"
 [ -s "$dir/board/TOP1" ] || fail "no TOP1"
+cp "$dir/board/TOP1" "$dir/framed"
+(cd "$dir/board" &&
+  "$dir/root/usr/bin/quintaro" --templates "$dir/root/usr/share/doc/quintaro/templates" \
+    >>"$dir/out.txt" 2>"$dir/errors.txt") || fail "installed quintaro failed with the templates"
+[ ! -s "$dir/errors.txt" ] || fail "the templates gave warnings: $(cat "$dir/errors.txt")"
+! cmp -s "$dir/board/TOP1" "$dir/framed" || fail "the templates drew nothing"
 (cd "$dir/board" && "$dir/root/usr/bin/quintaro-period" week >>"$dir/out.txt") ||
   fail "installed quintaro-period failed"
 [ -s "$dir/board/WEEK1" ] && [ -s "$dir/board/QUINTARO.DB" ] || fail "no WEEK1 or no history"
