@@ -32,16 +32,15 @@ std::string Check_Summary(const Run_Report& r, int status) {
       out += "\n";
     }
   }
-  if (!r.bulletins.empty()) {
-    out += "Bulletins:  ";
-    for (const std::string& b : r.bulletins) out += " " + b;
+  auto list = [&](const char* what, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    out += what;
+    for (const std::string& b : names) out += " " + b;
     out += "\n";
-  }
-  if (!r.outputs.empty()) {
-    out += "And:        ";
-    for (const std::string& b : r.outputs) out += " " + b;
-    out += "\n";
-  }
+  };
+  list("Bulletins:  ", r.bulletins);
+  list("And:        ", r.outputs);
+  list("Drawn from: ", r.templates);
   if (status == Run_Complete)
     out += "A run would complete.\n";
   else

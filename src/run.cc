@@ -67,6 +67,8 @@ int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& o
   if (!Read_Checked_Templates(steps, options.outputs.templates, files.templates, report.warnings,
                               stop))
     return Stopped(console, report, stop);
+  for (const Sysop_Template& t : files.templates)
+    if (t.found) report.templates.push_back(t.file);
 
   Users_File users;
   bool opened = Open_Checked_Users(console, steps, config, users, report.warnings, stop);

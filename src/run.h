@@ -35,6 +35,7 @@ struct Run_Report {
   int32_t records = -1;                // -1 before the users file is open
   std::vector<std::string> bulletins;  // the files the bulletins' names lead to
   std::vector<std::string> outputs;    // and those of the other formats
+  std::vector<std::string> templates;  // the templates the tables are drawn from
   std::vector<std::string> warnings;
   // The records each excluded name matches; -1 before they are counted.
   int64_t excluded_matches[5] = {-1, -1, -1, -1, -1};

@@ -196,6 +196,7 @@ TEST_F(Templates, WarningsNameTheFileAndLineAndTheRunGoesOn) {
   r = Run_With(dir, {"--check", "--templates", "t"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.output.find("t/uploads.tpl:3: @CLS@"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\nDrawn from:  t/uploads.tpl\n"), std::string::npos) << r.output;
 
   std::filesystem::remove_all(In(dir, "t"));
   std::filesystem::create_directories(In(dir, "t"));
