@@ -84,6 +84,11 @@ const char* const Pc_Palette[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
+bool Color_Code_At(std::string_view text, size_t k) {
+  return k + 3 < text.size() && text[k] == '@' && text[k + 1] == 'X' &&
+         Color_Digit(text[k + 2]) >= 0 && Color_Digit(text[k + 3]) >= 0;
+}
+
 int Color_Digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -17,6 +17,8 @@ extern const char* const Pc_Palette[16];
 // A colour digit of an "@X" code (0-9, A-F, a-f) as its number; -1 for
 // any other byte.
 int Color_Digit(char c);
+// Whether an "@X" code with its two digits starts at text[k].
+bool Color_Code_At(std::string_view text, size_t k);
 
 // The program's own texts are written in UTF-8 for the reader of the source;
 // bulletins get each character as its one code page 437 byte. A character

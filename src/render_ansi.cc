@@ -28,13 +28,10 @@ std::string Ansi_Screen(std::string_view in, const std::vector<Byte_Span>& drawn
     char c = in[k];
     while (span != drawn.end() && span->to <= k) ++span;
     bool own = span != drawn.end() && span->from <= k;
-    if (c == '@' && k + 3 < in.size() && in[k + 1] == 'X') {
-      int bg = Color_Digit(in[k + 2]), fg = Color_Digit(in[k + 3]);
-      if (bg >= 0 && fg >= 0) {
-        out += Ansi_Sequence(bg << 4 | fg);
-        k += 3;
-        continue;
-      }
+    if (Color_Code_At(in, k)) {
+      out += Ansi_Sequence(Color_Digit(in[k + 2]) << 4 | Color_Digit(in[k + 3]));
+      k += 3;
+      continue;
     }
     // The line ends are the bulletin's own CR LF (a user's line feed among
     // them, as the board shows it); every other control byte comes from a

@@ -8,13 +8,8 @@
 
 namespace {
 
-// A text of the users file up to its NUL, without the blanks that fill
-// its field.
 std::string Field(const char* field, size_t size) {
-  std::string_view text(field, size);
-  text = text.substr(0, text.find('\0'));
-  size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  return std::string(Field_Text(std::string_view(field, size)));
 }
 
 std::string Value(Placeholder p, const Tops& tops, const Table_Rows& table, size_t row) {
@@ -80,8 +75,7 @@ void Count_Columns(Drawing& d, std::string_view bytes, bool own, int line) {
     if (c == '\n') {
       d.columns = 0;
       line += own;
-    } else if (own && c == '@' && k + 3 < bytes.size() && bytes[k + 1] == 'X' &&
-               Color_Digit(bytes[k + 2]) >= 0 && Color_Digit(bytes[k + 3]) >= 0) {
+    } else if (own && Color_Code_At(bytes, k)) {
       k += 3;
     } else if (own && c == '\x1b' && k + 1 < bytes.size() && bytes[k + 1] == '[') {
       for (k += 2; k < bytes.size() && !(bytes[k] >= 0x40 && bytes[k] <= 0x7e); ++k) {

@@ -4,11 +4,15 @@
 
 #include "cp437.h"
 
+std::string_view Field_Text(std::string_view field) {
+  field = field.substr(0, field.find('\0'));
+  size_t end = field.find_last_not_of(' ');
+  return field.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 std::string Shown_Text(std::string_view cp437) {
-  cp437 = cp437.substr(0, cp437.find('\0'));
-  size_t end = cp437.find_last_not_of(' ');
   std::string out;
-  for (char c : cp437.substr(0, end == std::string_view::npos ? 0 : end + 1))
+  for (char c : Field_Text(cp437))
     Append_Utf8(out, Cp437_To_Unicode[static_cast<unsigned char>(c)]);
   return out;
 }

@@ -9,6 +9,9 @@
 // "Top 20 Cities - Sorted by Calls", or a period table's own title, in
 // UTF-8.
 std::string Table_Title(const Table_Rows& table);
+// A text of the users file up to its NUL, without the blanks that fill its
+// field: code page 437 bytes.
+std::string_view Field_Text(std::string_view field);
 // A text of the users file as the formats beside the bulletin show it:
 // each code page 437 byte as its character in UTF-8, the trailing blanks
 // gone.

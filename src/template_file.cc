@@ -53,11 +53,6 @@ void Add_Bytes(std::vector<Template_Piece>& out, std::string_view bytes, int lin
   out.back().text += bytes;
 }
 
-bool Color_Code_At(std::string_view s, size_t k) {
-  return k + 3 < s.size() && s[k + 1] == 'X' && Color_Digit(s[k + 2]) >= 0 &&
-         Color_Digit(s[k + 3]) >= 0;
-}
-
 // The placeholder at s[k] ("@NAME@", "@NAME:25@", "@COUNT:-6@"): its
 // length, 0 for none.
 size_t Token_At(std::string_view s, size_t k, std::string_view& name, int& width, bool& left,
