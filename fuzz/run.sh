@@ -11,12 +11,12 @@ seconds=${1:-60}
 processes=${2:-1}
 cmake -S . -B build-fuzz -DQUINTARO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target config_fuzz run_fuzz >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target config_fuzz run_fuzz template_fuzz >/dev/null
 mkdir -p fuzz/findings
 fork=()
 [ "$processes" -gt 1 ] && fork=(-fork="$processes")
 status=0
-for target in config_fuzz run_fuzz; do
+for target in config_fuzz run_fuzz template_fuzz; do
   corpus=$(mktemp -d)
   log=$(mktemp)
   cp fuzz/corpus/"${target%_fuzz}"/* "$corpus"/
