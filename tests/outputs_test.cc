@@ -249,6 +249,8 @@ TEST_F(Outputs, WrongOptionsRunNothing) {
       {{"--json", "-"}, "quintaro: --json needs the file to write\n"},
       {{"--json", ""}, "quintaro: --json needs the file to write\n"},
       {{"--html", "pages/"}, "quintaro: --html needs a file, not a directory: pages/\n"},
+      {{"--templates"}, "quintaro: --templates needs the directory of the templates\n"},
+      {{"--templates", "a", "--templates", "b"}, "quintaro: --templates given twice\n"},
   };
   for (const auto& [arguments, error] : cases) {
     Program_Result r = Run_With(dir, arguments);
