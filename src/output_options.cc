@@ -9,9 +9,9 @@ const char Output_Usage_Text[] =
     "             ANSI colour sequences in place of the @X codes\n"
     "  --json F   also write the tables as one JSON document, file F\n"
     "  --html F   also write the tables as one web page, file F\n"
-    "  --templates D  draw each table from its template in directory D\n"
-    "             (CITIES.TPL, UPLOADS.TPL, DOWNLOAD.TPL, CALLERS.TPL; a\n"
-    "             table without one keeps its frame)\n";
+    "  --templates D\n"
+    "             draw each table from its template in directory D (CITIES.TPL,\n"
+    "             UPLOADS.TPL, DOWNLOAD.TPL, CALLERS.TPL); one without keeps its frame\n";
 
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error) {

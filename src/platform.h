@@ -88,13 +88,15 @@ bool Open_Directory(const std::string& path, Directory_Handle& directory);
 // followed only when it is this account's own or its directory owner's
 // (the rule a sticky directory has on Linux, here in every directory);
 // false for any other, for a loop of links, or a directory that cannot be
-// opened.
+// opened. With `own_links_only`, the directory owner's links are not
+// followed either: for a file read into what every caller sees, which may
+// be one only this account may read.
 struct Resolved_Name {
   Directory_Handle directory;
   std::string entry;
   Path_Target target;
 };
-bool Resolve_Name(const std::string& name, Resolved_Name& resolved);
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved, bool own_links_only = false);
 // What the entry is now, without following a link: false when that cannot
 // be told; `exists` false when nothing is there.
 bool Entry_Facts(const Directory_Handle& directory, const std::string& entry, Path_Target& facts);

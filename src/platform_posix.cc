@@ -199,7 +199,7 @@ bool Open_Directory(const std::string& path, Directory_Handle& directory) {
   return Hold(Open_Directory_At(AT_FDCWD, path.empty() ? "." : path.c_str()), shown, directory);
 }
 
-bool Resolve_Name(const std::string& name, Resolved_Name& resolved) {
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved, bool own_links_only) {
   resolved.entry.clear();
   resolved.target = Path_Target{};
   bool absolute = name.starts_with('/');
@@ -222,7 +222,7 @@ bool Resolve_Name(const std::string& name, Resolved_Name& resolved) {
     }
     if (S_ISLNK(st.st_mode)) {
       if (static_cast<int64_t>(st.st_uid) != Account_Id() &&
-          static_cast<int64_t>(st.st_uid) != resolved.directory.owner)
+          (own_links_only || static_cast<int64_t>(st.st_uid) != resolved.directory.owner))
         return false;
       if (++links > 40) return false;
       std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');

@@ -234,7 +234,7 @@ std::string Path_Of(const Directory_Handle& directory, const std::string& entry)
 
 }  // namespace
 
-bool Resolve_Name(const std::string& name, Resolved_Name& resolved) {
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved, bool) {
   size_t cut = name.find_last_of("/\\");
   std::string directory = cut == std::string::npos ? "" : name.substr(0, cut + 1);
   resolved.entry = cut == std::string::npos ? name : name.substr(cut + 1);

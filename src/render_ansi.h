@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+// Bytes from..to of a bulletin.
+struct Byte_Span {
+  size_t from, to;
+};
+
 // Each valid "@X" code becomes ESC [ 0 ; ... m in the DOS form: the PC's
 // colour digits 0-7 as ANSI's, a bright foreground as bold (1), a bright
 // background as blink (5), which ANSI viewers show as the bright
@@ -18,9 +23,6 @@
 // The file ends with ESC [ 0 m.
 // The spans `drawn` (in order) are the sysop's own drawing, a template's:
 // their control bytes, ESC sequences among them, are kept as they stand.
-struct Byte_Span {
-  size_t from, to;
-};
 std::string Ansi_Screen(std::string_view at_x_bulletin, const std::vector<Byte_Span>& drawn = {});
 
 // The sequence for a PC text attribute (background << 4 | foreground).

@@ -19,7 +19,8 @@ std::string Value(Placeholder p, const Tops& tops, const Table_Rows& table, size
   char text[32];
   switch (p) {
     case Placeholder::Title:
-      return Table_Title(table);
+      // A period table's own, as the bulletin's frame has it.
+      return table.title.empty() ? Table_Title(table) : table.title;
     case Placeholder::Date:
       std::snprintf(text, sizeof text, "%02d/%02d/%04d", tops.date.da_mon, tops.date.da_day,
                     tops.date.da_year);
@@ -103,9 +104,9 @@ void Put(Drawing& d, std::string_view bytes, bool own, int line) {
   Count_Columns(d, std::string_view(d.out).substr(from), own, line);
 }
 
-void Put_Part(Drawing& d, const std::vector<Template_Piece>& part, const Tops& tops,
-              const Table_Rows& table, size_t row) {
-  for (const Template_Piece& piece : part) {
+void Put_Section(Drawing& d, const std::vector<Template_Piece>& section, const Tops& tops,
+                 const Table_Rows& table, size_t row) {
+  for (const Template_Piece& piece : section) {
     if (piece.placeholder < 0)
       Put(d, piece.text, true, piece.line);
     else
@@ -119,11 +120,11 @@ void Put_Part(Drawing& d, const std::vector<Template_Piece>& part, const Tops& t
 bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
                     std::string& out, std::vector<Byte_Span>& drawn, std::string& error) {
   Drawing d{out, drawn};
-  Put_Part(d, t.head, tops, table, 0);
+  Put_Section(d, t.head, tops, table, 0);
   for (size_t row = 0; row < table.Rows(); ++row) {
     d.columns = 0;
     d.widest = 0;
-    Put_Part(d, t.row, tops, table, row);
+    Put_Section(d, t.row, tops, table, row);
     if (d.widest > Row_Columns_Limit) {
       error = t.file + ":" + std::to_string(d.widest_line) + ": row " + std::to_string(row + 1) +
               " of the table would be " + std::to_string(d.widest) + " columns wide, over " +
@@ -134,6 +135,6 @@ bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows&
   if (table.Rows() == 0 && !table.title.empty())
     Put(d, std::string(table.Def().none) + "\r\n", false, 0);
   d.columns = 0;
-  Put_Part(d, t.foot, tops, table, 0);
+  Put_Section(d, t.foot, tops, table, 0);
   return true;
 }

@@ -52,8 +52,12 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
   run.sets = static_cast<int>(bases.size());
   // Resolved once for every file; a name that cannot be resolved leads
   // nowhere a file could be made either.
+  // The templates the run reads are kept as the board's files are.
+  std::vector<std::string> read = kept;
+  for (const Sysop_Template& t : run.templates)
+    if (t.found) read.push_back(t.file);
   std::vector<Resolved_Name> board;
-  for (const std::string& name : kept) {
+  for (const std::string& name : read) {
     Resolved_Name r;
     if (Resolve_Name(name, r))
       board.push_back(r);

@@ -9,7 +9,7 @@
 namespace {
 
 // An editor's end-of-file byte and the SAUCE record an ANSI editor appends
-// (title, author, sizes, and its comment block) are no part of the drawing.
+// (title, author, sizes, and its comment block) are not drawn.
 std::string_view Without_Trailer(std::string_view b) {
   constexpr size_t Record = 128, Comment_Line = 64;
   if (b.size() >= Record && b.substr(b.size() - Record, 7) == "SAUCE00") {
@@ -22,19 +22,19 @@ std::string_view Without_Trailer(std::string_view b) {
   return b;
 }
 
-// Every line feed with a CR before it; a part that ends inside a line is
-// ended.
-std::string Cr_Lf(std::string_view part, bool end) {
+// Every line feed with a CR before it; a section that ends inside a line
+// is ended.
+std::string Cr_Lf(std::string_view section, bool end) {
   std::string out;
-  for (size_t k = 0; k < part.size(); ++k) {
-    if (part[k] == '\n' && (k == 0 || part[k - 1] != '\r')) out += '\r';
-    out += part[k];
+  for (size_t k = 0; k < section.size(); ++k) {
+    if (section[k] == '\n' && (k == 0 || section[k - 1] != '\r')) out += '\r';
+    out += section[k];
   }
   if (end && !out.empty() && out.back() != '\n') out += "\r\n";
   return out;
 }
 
-enum class Part { Head, Row, Foot };
+enum class Section { Head, Row, Foot };
 
 struct Parse_State {
   const std::string& file;
@@ -66,17 +66,18 @@ size_t Token_At(std::string_view s, size_t k, std::string_view& name, int& width
   if (s[j] == ':') {
     ++j;
     if (j < s.size() && s[j] == '-') left = true, ++j;
+    // Any run of digits, or none: a width out of range is warned about.
     size_t digits = j;
-    while (j < s.size() && j - digits < 4 && s[j] >= '0' && s[j] <= '9')
-      width = width * 10 + (s[j++] - '0');
-    if (j == digits || j - digits > 3) return 0;
+    for (; j < s.size() && s[j] >= '0' && s[j] <= '9'; ++j)
+      width = std::min(width * 10 + (s[j] - '0'), Row_Columns_Limit + 1);
+    if (j == digits) width = 0;
     has_width = true;
   }
   return j < s.size() && s[j] == '@' ? j - k + 1 : 0;
 }
 
-void Add_Part(Parse_State& s, std::string_view bytes, int line, Part part,
-              std::vector<Template_Piece>& out) {
+void Add_Section(Parse_State& s, std::string_view bytes, int line, Section section,
+                 std::vector<Template_Piece>& out) {
   for (size_t k = 0; k < bytes.size();) {
     if (bytes[k] != '@') {
       size_t next = std::min(bytes.find('@', k), bytes.size());
@@ -103,11 +104,13 @@ void Add_Part(Parse_State& s, std::string_view bytes, int line, Part part,
     const auto* def = std::find_if(std::begin(Placeholders), std::end(Placeholders),
                                    [&](const Placeholder_Def& p) { return name == p.name; });
     bool cities = s.table.kind == Table_Kind::Cities;
-    if (def == std::end(Placeholders)) {
+    if (name == "ROWS" || name == "END") {
+      Warn(s, line, token, "a marker only on a line of its own, with no blank before or after it");
+    } else if (def == std::end(Placeholders)) {
       Warn(s, line, token, "no such placeholder");
     } else if (!(cities ? def->cities : def->users)) {
       Warn(s, line, token, std::string("the ") + s.table.key + " table has no such value");
-    } else if (def->row && part != Part::Row) {
+    } else if (def->row && section != Section::Row) {
       Warn(s, line, token, "a value of the row alone, between @ROWS@ and @END@");
     } else if (has_width && (width < 1 || width > Row_Columns_Limit)) {
       Warn(s, line, token, "a width is 1 to " + std::to_string(Row_Columns_Limit));
@@ -158,24 +161,25 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
   t.file = file;
   Parse_State s{file, Rankings[ranking], warnings};
   if (!rows_line) {
-    Add_Part(s, Cr_Lf(bytes, true), 1, Part::Row, t.row);
+    Add_Section(s, Cr_Lf(bytes, true), 1, Section::Row, t.row);
     return true;
   }
-  Add_Part(s, Cr_Lf(bytes.substr(0, rows_at), false), 1, Part::Head, t.head);
-  Add_Part(s, Cr_Lf(bytes.substr(rows_end, end_at - rows_end), true), rows_line + 1, Part::Row,
-           t.row);
-  Add_Part(s, Cr_Lf(bytes.substr(end_end), true), end_line + 1, Part::Foot, t.foot);
+  Add_Section(s, Cr_Lf(bytes.substr(0, rows_at), false), 1, Section::Head, t.head);
+  Add_Section(s, Cr_Lf(bytes.substr(rows_end, end_at - rows_end), true), rows_line + 1,
+              Section::Row, t.row);
+  Add_Section(s, Cr_Lf(bytes.substr(end_end), true), end_line + 1, Section::Foot, t.foot);
   return true;
 }
 
 namespace {
 
-// The template's bytes, read where no link of another account leads.
+// The template's bytes, read through no link but this account's own.
 bool Read_Template_File(const std::string& file, std::string& bytes) {
   Resolved_Name r;
   bool read = false;
   File_Handle f;
-  if (Resolve_Name(file, r) && r.target.exists && Open_Entry_For_Reading(r.directory, r.entry, f)) {
+  if (Resolve_Name(file, r, true) && r.target.exists &&
+      Open_Entry_For_Reading(r.directory, r.entry, f)) {
     bytes.assign(Template_Limit + 1, '\0');
     int64_t n = Read_File_At(f, 0, bytes.data(), bytes.size());
     read = n >= 0;
@@ -196,8 +200,11 @@ bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templat
     error = "Cannot open the templates directory " + dir + "!\n";
     return false;
   }
+  // Sorted, so that of two names alike but for case the same is taken on
+  // every system.
   std::vector<std::string> entries = Entry_Names(d);
   Close_Directory(d);
+  std::sort(entries.begin(), entries.end());
   std::string base = dir.ends_with('/') || dir.ends_with('\\') ? dir : dir + "/";
   templates.assign(Ranking_Count, Sysop_Template{});
   bool any = false;

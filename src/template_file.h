@@ -1,5 +1,5 @@
 // A table drawn the sysop's own way: a template file as an ANSI or "@X"
-// editor saves it, in three parts. The head is everything before a line
+// editor saves it, in three sections. The head is everything before a line
 // that is exactly @ROWS@, the row the lines from there to a line that is
 // exactly @END@ (written once per row), the foot everything after it; a
 // file without either line is a row alone. Bytes pass as they stand, but
@@ -73,10 +73,10 @@ constexpr size_t Template_Limit = 64 * 1024;
 // The widest a row's line may be drawn, in shown columns.
 constexpr int Row_Columns_Limit = 255;
 
-// Splits a template of the table `ranking` into its parts. A placeholder
+// Splits a template of the table `ranking` into its sections. A placeholder
 // the table has no value for, or an unknown one, is kept as bytes and
 // named in `warnings` ("T/CITIES.TPL:3: ..."). False, with `error`, for a
-// file whose parts cannot be told (@END@ without @ROWS@, either twice).
+// file whose sections cannot be told (@END@ without @ROWS@, either twice).
 bool Parse_Template(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
                     std::vector<std::string>& warnings, std::string& error);
 

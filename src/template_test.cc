@@ -71,7 +71,7 @@ std::string Drawn(const std::string& bytes, const Tops& tops, size_t table,
   return out;
 }
 
-TEST(Template, PartsAndPlaceholdersGiveTheseBytes) {
+TEST(Template, HeadRowFootAndPlaceholdersGiveTheseBytes) {
   struct Case {
     const char* what;
     const char* bytes;
@@ -118,7 +118,7 @@ TEST(Template, PartsAndPlaceholdersGiveTheseBytes) {
   }
 }
 
-TEST(Template, SauceRecordIsNoPartOfTheDrawing) {
+TEST(Template, SauceRecordIsNotDrawn) {
   std::string sauce = "SAUCE00" + std::string(121, ' ');
   sauce[104] = 1;  // one comment line
   std::string comment = "COMNT" + std::string(64, 'c');
@@ -145,6 +145,14 @@ TEST(Template, PlaceholdersWithoutAValueAreWarnedAndKept) {
        "stands\n"},
       {"@ROWS@\n@NAME:0@\n@END@\n", 1, "@NAME:0@\r\n@NAME:0@\r\n",
        "T/X.TPL:2: @NAME:0@: a width is 1 to 255: written as it stands\n"},
+      {"@ROWS@\n@POS:99999@\n@END@\n", 1, "@POS:99999@\r\n@POS:99999@\r\n",
+       "T/X.TPL:2: @POS:99999@: a width is 1 to 255: written as it stands\n"},
+      {"@ROWS@\n@POS:-@\n@END@\n", 1, "@POS:-@\r\n@POS:-@\r\n",
+       "T/X.TPL:2: @POS:-@: a width is 1 to 255: written as it stands\n"},
+      // An editor's blank after a marker: the marker is no marker.
+      {"H\n@ROWS@ \n", 1, "H\r\n@ROWS@ \r\nH\r\n@ROWS@ \r\n",
+       "T/X.TPL:2: @ROWS@: a marker only on a line of its own, with no blank before or after it: "
+       "written as it stands\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> warnings;
@@ -154,7 +162,7 @@ TEST(Template, PlaceholdersWithoutAValueAreWarnedAndKept) {
   }
 }
 
-TEST(Template, PartsThatCannotBeToldApartAreRefused) {
+TEST(Template, MarkersOutOfPlaceAreRefused) {
   struct Case {
     const char* bytes;
     const char* error;

@@ -56,12 +56,21 @@ TEST_F(Templates, TheBuiltInCitiesFrameAsATemplateGivesTheSameBulletins) {
       "║" + d + "@CITY:25@" + b + "│" + d + " @CALLERS:6@  " + b + "│" + d + " @CALLS:6@  " + b +
       "│" + d + " @PERCENT:5@ " + b + "║" + right + "\n@END@\n" + left +
       "╚═════════════════════════╧═════════╧═════════╧═══════╝" + right + "\n\n";
-  for (const char* mode : {"TOGETHER", "SEPARATE"}) {
+  // Both modes, and a board of one city: its share of 100.00 widens the
+  // frame's row as the template's.
+  for (const char* mode : {"TOGETHER", "SEPARATE", "one city"}) {
     SCOPED_TRACE(mode);
-    Board(mode);
+    if (mode[0] == 'o') {
+      Config("SEPARATE");
+      ASSERT_TRUE(Write_Users_File(
+          In(dir, "USERS"), {User_Record(Fixture_User{"ANN OAKES", "Lopi, PE", "122326", 10, 5}),
+                             User_Record(Fixture_User{"BO TULL", "Lopi, PE", "122226", 20, 9})}));
+    } else {
+      Board(mode);
+    }
     ASSERT_EQ(Run_Program(dir).status, 0);
     std::vector<std::string> names = {"TOP1", "TOP2", "TOP3", "TOP4"};
-    if (std::string(mode) == "TOGETHER") names.resize(1);
+    if (mode[0] == 'T') names.resize(1);
     std::vector<std::string> own;
     for (const std::string& n : names) own.push_back(File(n));
     // LF line ends in the file: the bulletin's are CR LF all the same.
@@ -70,6 +79,9 @@ TEST_F(Templates, TheBuiltInCitiesFrameAsATemplateGivesTheSameBulletins) {
     ASSERT_EQ(r.status, 0) << r.output << r.errors;
     EXPECT_EQ(r.errors, "");
     for (size_t k = 0; k < names.size(); ++k) EXPECT_EQ(File(names[k]), own[k]) << names[k];
+    if (mode[0] == 'o') {
+      EXPECT_NE(own[0].find(" 100.00 "), std::string::npos);
+    }
   }
 }
 
@@ -223,7 +235,7 @@ TEST_F(Templates, RefusedTemplatesWriteNothing) {
        "@ROWS@\n@X1F" + std::string(240, '-') + "@NAME:25@\n@END@\n",
        "t/UPLOADS.TPL:2: row 1 of the table would be 265 columns wide, over 255: nothing "
        "written.\n"},
-      {"parts that cannot be told", "DOWNLOAD.TPL", "@ROWS@\n@NAME@\n",
+      {"sections that cannot be told", "DOWNLOAD.TPL", "@ROWS@\n@NAME@\n",
        "t/DOWNLOAD.TPL:1: @ROWS@ without @END@ after it: nothing written.\n"},
       {"no directory", "", "", "Cannot open the templates directory t!\n"},
       {"a directory in a template's place", "CITIES.TPL/x", "",
@@ -240,26 +252,52 @@ TEST_F(Templates, RefusedTemplatesWriteNothing) {
   }
 }
 
-// The event often runs as root: a template that is another account's link
-// is not followed (its target's bytes would reach every caller).
-TEST_F(Templates, AnotherAccountsLinkIsNoTemplate) {
+// The event often runs as root: a template reached through another
+// account's link is not read, the templates directory's owner's included
+// (its target's bytes would reach every caller); nor can a file of the run
+// take a template's place.
+TEST_F(Templates, OnlyTheRunningAccountsLinksLeadToATemplate) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to make another account's link";
   Board("TOGETHER");
   Write_File(In(dir, "secret"), "root's own\n");
   chmod(In(dir, "secret").c_str(), 0600);
-  std::filesystem::create_directories(In(dir, "t"));
-  chmod(In(dir, "t").c_str(), 01777);
-  ASSERT_EQ(symlink(In(dir, "secret").c_str(), In(dir, "t/CITIES.TPL").c_str()), 0);
-  ASSERT_EQ(lchown(In(dir, "t/CITIES.TPL").c_str(), 12345, 12345), 0);
-  Program_Result r = Run_With(dir, {"--templates", "t"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.output.ends_with("Cannot read the template t/CITIES.TPL!\n")) << r.output;
-  EXPECT_EQ(File("TOP1").find("root's own"), std::string::npos);
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t directory, link;
+  } cases[] = {
+      {"a link of another account in a sticky directory", 01777, 0, 12345},
+      {"the directory owner's link", 0755, 12345, 12345},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(In(dir, "t"));
+    std::filesystem::create_directories(In(dir, "t"));
+    chmod(In(dir, "t").c_str(), c.mode);
+    ASSERT_EQ(chown(In(dir, "t").c_str(), c.directory, c.directory), 0);
+    ASSERT_EQ(symlink(In(dir, "secret").c_str(), In(dir, "t/CITIES.TPL").c_str()), 0);
+    ASSERT_EQ(lchown(In(dir, "t/CITIES.TPL").c_str(), c.link, c.link), 0);
+    Program_Result r = Run_With(dir, {"--templates", "t"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.output.ends_with("Cannot read the template t/CITIES.TPL!\n")) << r.output;
+    EXPECT_EQ(File("TOP1"), "<missing>");
+  }
   // The running account's own link is followed.
   ASSERT_EQ(lchown(In(dir, "t/CITIES.TPL").c_str(), 0, 0), 0);
-  r = Run_With(dir, {"--templates", "t"});
+  Program_Result r = Run_With(dir, {"--templates", "t"});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(File("TOP1").find("root's own\r\n"), std::string::npos);
+}
+
+TEST_F(Templates, NoFileOfTheRunTakesATemplatesPlace) {
+  Board("SEPARATE");
+  Template("CITIES.TPL", "@POS@\n");
+  for (const char* name : {"t/CITIES.TPL", "t/cities.tpl"}) {
+    Program_Result r = Run_With(dir, {"--templates", "t", "--html", name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.output.ends_with(std::string("Cannot create ") + name + "!\n")) << r.output;
+    EXPECT_EQ(File("t/CITIES.TPL"), "@POS@\n");
+  }
 }
 
 // The ANSI screen beside a bulletin keeps the template's escape sequences.
