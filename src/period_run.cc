@@ -110,7 +110,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   std::vector<Period_Work> works(options.periods.size());
   for (size_t n = 0; n < works.size(); ++n)
     if (!Work_Out_Period(night, options.periods[n], works[n], kept, error)) return history_stop();
-  if (!Keep_States(history, Kept_Baseline_Days(options.periods, tonight), error) ||
+  if (!Keep_States(history, Kept_Baseline_Days(options.periods, tonight, night.known), error) ||
       !Prune_History(history, tonight, last, Day_Number(today), kept, error))
     return history_stop();
 

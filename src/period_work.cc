@@ -73,11 +73,12 @@ bool Work_Out_Period(Period_Night& night, const Period_Spec& p, Period_Work& wor
   return true;
 }
 
-std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods, int64_t tonight) {
+std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods, int64_t tonight,
+                                        int64_t known) {
   std::vector<Period_Spec> kinds = periods;
   kinds.emplace_back().kind = Period_Kind::Week;
   kinds.emplace_back().kind = Period_Kind::Month;
-  std::vector<int64_t> days;
+  std::vector<int64_t> days = {known};
   for (const Period_Spec& p : kinds)
     for (int64_t night : {tonight, tonight + 1}) {
       int64_t first = Period_First_Day(p, night);
