@@ -540,8 +540,18 @@ bool Store_Snapshot(History& h, int64_t night, const std::vector<City_Key>& citi
   sqlite3_bind_text(store.s, 1, text.c_str(), -1, SQLITE_STATIC);
   Bind_Bytes(store, 2, Blob_Bytes(city_bytes.data()), city_bytes.size());
   sqlite3_bind_int64(store.s, 3, static_cast<int64_t>(names));
-  Bind_Bytes(store, 4, Blob_Bytes(data.data()), data.size());
-  return Step_Done(h, drop, error) && Step_Done(h, store, error);
+  // The bytes are written into the row's pages as they are: bound, they
+  // would be copied whole into the row first (14 MB at a million names).
+  sqlite3_bind_zeroblob64(store.s, 4, data.size());
+  if (!Step_Done(h, drop, error) || !Step_Done(h, store, error)) return false;
+  if (data.empty()) return true;
+  sqlite3_blob* blob = nullptr;
+  bool ok = sqlite3_blob_open(h.db, "main", "states", "data", sqlite3_last_insert_rowid(h.db), 1,
+                              &blob) == SQLITE_OK &&
+            sqlite3_blob_write(blob, data.data(), static_cast<int>(data.size()), 0) == SQLITE_OK;
+  if (!ok) Fail_Sqlite(h, error);
+  sqlite3_blob_close(blob);
+  return ok;
 }
 
 // A name tonight whose state is not the one stored: its first record, and
@@ -642,7 +652,10 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
   // is looked up. An entry that stays is copied as its bytes are while the
   // name written before it is the one read before it.
   State_Writer w;
-  w.names.bytes.reserve(old.size + old.size / 8 + 4096);
+  // Room for what is likely: each name's bytes and about a dozen of its
+  // state's, or the states before and as many again as are new.
+  w.names.bytes.reserve(
+      std::max(old.size + old.size / 8, board.names.bytes.size() + 12 * board.names.count) + 4096);
   State_Reader r = Reader_Of(old);
   bool more = Read_State(r), in_step = true;
   auto keep = [&] {
