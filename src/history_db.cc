@@ -597,6 +597,11 @@ bool Write_Changes(History& h, const std::string& night, const Night_Board& boar
 
 // The same names' rows of latest, each along its key: a name seen before
 // is updated in place, no row removed and added, and no other row read.
+// latest stays a table for the sysop: as a view of each name's last row of
+// changes, a whole walk took 1.9 s after 3 nights and 20 s after 36 at a
+// million names, and pruning would have had to keep each name's last row;
+// upserted, it costs a night about 0.3 s there (its pages are most of what
+// a night writes).
 bool Write_Latest(History& h, const std::string& night, const Night_Board& board,
                   const std::vector<Changed_Name>& changed, Statement& many, Statement& one,
                   std::string& error) {
