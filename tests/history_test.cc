@@ -631,35 +631,46 @@ int User_Version(const Test_Dir& dir) {
 
 // A history of version 1 holds the same tables as this one but states,
 // each row as this release writes it: made so in SQL, it is upgraded once,
-// by the first run that opens it, and kept so when that run stops; the
-// nights then go on, bulletin for bulletin and row for row, as on the
-// history that never was version 1.
-TEST(History, AVersionOneHistoryIsUpgradedOnceAndGoesOnAsBefore) {
-  Test_Dir older = Make_Test_Dir(), newer = Make_Test_Dir();
+// by the first run that opens it, and kept so when that run stops. States
+// deleted by hand are built again. Either way the nights then go on,
+// bulletin for bulletin and row for row, as on the history that kept them.
+TEST(History, AHistoryWithoutStatesGoesOnAsBefore) {
+  struct Case {
+    const char* name;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"version 1", "DROP TABLE states; PRAGMA user_version = 1"},
+      {"states deleted", "DELETE FROM states"},
+  };
   auto night = [](const Test_Dir& d, int n) {
     Write_Board(d, Small_Board(n));
-    Civil_Date date = From_Day_Number(Day_Number(Civil_Date{2026, 11, 24}) + n);
-    return Run_Period(d, {"week", "month", "days", "3", "--date", Iso_Text(Day_Number(date))});
+    return Run_Period(d, {"week", "month", "days", "3", "--date",
+                          Iso_Text(Day_Number(Civil_Date{2026, 11, 24}) + n)});
   };
-  for (const Test_Dir* d : {&older, &newer}) {
-    Write_Period_Config(*d, 5, 5);
-    for (int n = 0; n < 10; ++n) ASSERT_EQ(night(*d, n).status, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Test_Dir older = Make_Test_Dir(), newer = Make_Test_Dir();
+    for (const Test_Dir* d : {&older, &newer}) {
+      Write_Period_Config(*d, 5, 5);
+      for (int n = 0; n < 10; ++n) ASSERT_EQ(night(*d, n).status, 0);
+    }
+    ASSERT_TRUE(Sql(older, c.sql));
+    ASSERT_EQ(Contents(older), Contents(newer));
+    // A run refused after the upgrade keeps it.
+    Write_Board(older, Small_Board(10));
+    ASSERT_EQ(Run_Period(older, {"week", "--date", "2026-11-01"}).status, 2);
+    EXPECT_EQ(User_Version(older), 2);
+    for (int n = 10; n < 14; ++n) {
+      SCOPED_TRACE(n);
+      for (const Test_Dir* d : {&older, &newer}) ASSERT_EQ(night(*d, n).status, 0);
+      std::map<std::string, std::string> a = Files(older), b = Files(newer);
+      a.erase("QUINTARO.DB");
+      b.erase("QUINTARO.DB");
+      EXPECT_TRUE(a == b);
+      EXPECT_EQ(Contents(older), Contents(newer));
+    }
+    Remove_Test_Dir(older);
+    Remove_Test_Dir(newer);
   }
-  ASSERT_TRUE(Sql(older, "DROP TABLE states; PRAGMA user_version = 1"));
-  ASSERT_EQ(Contents(older), Contents(newer));
-  // A run refused after the upgrade keeps it.
-  Write_Board(older, Small_Board(10));
-  ASSERT_EQ(Run_Period(older, {"week", "--date", "2026-11-01"}).status, 2);
-  EXPECT_EQ(User_Version(older), 2);
-  for (int n = 10; n < 14; ++n) {
-    SCOPED_TRACE(n);
-    for (const Test_Dir* d : {&older, &newer}) ASSERT_EQ(night(*d, n).status, 0);
-    std::map<std::string, std::string> a = Files(older), b = Files(newer);
-    a.erase("QUINTARO.DB");
-    b.erase("QUINTARO.DB");
-    EXPECT_TRUE(a == b);
-    EXPECT_EQ(Contents(older), Contents(newer));
-  }
-  Remove_Test_Dir(older);
-  Remove_Test_Dir(newer);
 }
