@@ -201,6 +201,9 @@ void Order_Names(std::vector<Name_Entry>& entries, Name_List& list, std::vector<
   std::vector<std::tuple<int32_t, int32_t, size_t>> later;
   order.clear();
   order.reserve(entries.size());
+  // Most names take a dozen bytes or fewer: the list is not grown by
+  // copying it again and again.
+  list.bytes.reserve(12 * entries.size());
   auto same_name = [](const Name_Entry& a, const Name_Entry& b) {
     return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2] &&
            a.words[3] >> 32 == b.words[3] >> 32;
