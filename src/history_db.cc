@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
+#include <unordered_map>
 
+#include "history_states.h"
 #include "name_list.h"
 #include "new_file.h"
 #include "platform.h"
@@ -124,6 +127,12 @@ std::string Columns(const char* before, const char* after, const char* between =
   return out;
 }
 
+// Version 2's: every name's state after the last night, and after the
+// nights whose states the next night's baselines read (history_states.h).
+constexpr const char* States_Sql =
+    "CREATE TABLE states(night TEXT PRIMARY KEY, cities BLOB NOT NULL, names INTEGER NOT NULL,"
+    " data BLOB NOT NULL);";
+
 bool Day_Of(const char* text, int64_t& day) {
   Civil_Date d;
   if (!text || !Parse_Iso_Date(text, d)) return false;
@@ -131,9 +140,10 @@ bool Day_Of(const char* text, int64_t& day) {
   return true;
 }
 
-// A column for each count the tables rank.
-const std::string& Schema_Sql() {
-  static const std::string sql =
+// A column for each count the tables rank; `version` 1's tables, or this
+// version's.
+const std::string& Schema_Sql(int version = History_Schema) {
+  static const std::string first =
       "CREATE TABLE nights(night TEXT PRIMARY KEY, records INTEGER NOT NULL);"
       "CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL, city BLOB NOT NULL, " +
       Columns("", " INTEGER NOT NULL") +
@@ -143,7 +153,8 @@ const std::string& Schema_Sql() {
       Columns("was_", " INTEGER") +
       ", PRIMARY KEY(night, name)) WITHOUT ROWID;"
       "CREATE TABLE pruned(before TEXT NOT NULL);";
-  return sql;
+  static const std::string now = first + States_Sql;
+  return version == 1 ? first : now;
 }
 
 // The file's change counter, which every commit of a rollback journal
@@ -220,11 +231,11 @@ bool Whole_File(History& h, std::string& error) {
 
 // The objects of a history as this program lays it out, in the form
 // sqlite_schema holds them: made once in memory from the same statements.
-bool Own_Objects(std::vector<std::string>& objects) {
+bool Own_Objects(int version, std::vector<std::string>& objects) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
                 SQLITE_OK &&
-            sqlite3_exec(db, Schema_Sql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_exec(db, Schema_Sql(version).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* st = nullptr;
   ok = ok && sqlite3_prepare_v2(db, Objects_Sql, -1, &st, nullptr) == SQLITE_OK;
   while (ok && sqlite3_step(st) == SQLITE_ROW)
@@ -234,9 +245,9 @@ bool Own_Objects(std::vector<std::string>& objects) {
   return ok;
 }
 
-bool Only_Own_Objects(History& h, bool& own, std::string& error) {
+bool Only_Own_Objects(History& h, int version, bool& own, std::string& error) {
   std::vector<std::string> expected, found;
-  if (!Own_Objects(expected)) return Fail(h, error, "out of memory");
+  if (!Own_Objects(version, expected)) return Fail(h, error, "out of memory");
   Statement st;
   if (!Prepare(h, Objects_Sql, st, error)) return false;
   int rc;
@@ -246,6 +257,12 @@ bool Only_Own_Objects(History& h, bool& own, std::string& error) {
   own = found == expected;
   return true;
 }
+
+}  // namespace
+
+namespace {
+
+bool Upgrade_History(History& h, std::string& error);
 
 }  // namespace
 
@@ -305,6 +322,13 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   // zeroed where that costs no writing of its own, as SQLite's FAST does,
   // not page by page through the journal.
   if (!Execute(h, "PRAGMA secure_delete = FAST", error)) return false;
+  // A statement's own journal (the rows a statement of many rows would
+  // take back) stays in memory: with 16 KiB pages it spilled 50 MB a night
+  // to a temporary file.
+  if (!Execute(h, "PRAGMA temp_store = MEMORY", error)) return false;
+  // A new history's pages are 16 KiB: a night's states and rows took a
+  // quarter less time than in 4 KiB pages.
+  if (h.created && !Execute(h, "PRAGMA page_size = 16384", error)) return false;
   if (!Execute(h, "BEGIN IMMEDIATE", error)) return false;
   h.counter = Change_Counter(h);
   int64_t id = 0, version = 0, objects = 0;
@@ -326,12 +350,12 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
     return Fail(h, error,
                 "written by a newer QUINTARO (history version " + std::to_string(version) +
                     "; this one knows " + std::to_string(History_Schema) + ")");
-  if (version != History_Schema)
+  if (version != 1 && version != History_Schema)
     return Fail(h, error, "unknown history version " + std::to_string(version));
   bool own = false;
-  if (!Only_Own_Objects(h, own, error)) return false;
+  if (!Only_Own_Objects(h, static_cast<int>(version), own, error)) return false;
   if (!own) return Fail(h, error, "it holds objects this program did not make");
-  return true;
+  return version == History_Schema || Upgrade_History(h, error);
 }
 
 namespace {
@@ -376,44 +400,173 @@ bool Pruned_Before(History& h, int64_t& before, std::string& error) {
 
 namespace {
 
-// A name's state as latest holds it.
-struct Name_State {
-  Name_Key name;
-  City_Key city;
-  User_Counts counts;
-  char night[11] = {};  // its text, as stored
-};
-
-// The next row of `rows` (latest's, in name order), or `done`.
-bool Next_State(History& h, Statement& rows, Name_State& state, bool& done, std::string& error) {
-  int rc = sqlite3_step(rows.s);
-  done = rc == SQLITE_DONE;
-  if (done) return true;
-  if (rc != SQLITE_ROW) return Fail_Sqlite(h, error);
-  state.name = Column_Name(rows, 0);
-  Column_Bytes(rows, 1, state.night, sizeof state.night - 1);
-  state.city.length = static_cast<uint32_t>(
-      Column_Bytes(rows, 2, reinterpret_cast<char*>(state.city.words), sizeof state.city.words));
-  state.counts = Column_Counts(rows, 3);
-  return true;
-}
-
 int Compare_Names(const Name_Key& a, const Name_Key& b) {
   return std::memcmp(a.bytes, b.bytes, sizeof a.bytes);
 }
 
+// A city's bytes, as a key among a night's cities.
+std::string City_Bytes(const City_Key& city) {
+  return std::string(City_Chars(city), city.length);
+}
+
+// The states of a night as read: a row of states, its BLOB read in place
+// while `row` holds it, or states built from latest.
+struct Snapshot {
+  Statement row;
+  std::vector<uint8_t> built;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t names = 0;
+  std::vector<City_Key> cities;
+  int64_t night = INT64_MIN;  // none: no night before
+};
+
+State_Reader Reader_Of(const Snapshot& s) {
+  State_Reader r;
+  r.p = s.data;
+  r.end = s.data + s.size;
+  r.night = s.night;
+  r.cities = s.cities.size();
+  r.left = s.names;
+  return r;
+}
+
+bool Damaged_States(History& h, int64_t night, std::string& error) {
+  return Fail(h, error, "its states of " + Iso_Text(night) + " are damaged");
+}
+
+// An empty BLOB is bound as one: a null pointer would bind NULL.
+const char* Blob_Bytes(const void* bytes) {
+  return bytes ? static_cast<const char*>(bytes) : "";
+}
+
+// The states of `night`, when the table has them (`found`).
+bool Load_Snapshot(History& h, int64_t night, Snapshot& s, bool& found, std::string& error) {
+  if (!Prepare(h, "SELECT cities, names, data FROM states WHERE night = ?1", s.row, error))
+    return false;
+  std::string text = Iso_Text(night);
+  sqlite3_bind_text(s.row.s, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s.row.s);
+  found = rc == SQLITE_ROW;
+  if (rc == SQLITE_DONE) return true;
+  if (rc != SQLITE_ROW) return Fail_Sqlite(h, error);
+  s.night = night;
+  int64_t names = sqlite3_column_int64(s.row.s, 1);
+  const uint8_t* cities = static_cast<const uint8_t*>(sqlite3_column_blob(s.row.s, 0));
+  if (sqlite3_column_type(s.row.s, 0) != SQLITE_BLOB ||
+      sqlite3_column_type(s.row.s, 1) != SQLITE_INTEGER ||
+      sqlite3_column_type(s.row.s, 2) != SQLITE_BLOB || names < 0 ||
+      !Decode_Cities(cities, static_cast<size_t>(sqlite3_column_bytes(s.row.s, 0)), s.cities))
+    return Damaged_States(h, night, error);
+  s.names = static_cast<size_t>(names);
+  s.data = static_cast<const uint8_t*>(sqlite3_column_blob(s.row.s, 2));
+  s.size = static_cast<size_t>(sqlite3_column_bytes(s.row.s, 2));
+  if (!s.data) s.size = 0;
+  return true;
+}
+
+// Each city once, in the order first met.
+struct City_Index {
+  std::vector<City_Key>& cities;
+  std::unordered_map<std::string, uint32_t> at;
+  explicit City_Index(std::vector<City_Key>& c) : cities(c) {
+    for (size_t k = 0; k < cities.size(); ++k)
+      at.emplace(City_Bytes(cities[k]), static_cast<uint32_t>(k));
+  }
+  uint32_t Of(const City_Key& city) {
+    auto [it, added] = at.emplace(City_Bytes(city), static_cast<uint32_t>(cities.size()));
+    if (added) cities.push_back(city);
+    return it->second;
+  }
+};
+
+// The states of `night` as latest holds them, when states has none: the
+// first night after an older release's history, or after forgetting.
+bool Snapshot_From_Latest(History& h, int64_t night, Snapshot& s, std::string& error) {
+  Statement rows;
+  if (!Prepare(h, "SELECT name, night, city, " + Columns("", "") + " FROM latest ORDER BY name",
+               rows, error))
+    return false;
+  State_Writer w;
+  City_Index cities(s.cities);
+  int rc;
+  while ((rc = sqlite3_step(rows.s)) == SQLITE_ROW) {
+    Name_Key name = Column_Name(rows, 0);
+    // Two names that are one once cut to 25 bytes are one, as a night
+    // compares them.
+    if (w.names.count > 0 && name == w.names.last) continue;
+    Stored_State state;
+    if (!Day_Of(reinterpret_cast<const char*>(sqlite3_column_text(rows.s, 1)), state.night) ||
+        state.night > night)
+      return Fail(h, error, "a night that is no date in latest");
+    City_Key city{};
+    city.length = static_cast<uint32_t>(
+        Column_Bytes(rows, 2, reinterpret_cast<char*>(city.words), sizeof city.words));
+    state.city = cities.Of(city);
+    state.counts = Column_Counts(rows, 3);
+    Add_State(w, name, state);
+  }
+  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  s.built = std::move(w.names.bytes);
+  s.data = s.built.data();
+  s.size = s.built.size();
+  s.names = w.names.count;
+  s.night = night;
+  return true;
+}
+
+// The states after the last night before `day`: none before the first.
+bool Snapshot_Before(History& h, int64_t day, Snapshot& s, std::string& error) {
+  int64_t last = INT64_MIN;
+  if (!Optional_Night(h, "nights", "SELECT max(night) FROM nights WHERE night < ?1", &day, last,
+                      error))
+    return false;
+  if (last == INT64_MIN) return true;
+  bool found = false;
+  if (!Load_Snapshot(h, last, s, found, error)) return false;
+  return found || Snapshot_From_Latest(h, last, s, error);
+}
+
+bool Store_Snapshot(History& h, int64_t night, const std::vector<City_Key>& cities,
+                    const std::vector<uint8_t>& data, size_t names, std::string& error) {
+  Statement drop, store;
+  std::string text = Iso_Text(night);
+  std::vector<uint8_t> city_bytes = Encode_Cities(cities);
+  // Deleted, then inserted: one row written, no statement journal.
+  if (!Prepare(h, "DELETE FROM states WHERE night = ?1", drop, error) ||
+      !Prepare(h, "INSERT INTO states VALUES(?1, ?2, ?3, ?4)", store, error))
+    return false;
+  sqlite3_bind_text(drop.s, 1, text.c_str(), -1, SQLITE_STATIC);
+  sqlite3_bind_text(store.s, 1, text.c_str(), -1, SQLITE_STATIC);
+  Bind_Bytes(store, 2, Blob_Bytes(city_bytes.data()), city_bytes.size());
+  sqlite3_bind_int64(store.s, 3, static_cast<int64_t>(names));
+  // The bytes are written into the row's pages as they are: bound, they
+  // would be copied whole into the row first (14 MB at a million names).
+  sqlite3_bind_zeroblob64(store.s, 4, data.size());
+  if (!Step_Done(h, drop, error) || !Step_Done(h, store, error)) return false;
+  if (data.empty()) return true;
+  sqlite3_blob* blob = nullptr;
+  bool ok = sqlite3_blob_open(h.db, "main", "states", "data", sqlite3_last_insert_rowid(h.db), 1,
+                              &blob) == SQLITE_OK &&
+            sqlite3_blob_write(blob, data.data(), static_cast<int>(data.size()), 0) == SQLITE_OK;
+  if (!ok) Fail_Sqlite(h, error);
+  sqlite3_blob_close(blob);
+  return ok;
+}
+
 // A name tonight whose state is not the one stored: its first record, and
-// its state before among `was`, -1 when it is first seen.
+// its state before when it was `seen`.
 struct Changed_Name {
   int32_t record;
-  int32_t was;
+  bool seen;
+  Stored_State was;
   Name_Key name;
 };
 
 // A run's rows of changes, `Changes_Per_Insert` to a statement (`many`)
 // while there are as many left, then one at a time.
 bool Write_Changes(History& h, const std::string& night, const Night_Board& board,
-                   const std::vector<Changed_Name>& changed, const std::vector<Name_State>& was,
+                   const std::vector<Changed_Name>& changed, const std::vector<City_Key>& cities,
                    Statement& many, Statement& one, std::string& error) {
   for (size_t k = 0; k < changed.size();) {
     bool batch = changed.size() - k >= Changes_Per_Insert;
@@ -428,13 +581,13 @@ bool Write_Changes(History& h, const std::string& night, const Night_Board& boar
       Bind_Bytes(st, at + 3, City_Chars(city), city.length);
       Bind_Counts(st, at + 4, board.counts[r]);
       int was_at = at + 4 + Count_Columns;
-      if (n.was < 0) {
+      if (!n.seen) {
         for (int c = was_at; c < was_at + 2 + Count_Columns; ++c) sqlite3_bind_null(st.s, c);
       } else {
-        const Name_State& before = was[static_cast<size_t>(n.was)];
-        sqlite3_bind_text(st.s, was_at, before.night, -1, SQLITE_STATIC);
-        Bind_Bytes(st, was_at + 1, City_Chars(before.city), before.city.length);
-        Bind_Counts(st, was_at + 2, before.counts);
+        const City_Key& was_city = cities[n.was.city];
+        sqlite3_bind_text(st.s, was_at, Iso_Text(n.was.night).c_str(), -1, SQLITE_TRANSIENT);
+        Bind_Bytes(st, was_at + 1, City_Chars(was_city), was_city.length);
+        Bind_Counts(st, was_at + 2, n.was.counts);
       }
     }
     if (!Step_Done(h, st, error)) return false;
@@ -442,8 +595,13 @@ bool Write_Changes(History& h, const std::string& night, const Night_Board& boar
   return true;
 }
 
-// The same names' rows of latest: a name seen before is updated in place,
-// no row removed and added.
+// The same names' rows of latest, each along its key: a name seen before
+// is updated in place, no row removed and added, and no other row read.
+// latest stays a table for the sysop: as a view of each name's last row of
+// changes, a whole walk took 1.9 s after 3 nights and 20 s after 36 at a
+// million names, and pruning would have had to keep each name's last row;
+// upserted, it costs a night about 0.3 s there (its pages are most of what
+// a night writes).
 bool Write_Latest(History& h, const std::string& night, const Night_Board& board,
                   const std::vector<Changed_Name>& changed, Statement& many, Statement& one,
                   std::string& error) {
@@ -468,9 +626,9 @@ bool Write_Latest(History& h, const std::string& night, const Night_Board& board
 // entries.
 constexpr size_t Fetch_Ahead = 16;
 
-// Names compared a run at a time: 32,768 names' rows of latest are about
-// 2 MB, well inside the cache until the run's changes are written.
-constexpr size_t Names_Per_Run = 32768;
+// Changed names held before their rows are written: a first night's
+// million names are not all held at once.
+constexpr size_t Changes_Per_Write = 8192;
 
 }  // namespace
 
@@ -478,82 +636,172 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
   std::string night = Iso_Text(tonight);
   // A night recorded again replaces the first recording.
   if (!Undo_Night(h, night, error)) return false;
-  Statement rows, many, one, store_many, store_one, count;
+  Snapshot old;
+  if (!Snapshot_Before(h, tonight, old, error)) return false;
+  Statement many, one, store_many, store_one, count;
   std::string upsert = " ON CONFLICT(name) DO UPDATE SET (night, city, " + Columns("", "") +
                        ") = (excluded.night, excluded.city, " + Columns("excluded.", "") + ")";
-  if (!Prepare(h,
-               "SELECT name, night, city, " + Columns("", "") +
-                   " FROM latest WHERE name >= ?1 AND name < ?2 ORDER BY name",
-               rows, error) ||
-      !Prepare(h, Values_Sql("changes", Change_Columns, Changes_Per_Insert), many, error) ||
+  if (!Prepare(h, Values_Sql("changes", Change_Columns, Changes_Per_Insert), many, error) ||
       !Prepare(h, Values_Sql("changes", Change_Columns, 1), one, error) ||
       !Prepare(h, Values_Sql("latest", Latest_Columns, Changes_Per_Insert) + upsert, store_many,
                error) ||
       !Prepare(h, Values_Sql("latest", Latest_Columns, 1) + upsert, store_one, error) ||
       !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
     return false;
-  // Tonight's names and latest's rows, both in name order, a run of names
-  // at a time: no name is looked up, and a run's changes are written (to
-  // changes, then to latest, each along its key) while the pages of latest
-  // just read are still in the cache.
-  std::vector<Changed_Name> changed;
-  std::vector<Name_State> was;
-  std::vector<Name_Key> run;
-  run.reserve(Names_Per_Run);
-  Name_Reader names{&board.names};
-  bool more = Read_Name(names);
-  // The least name's bound is the empty BLOB, the greatest's one longer
-  // than any name, of the greatest bytes.
-  Name_Key low{};
-  size_t low_length = 0, at = 0;
-  const std::string beyond(sizeof(Name_Key) + 1, '\xFF');
-  do {
-    run.clear();
-    while (more && run.size() < Names_Per_Run) {
-      run.push_back(names.name);
-      more = Read_Name(names);
-    }
-    Bind_Bytes(rows, 1, low.bytes, low_length);
-    if (more)
-      Bind_Bytes(rows, 2, names.name.bytes, sizeof names.name.bytes);
+  // Tonight's cities among the states': those before keep their places.
+  std::vector<City_Key> cities = old.cities;
+  City_Index index(cities);
+  std::vector<uint32_t> board_city(board.cities.size());
+  for (size_t k = 0; k < board.cities.size(); ++k) board_city[k] = index.Of(board.cities[k]);
+  // Tonight's names beside the states before, both in name order: no name
+  // is looked up. An entry that stays is copied as its bytes are while the
+  // name written before it is the one read before it.
+  State_Writer w;
+  // Room for what is likely: each name's bytes and about a dozen of its
+  // state's, or the states before and as many again as are new.
+  w.names.bytes.reserve(
+      std::max(old.size + old.size / 8, board.names.bytes.size() + 12 * board.names.count) + 4096);
+  State_Reader r = Reader_Of(old);
+  bool more = Read_State(r), in_step = true;
+  auto keep = [&] {
+    if (in_step)
+      Copy_State(w, r);
     else
-      Bind_Bytes(rows, 2, beyond.data(), beyond.size());
-    Name_State stored;
-    bool done = false;
-    if (!Next_State(h, rows, stored, done, error)) return false;
-    for (const Name_Key& name : run) {
-      // Records in name order are all over the board's arrays: fetched
-      // ahead, their cache misses overlap.
-      if (at + Fetch_Ahead < board.order.size()) {
-        size_t ahead = static_cast<size_t>(board.order[at + Fetch_Ahead]);
-        __builtin_prefetch(&board.city[ahead]);
-        __builtin_prefetch(&board.counts[ahead]);
-      }
-      int32_t r = board.order[at++];
-      int c = 1;
-      while (!done && (c = Compare_Names(stored.name, name)) < 0)
-        if (!Next_State(h, rows, stored, done, error)) return false;
-      size_t k = static_cast<size_t>(r);
-      bool seen = !done && c == 0;
-      const City_Key& city = board.cities[board.city[k]];
-      if (seen && stored.city == city && stored.city.length == city.length &&
-          stored.counts == board.counts[k])
-        continue;
-      changed.push_back(Changed_Name{r, seen ? static_cast<int32_t>(was.size()) : -1, name});
-      if (seen) was.push_back(stored);
-    }
-    sqlite3_reset(rows.s);
-    if (!Write_Changes(h, night, board, changed, was, many, one, error) ||
-        !Write_Latest(h, night, board, changed, store_many, store_one, error))
-      return false;
+      Add_State(w, r.name, r.state);
+    in_step = true;
+  };
+  std::vector<Changed_Name> changed;
+  changed.reserve(Changes_Per_Write);
+  auto write = [&] {
+    bool ok = Write_Changes(h, night, board, changed, cities, many, one, error) &&
+              Write_Latest(h, night, board, changed, store_many, store_one, error);
     changed.clear();
-    was.clear();
-    low = names.name;
-    low_length = sizeof low.bytes;
-  } while (more);
+    return ok;
+  };
+  Name_Reader names{&board.names};
+  for (size_t at = 0; Read_Name(names); ++at) {
+    // Records in name order are all over the board's arrays: fetched
+    // ahead, their cache misses overlap.
+    if (at + Fetch_Ahead < board.order.size()) {
+      size_t ahead = static_cast<size_t>(board.order[at + Fetch_Ahead]);
+      __builtin_prefetch(&board.city[ahead]);
+      __builtin_prefetch(&board.counts[ahead]);
+    }
+    int c = 1;
+    // A name not on the board tonight keeps its state.
+    while (more && (c = Compare_Names(r.name, names.name)) < 0) {
+      keep();
+      more = Read_State(r);
+    }
+    int32_t record = board.order[at];
+    size_t k = static_cast<size_t>(record);
+    Stored_State now{tonight, board_city[board.city[k]], board.counts[k]};
+    bool seen = more && c == 0;
+    if (seen && r.state.city == now.city && r.state.counts == now.counts) {
+      keep();
+    } else {
+      changed.push_back(Changed_Name{record, seen, seen ? r.state : Stored_State{}, names.name});
+      Add_State(w, names.name, now);
+      // A new name comes between two entries read: the next one is coded
+      // again.
+      in_step = seen;
+      if (changed.size() == Changes_Per_Write && !write()) return false;
+    }
+    if (seen) more = Read_State(r);
+  }
+  while (more) {
+    keep();
+    more = Read_State(r);
+  }
+  if (r.damaged) return Damaged_States(h, old.night, error);
+  if (!write()) return false;
+  // The BLOB read is let go of before the new one is written.
+  sqlite3_finalize(old.row.s);
+  old.row.s = nullptr;
+  std::vector<uint8_t>().swap(old.built);
   sqlite3_bind_text(count.s, 1, night.c_str(), -1, SQLITE_STATIC);
   sqlite3_bind_int(count.s, 2, board.records());
-  return Step_Done(h, count, error);
+  return Step_Done(h, count, error) &&
+         Store_Snapshot(h, tonight, cities, w.names.bytes, w.names.count, error);
+}
+
+namespace {
+
+// The states of the last night as latest holds them, stored.
+bool Store_From_Latest(History& h, int64_t night, std::string& error) {
+  Snapshot s;
+  return Snapshot_From_Latest(h, night, s, error) &&
+         Store_Snapshot(h, night, s.cities, s.built, s.names, error);
+}
+
+// A history of version 1 gets its last night's states, built once from
+// latest, in a transaction of its own: a run that stops later keeps them.
+bool Upgrade_History(History& h, std::string& error) {
+  int64_t last = INT64_MIN;
+  if (!Execute(h, States_Sql, error) || !Last_Night(h, last, error) ||
+      (last != INT64_MIN && !Store_From_Latest(h, last, error)))
+    return false;
+  std::string version = "PRAGMA user_version = " + std::to_string(History_Schema);
+  if (!Execute(h, version.c_str(), error) || !Execute(h, "COMMIT", error) ||
+      !Execute(h, "BEGIN IMMEDIATE", error))
+    return false;
+  h.counter = Change_Counter(h);
+  return true;
+}
+
+// Each record's counts from `s`: a name on the board gets its state
+// there, one not yet seen zeros; every later record of a name zeros.
+bool Counts_From_Snapshot(History& h, const Snapshot& s, const Name_List& list,
+                          const std::vector<int32_t>& order, size_t records,
+                          std::vector<User_Counts>& before, std::string& error) {
+  before.assign(records, User_Counts{});
+  State_Reader r = Reader_Of(s);
+  bool more = Read_State(r);
+  Name_Reader names{&list};
+  for (size_t i = 0; Read_Name(names); ++i) {
+    if (i + Fetch_Ahead < order.size())
+      __builtin_prefetch(&before[static_cast<size_t>(order[i + Fetch_Ahead])], 1);
+    int c = 1;
+    while (more && (c = Compare_Names(r.name, names.name)) < 0) more = Read_State(r);
+    if (more && c == 0) before[static_cast<size_t>(order[i])] = r.state.counts;
+  }
+  // Read to its end: states damaged past the board's last name are not
+  // used either.
+  while (more) more = Read_State(r);
+  return !r.damaged || Damaged_States(h, s.night, error);
+}
+
+}  // namespace
+
+bool Keep_States(History& h, const std::vector<int64_t>& days, std::string& error) {
+  std::set<int64_t> kept;
+  int64_t last = INT64_MIN;
+  if (!Last_Night(h, last, error)) return false;
+  kept.insert(last);
+  for (int64_t day : days) {
+    int64_t night = INT64_MIN;
+    if (!Optional_Night(h, "nights", "SELECT max(night) FROM nights WHERE night < ?1", &day, night,
+                        error))
+      return false;
+    kept.insert(night);
+  }
+  Statement list, drop;
+  std::vector<std::string> dropped;
+  if (!Prepare(h, "SELECT night FROM states", list, error) ||
+      !Prepare(h, "DELETE FROM states WHERE night = ?1", drop, error))
+    return false;
+  int rc;
+  while ((rc = sqlite3_step(list.s)) == SQLITE_ROW) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(list.s, 0));
+    int64_t night = INT64_MIN;
+    if (!text || !Day_Of(text, night) || !kept.count(night)) dropped.emplace_back(text ? text : "");
+  }
+  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+  for (const std::string& night : dropped) {
+    sqlite3_bind_text(drop.s, 1, night.c_str(), -1, SQLITE_STATIC);
+    if (!Step_Done(h, drop, error)) return false;
+  }
+  return true;
 }
 
 namespace {
@@ -593,7 +841,19 @@ bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, st
     if (!Step_Done(h, drop, error)) return false;
     forgotten.insert(forgotten.begin(), day);
   }
-  return true;
+  if (nights.empty()) return true;
+  // The states of the nights forgotten go; those of the last night left
+  // are built from latest as it now is, unless they were kept.
+  Statement states;
+  std::string first = Iso_Text(from);
+  if (!Prepare(h, "DELETE FROM states WHERE night >= ?1", states, error)) return false;
+  sqlite3_bind_text(states.s, 1, first.c_str(), -1, SQLITE_STATIC);
+  int64_t last = INT64_MIN;
+  if (!Step_Done(h, states, error) || !Last_Night(h, last, error)) return false;
+  if (last == INT64_MIN) return true;
+  Snapshot kept;
+  bool found = false;
+  return Load_Snapshot(h, last, kept, found, error) && (found || Store_From_Latest(h, last, error));
 }
 
 bool Known_From(History& h, int64_t& day, std::string& error) {
@@ -614,9 +874,21 @@ bool Known_From(History& h, int64_t& day, std::string& error) {
 bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
                        const std::vector<int32_t>& order, const std::vector<User_Counts>& tonight,
                        std::vector<User_Counts>& before, std::string& error) {
-  // Each night's changes are in name order; merged, a name's row of the
-  // earliest night from the day on is its first change then, and holds its
-  // state before.
+  // The states after the last night before the day, when they were kept:
+  // one walk of them.
+  int64_t last = INT64_MIN;
+  if (!Optional_Night(h, "nights", "SELECT max(night) FROM nights WHERE night < ?1", &day, last,
+                      error))
+    return false;
+  if (last != INT64_MIN) {
+    Snapshot s;
+    bool found = false;
+    if (!Load_Snapshot(h, last, s, found, error)) return false;
+    if (found) return Counts_From_Snapshot(h, s, list, order, tonight.size(), before, error);
+  }
+  // Else each night's changes are in name order; merged, a name's row of
+  // the earliest night from the day on is its first change then, and holds
+  // its state before.
   std::vector<std::string> nights;
   if (!Nights_From(h, day, false, nights, error)) return false;
   std::vector<Statement> changes(nights.size());

@@ -12,6 +12,10 @@
 //                               changed that night, with its state before
 //                               (was_night NULL for a name first seen)
 //   pruned(before)              changes before this night were removed
+//   states(night, cities, names, data)
+//                               every name's state after a night, in one
+//                               BLOB (history_states.h): the last night's,
+//                               and those the next night's baselines read
 //
 // Names are the 25 bytes of the record as stored, cities the text as the
 // cities table compares it, both BLOBs.
@@ -37,7 +41,8 @@
 
 struct sqlite3;
 
-constexpr int History_Schema = 1;
+// 2 added states; a history of version 1 is upgraded when first opened.
+constexpr int History_Schema = 2;
 // The interrupt's slots of a new history and its journal, after the bulletins'.
 constexpr int History_Slot = Bulletin_Slots;
 static_assert(History_Slot + 2 <= Tracked_Files);
@@ -81,6 +86,9 @@ bool Known_From(History& h, int64_t& day, std::string& error);
 bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
                        const std::vector<int32_t>& order, const std::vector<User_Counts>& tonight,
                        std::vector<User_Counts>& before, std::string& error);
+// Keeps the states of the last night and of the last night before each of
+// `days`, whose baselines a later night may read; removes the others.
+bool Keep_States(History& h, const std::vector<int64_t>& days, std::string& error);
 // Removes the changes no period of up to `keep` days ending tonight needs;
 // nothing when tonight is after `today` (the machine's date) or more than
 // a week after `last`, the night recorded before it (INT64_MIN for none).

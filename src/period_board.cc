@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "city_tally.h"
 #include "platform.h"
@@ -74,7 +76,30 @@ constexpr int64_t Repeats_Shown = 10;
 // A thread takes 64 reads' worth of records at a time, as quintaro's do.
 constexpr int Records_Per_Claim = 64 * Records_Per_Read;
 
-bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Key>& names) {
+Name_Entry Name_Entry_Of(const Name_Key& name, int32_t record) {
+  Name_Entry e;
+  for (int w = 0; w < 3; ++w) {
+    uint64_t n = 0;
+    std::memcpy(&n, name.bytes + 8 * w, 8);
+    e.words[w] = std::endian::native == std::endian::little ? __builtin_bswap64(n) : n;
+  }
+  e.words[3] = static_cast<uint64_t>(static_cast<uint8_t>(name.bytes[24])) << 32 |
+               static_cast<uint32_t>(record);
+  return e;
+}
+
+Name_Key Entry_Name(const Name_Entry& e) {
+  Name_Key name;
+  for (int w = 0; w < 3; ++w) {
+    uint64_t n =
+        std::endian::native == std::endian::little ? __builtin_bswap64(e.words[w]) : e.words[w];
+    std::memcpy(name.bytes + 8 * w, &n, 8);
+  }
+  name.bytes[24] = static_cast<char>(e.words[3] >> 32);
+  return name;
+}
+
+bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Entry>& names) {
   board.records = file.NumberOfUsers;
   board.file = file.file;
   file.file = File_Handle{};
@@ -114,7 +139,7 @@ bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_K
             size_t r = static_cast<size_t>(from + i);
             board.counts[r] = Record_Counts(record);
             board.city[r] = City_Of(indexes[tt], cities[tt], City_Text(record));
-            names[r] = Stored_Name(record);
+            names[r] = Name_Entry_Of(Stored_Name(record), static_cast<int32_t>(r));
           }
         }
       }
@@ -150,30 +175,8 @@ User_Counts Record_Counts(RecordBytes record) {
   return counts;
 }
 
-void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vector<int32_t>& order,
+void Order_Names(std::vector<Name_Entry>& entries, Name_List& list, std::vector<int32_t>& order,
                  std::vector<std::string>& repeated) {
-  // Sorted on each name's first sixteen bytes as two numbers first: most
-  // names differ there, and the entries sort without reaching for the
-  // names.
-  struct Entry {
-    uint64_t high, low;
-    int32_t record;
-  };
-  auto number = [](const char* bytes) {
-    uint64_t n = 0;
-    for (int k = 0; k < 8; ++k) n = n << 8 | static_cast<uint8_t>(bytes[k]);
-    return n;
-  };
-  std::vector<Entry> entries(names.size());
-  for (size_t r = 0; r < names.size(); ++r)
-    entries[r] = Entry{number(names[r].bytes), number(names[r].bytes + 8), static_cast<int32_t>(r)};
-  auto before = [&](const Entry& a, const Entry& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    int c = std::memcmp(names[static_cast<size_t>(a.record)].bytes + 16,
-                        names[static_cast<size_t>(b.record)].bytes + 16, sizeof(Name_Key) - 16);
-    return c != 0 ? c < 0 : a.record < b.record;
-  };
   // A part for each thread sorted on its own, then the parts merged two by
   // two, each round's merges at once.
   int parts = Worker_Threads(static_cast<int64_t>(entries.size()));
@@ -183,40 +186,43 @@ void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vecto
   auto at = [&](size_t part) {
     return entries.begin() + static_cast<ptrdiff_t>(bounds[std::min(part, bounds.size() - 1)]);
   };
-  Run_Workers(parts, [&](int p) {
-    std::sort(at(static_cast<size_t>(p)), at(static_cast<size_t>(p) + 1), before);
-  });
+  Run_Workers(
+      parts, [&](int p) { std::sort(at(static_cast<size_t>(p)), at(static_cast<size_t>(p) + 1)); });
   for (size_t width = 1; width < static_cast<size_t>(parts); width *= 2) {
     int merges = static_cast<int>((static_cast<size_t>(parts) + 2 * width - 1) / (2 * width));
     Run_Workers(merges, [&](int m) {
       size_t first = static_cast<size_t>(m) * 2 * width;
-      std::inplace_merge(at(first), at(first + width), at(first + 2 * width), before);
+      std::inplace_merge(at(first), at(first + width), at(first + 2 * width));
     });
   }
   // A name's first record leads its run; each later one, with that first
   // record, for the lines in the later records' order.
-  std::vector<std::pair<int32_t, int32_t>> later;
+  // A later record, its name's first record, and where its name is.
+  std::vector<std::tuple<int32_t, int32_t, size_t>> later;
   order.clear();
+  order.reserve(entries.size());
+  // Most names take a dozen bytes or fewer: the list is not grown by
+  // copying it again and again.
+  list.bytes.reserve(12 * entries.size());
+  auto same_name = [](const Name_Entry& a, const Name_Entry& b) {
+    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2] &&
+           a.words[3] >> 32 == b.words[3] >> 32;
+  };
   for (size_t k = 0; k < entries.size(); ++k) {
-    // Fetched ahead: the names are visited all over the board.
-    if (k + 16 < entries.size())
-      __builtin_prefetch(&names[static_cast<size_t>(entries[k + 16].record)]);
-    int32_t r = entries[k].record;
-    if (!order.empty() &&
-        names[static_cast<size_t>(order.back())] == names[static_cast<size_t>(r)]) {
-      later.emplace_back(r, order.back());
+    int32_t r = Entry_Record(entries[k]);
+    if (!order.empty() && same_name(entries[k - 1], entries[k])) {
+      later.emplace_back(r, order.back(), k);
     } else {
       order.push_back(r);
-      Add_Name(list, names[static_cast<size_t>(r)]);
+      Add_Name(list, Entry_Name(entries[k]));
     }
   }
   std::sort(later.begin(), later.end());
   for (size_t k = 0; k < later.size() && k < Repeats_Shown; ++k) {
-    auto [r, at] = later[k];
-    repeated.push_back("The name \"" + Shown_Name(names[static_cast<size_t>(r)]) +
-                       "\" is on record " + std::to_string(at + 1) + " and on record " +
-                       std::to_string(r + 1) + ": record " + std::to_string(r + 1) +
-                       " counts from 0.\n");
+    auto [r, at, name] = later[k];
+    repeated.push_back("The name \"" + Shown_Name(Entry_Name(entries[name])) + "\" is on record " +
+                       std::to_string(at + 1) + " and on record " + std::to_string(r + 1) +
+                       ": record " + std::to_string(r + 1) + " counts from 0.\n");
   }
   if (later.size() > Repeats_Shown)
     repeated.push_back("... and " + std::to_string(later.size() - Repeats_Shown) +

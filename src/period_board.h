@@ -25,9 +25,23 @@ struct Period_Board {
   ~Period_Board() { Close_File(file); }
 };
 
+// A record's name as the names are sorted: its 25 bytes as four numbers
+// compared in turn, the last one's high half its last byte and its low
+// half the record, so that one name's records sort in record order. The
+// sort then never reaches for a name elsewhere.
+struct Name_Entry {
+  uint64_t words[4];
+  auto operator<=>(const Name_Entry&) const = default;
+};
+Name_Entry Name_Entry_Of(const Name_Key& name, int32_t record);
+Name_Key Entry_Name(const Name_Entry& e);
+inline int32_t Entry_Record(const Name_Entry& e) {
+  return static_cast<int32_t>(e.words[3] & 0xFFFFFFFF);
+}
+
 // False when the reading failed. The board takes over the file's handle;
-// `names` gets every record's name.
-bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Key>& names);
+// `names` gets every record's name, in record order.
+bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Entry>& names);
 
 inline const City_Key& Board_City(const Period_Board& board, int32_t r) {
   return board.cities[board.city[static_cast<size_t>(r)]];
@@ -43,5 +57,6 @@ User_Counts Record_Counts(RecordBytes record);
 // into `order`. A name on several records gives one line in `repeated` for
 // each later record, the first ten of them, then one line that counts the
 // rest.
-void Order_Names(const std::vector<Name_Key>& names, Name_List& list, std::vector<int32_t>& order,
+// `names` is sorted in place.
+void Order_Names(std::vector<Name_Entry>& names, Name_List& list, std::vector<int32_t>& order,
                  std::vector<std::string>& repeated);

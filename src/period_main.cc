@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   }
   Ignore_Closed_Console();
   Ignore_File_Size_Limit();
+  Return_Large_Blocks();
   Stop_On_Interrupt();
   Local_Date today = Today();
   Console console = Open_Console(out, Is_Terminal(out));

@@ -68,7 +68,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
         Period_Stopped);
   // The board keeps the file open: the ranked records are read again.
   Period_Board board;
-  std::vector<Name_Key> names;
+  std::vector<Name_Entry> names;
   if (!Read_Period_Board(files.users, board, names))
     return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
   Console_Printf(console, "\n%d users found.\n", board.records);
@@ -77,7 +77,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   std::vector<int32_t> order;
   std::vector<std::string> repeated;
   Order_Names(names, name_list, order, repeated);
-  std::vector<Name_Key>().swap(names);
+  std::vector<Name_Entry>().swap(names);
   for (const std::string& w : repeated) Write_File(Standard_Error(), w.data(), w.size());
 
   int64_t tonight = Day_Number(options.dated ? options.date : today);
@@ -113,7 +113,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   std::vector<Period_Work> works(options.periods.size());
   for (size_t n = 0; n < works.size(); ++n)
     if (!Work_Out_Period(night, options.periods[n], works[n], kept, error)) return history_stop();
-  if (!Prune_History(history, tonight, last, Day_Number(today), kept, error)) return history_stop();
+  if (!Keep_States(history, Kept_Baseline_Days(options.periods, tonight, night.known), error) ||
+      !Prune_History(history, tonight, last, Day_Number(today), kept, error))
+    return history_stop();
 
   Run_Files& run = files.run;
   run.options = options.outputs;

@@ -73,6 +73,21 @@ bool Work_Out_Period(Period_Night& night, const Period_Spec& p, Period_Work& wor
   return true;
 }
 
+std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods, int64_t tonight,
+                                        int64_t known) {
+  std::vector<Period_Spec> kinds = periods;
+  kinds.emplace_back().kind = Period_Kind::Week;
+  kinds.emplace_back().kind = Period_Kind::Month;
+  std::vector<int64_t> days = {known};
+  for (const Period_Spec& p : kinds)
+    for (int64_t night : {tonight, tonight + 1}) {
+      int64_t first = Period_First_Day(p, night);
+      days.push_back(first);
+      days.push_back(Previous_First_Day(p, first));
+    }
+  return days;
+}
+
 void Rank_Period(const Period_Night& night, const Config& config, Console& console,
                  Period_Work& work) {
   Period_Tables tables{night.board, work.activity, config, console};

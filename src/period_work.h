@@ -47,6 +47,14 @@ bool Start_Period_Night(Period_Night& night, std::string& error);
 bool Work_Out_Period(Period_Night& night, const Period_Spec& p, Period_Work& work, int& kept,
                      std::string& error);
 
+// The days whose baselines (each name's state the night before) this run's
+// periods and a week's and a month's, with their previous periods, need
+// tonight and tomorrow: the history keeps those nights' states.
+// The first day the history knows is one: a period that starts earlier
+// counts from it.
+std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods, int64_t tonight,
+                                        int64_t known);
+
 // Ranks the period's tables into `work.tops`, and the previous period's
 // beside them for each row's movement; the activity is let go of then.
 void Rank_Period(const Period_Night& night, const Config& config, Console& console,

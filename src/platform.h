@@ -159,6 +159,10 @@ void Ignore_Interrupts();
 void Fill_Standard_Streams();
 // A write past the file size limit then fails like a full disk.
 void Ignore_File_Size_Limit();
+// Blocks of a megabyte or more go back to the system when freed, whatever
+// was freed before: the allocator would keep them for later, and a run
+// that frees tens of megabytes before it ranks would reach a higher peak.
+void Return_Large_Blocks();
 
 // The console is standard output; warnings go to standard error.
 File_Handle Standard_Output();

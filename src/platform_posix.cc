@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -416,6 +419,14 @@ void Fill_Standard_Streams() {
 
 void Ignore_File_Size_Limit() {
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void Return_Large_Blocks() {
+#ifdef __GLIBC__
+  // A fixed threshold: glibc otherwise raises it to the largest block
+  // freed (the board's sorted names, 25 MB at a million records).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 File_Handle Standard_Output() {

@@ -392,6 +392,10 @@ void Ignore_File_Size_Limit() {
   // Windows has no such limit to signal.
 }
 
+void Return_Large_Blocks() {
+  // Windows' heap gives large blocks back to the system itself.
+}
+
 File_Handle Standard_Output() {
   File_Handle out = Of(GetStdHandle(STD_OUTPUT_HANDLE));
   out.text = true;

@@ -177,8 +177,13 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          Write_File(In(d, "QUINTARO.DB"), bytes.substr(0, bytes.size() / 2));
        },
        "QUINTARO.DB: database disk image is malformed"},
-      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 2")); },
-       "QUINTARO.DB: written by a newer QUINTARO (history version 2; this one knows 1)"},
+      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 3")); },
+       "QUINTARO.DB: written by a newer QUINTARO (history version 3; this one knows 2)"},
+      {"damaged states",
+       [](const Test_Dir& d) {
+         ASSERT_TRUE(Sql(d, "UPDATE states SET data = substr(data, 1, length(data) - 3)"));
+       },
+       "Cannot use the history QUINTARO.DB: its states of 2026-12-02 are damaged!"},
       {"another program's database",
        [](const Test_Dir& d) {
          std::remove(In(d, "QUINTARO.DB").c_str());
@@ -610,3 +615,62 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
 }
 
 }  // namespace
+
+int User_Version(const Test_Dir& dir) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  int version = -1;
+  if (sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &db) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return version;
+}
+
+// A history of version 1 holds the same tables as this one but states,
+// each row as this release writes it: made so in SQL, it is upgraded once,
+// by the first run that opens it, and kept so when that run stops. States
+// deleted by hand are built again. Either way the nights then go on,
+// bulletin for bulletin and row for row, as on the history that kept them.
+TEST(History, AHistoryWithoutStatesGoesOnAsBefore) {
+  struct Case {
+    const char* name;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"version 1", "DROP TABLE states; PRAGMA user_version = 1"},
+      {"states deleted", "DELETE FROM states"},
+  };
+  auto night = [](const Test_Dir& d, int n) {
+    Write_Board(d, Small_Board(n));
+    return Run_Period(d, {"week", "month", "days", "3", "--date",
+                          Iso_Text(Day_Number(Civil_Date{2026, 11, 24}) + n)});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Test_Dir older = Make_Test_Dir(), newer = Make_Test_Dir();
+    for (const Test_Dir* d : {&older, &newer}) {
+      Write_Period_Config(*d, 5, 5);
+      for (int n = 0; n < 10; ++n) ASSERT_EQ(night(*d, n).status, 0);
+    }
+    ASSERT_TRUE(Sql(older, c.sql));
+    ASSERT_EQ(Contents(older), Contents(newer));
+    // A run refused after the upgrade keeps it.
+    Write_Board(older, Small_Board(10));
+    ASSERT_EQ(Run_Period(older, {"week", "--date", "2026-11-01"}).status, 2);
+    EXPECT_EQ(User_Version(older), 2);
+    for (int n = 10; n < 14; ++n) {
+      SCOPED_TRACE(n);
+      for (const Test_Dir* d : {&older, &newer}) ASSERT_EQ(night(*d, n).status, 0);
+      std::map<std::string, std::string> a = Files(older), b = Files(newer);
+      a.erase("QUINTARO.DB");
+      b.erase("QUINTARO.DB");
+      EXPECT_TRUE(a == b);
+      EXPECT_EQ(Contents(older), Contents(newer));
+    }
+    Remove_Test_Dir(older);
+    Remove_Test_Dir(newer);
+  }
+}
