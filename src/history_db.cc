@@ -314,9 +314,9 @@ bool Open_History(const std::string& path, History& h, std::string& error) {
   // Another program that holds the history (the sqlite3 shell, a second
   // run) gets two seconds to let go.
   sqlite3_busy_timeout(h.db, 2000);
-  // A night walks latest in name order, a page at a time: 16 MB hold what
-  // it has not yet written. A board of a million names
-  // took as long with it as with 64 MB, in 60 MB less memory.
+  // A night writes its changes and latest's rows in name order, a page at
+  // a time: 16 MB hold what it has not yet written. A board of a million
+  // names took as long with it as with 64 MB, in 60 MB less memory.
   if (!Execute(h, "PRAGMA cache_size = -16384", error)) return false;
   // What a night deletes (pruned changes, a night recorded again) is
   // zeroed where that costs no writing of its own, as SQLite's FAST does,
