@@ -616,19 +616,6 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
 
 }  // namespace
 
-int User_Version(const Test_Dir& dir) {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* st = nullptr;
-  int version = -1;
-  if (sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &db) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    version = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return version;
-}
-
 // A history of version 1 holds the same tables as this one but states,
 // each row as this release writes it: made so in SQL, it is upgraded once,
 // by the first run that opens it, and kept so when that run stops. States
@@ -660,7 +647,7 @@ TEST(History, AHistoryWithoutStatesGoesOnAsBefore) {
     // A run refused after the upgrade keeps it.
     Write_Board(older, Small_Board(10));
     ASSERT_EQ(Run_Period(older, {"week", "--date", "2026-11-01"}).status, 2);
-    EXPECT_EQ(User_Version(older), 2);
+    EXPECT_EQ(History_Number(older, "PRAGMA user_version"), 2);
     for (int n = 10; n < 14; ++n) {
       SCOPED_TRACE(n);
       for (const Test_Dir* d : {&older, &newer}) ASSERT_EQ(night(*d, n).status, 0);

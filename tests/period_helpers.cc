@@ -1,5 +1,7 @@
 #include "period_helpers.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "test_text.h"
@@ -86,4 +88,18 @@ std::map<std::string, std::string> Files(const Test_Dir& dir) {
   std::map<std::string, std::string> files;
   for (const std::string& name : Directory_Listing(dir)) files[name] = Read_File(In(dir, name));
   return files;
+}
+
+int64_t History_Number(const Test_Dir& dir, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  int64_t number = -1;
+  if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    number = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return number;
 }

@@ -3,7 +3,6 @@
 // both as they were; two first nights at once never lose the history; a
 // name on every record is warned about in a few lines.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,20 +99,6 @@ TEST(PeriodShared, AHistoryThatCannotBeCommittedPutsTheBulletinsBack) {
   Remove_Test_Dir(dir);
 }
 
-int Nights_In(const Test_Dir& dir) {
-  sqlite3* db = nullptr;
-  int nights = -1;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-          SQLITE_OK &&
-      sqlite3_prepare_v2(db, "SELECT count(*) FROM nights", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    nights = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return nights;
-}
-
 // Two runs on the first night, over and over: one complete night at least,
 // the other run's clear message, never a lost history or a leftover.
 TEST(PeriodShared, TwoFirstNightsAtOnceNeverLoseTheHistory) {
@@ -158,7 +143,7 @@ TEST(PeriodShared, TwoFirstNightsAtOnceNeverLoseTheHistory) {
         EXPECT_TRUE(results[k] == 0 || results[k] == 2) << results[k] << console;
     }
     EXPECT_TRUE(results[0] == 0 || results[1] == 0);
-    EXPECT_GE(Nights_In(dir), 1);
+    EXPECT_GE(History_Number(dir, "SELECT count(*) FROM nights"), 1);
     // The complete run's bulletins stay, whatever the other did.
     for (const char* name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"})
       EXPECT_TRUE(std::filesystem::exists(In(dir, name))) << name;

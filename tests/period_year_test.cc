@@ -2,7 +2,6 @@
 // the period tables checked against activity worked out here from the
 // fixture's own numbers, never from the history.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -377,19 +376,8 @@ class Year : public ::testing::Test {
 
 // Rows stored for a night: the names whose first record changed.
 int64_t Stored_Rows(const Test_Dir& dir, int64_t night) {
-  sqlite3* db = nullptr;
-  int64_t rows = -1;
-  if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM changes WHERE night = ?1", -1, &st, nullptr);
-    std::string text = Iso_Text(night);
-    sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW) rows = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return rows;
+  return History_Number(dir,
+                        "SELECT count(*) FROM changes WHERE night = '" + Iso_Text(night) + "'");
 }
 
 TEST_F(Year, PeriodTablesFollowTheFixturesOwnNumbers) {
