@@ -88,13 +88,11 @@ void Count_Columns(Drawing& d, std::string_view bytes, bool own, int line) {
   }
 }
 
-// A user's text's line feed ends its line as the bulletin's own do.
+// The template's own bytes end their lines already; a user's text's line
+// feed ends its line as they do.
 void Put(Drawing& d, std::string_view bytes, bool own, int line) {
   size_t from = d.out.size();
-  for (size_t k = 0; k < bytes.size(); ++k) {
-    if (!own && bytes[k] == '\n' && (k == 0 || bytes[k - 1] != '\r')) d.out += '\r';
-    d.out += bytes[k];
-  }
+  d.out += own ? std::string(bytes) : Crlf_Line_Ends(bytes);
   if (own && d.out.size() > from) {
     if (!d.drawn.empty() && d.drawn.back().to == from)
       d.drawn.back().to = d.out.size();

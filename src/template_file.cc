@@ -22,14 +22,9 @@ std::string_view Without_Trailer(std::string_view b) {
   return b;
 }
 
-// Every line feed with a CR before it; a section that ends inside a line
-// is ended.
+// A section's line ends; one that ends inside a line is ended.
 std::string Cr_Lf(std::string_view section, bool end) {
-  std::string out;
-  for (size_t k = 0; k < section.size(); ++k) {
-    if (section[k] == '\n' && (k == 0 || section[k - 1] != '\r')) out += '\r';
-    out += section[k];
-  }
+  std::string out = Crlf_Line_Ends(section);
   if (end && !out.empty() && out.back() != '\n') out += "\r\n";
   return out;
 }
@@ -125,12 +120,25 @@ void Add_Section(Parse_State& s, std::string_view bytes, int line, Section secti
 
 }  // namespace
 
+std::string Crlf_Line_Ends(std::string_view bytes) {
+  std::string out;
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    if (bytes[k] == '\n' && (k == 0 || bytes[k - 1] != '\r')) out += '\r';
+    out += bytes[k];
+  }
+  return out;
+}
+
 bool Parse_Template(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
                     std::vector<std::string>& warnings, std::string& error) {
   bytes = Without_Trailer(bytes);
   // Where the marker lines are: the byte each starts at and ends after.
   size_t rows_at = 0, rows_end = 0, end_at = 0, end_end = 0;
   int rows_line = 0, end_line = 0;
+  auto refuse = [&](int line, const std::string& what) {
+    error = file + ":" + std::to_string(line) + ": " + what + ": nothing written.\n";
+    return false;
+  };
   int line = 1;
   for (size_t k = 0; k < bytes.size(); ++line) {
     size_t next = bytes.find('\n', k);
@@ -138,25 +146,17 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
     std::string_view text = bytes.substr(k, after - k);
     if (text.ends_with('\n')) text.remove_suffix(1);
     if (text.ends_with('\r')) text.remove_suffix(1);
-    auto say = [&](const std::string& what) {
-      error = file + ":" + std::to_string(line) + ": " + what + ": nothing written.\n";
-      return false;
-    };
     if (text == "@ROWS@") {
-      if (rows_line) return say("a second @ROWS@");
+      if (rows_line) return refuse(line, "a second @ROWS@");
       rows_at = k, rows_end = after, rows_line = line;
     } else if (text == "@END@") {
-      if (!rows_line) return say("@END@ without @ROWS@ before it");
-      if (end_line) return say("a second @END@");
+      if (!rows_line) return refuse(line, "@END@ without @ROWS@ before it");
+      if (end_line) return refuse(line, "a second @END@");
       end_at = k, end_end = after, end_line = line;
     }
     k = after;
   }
-  if (rows_line && !end_line) {
-    error = file + ":" + std::to_string(rows_line) +
-            ": @ROWS@ without @END@ after it: nothing written.\n";
-    return false;
-  }
+  if (rows_line && !end_line) return refuse(rows_line, "@ROWS@ without @END@ after it");
   t = Sysop_Template{};
   t.file = file;
   Parse_State s{file, Rankings[ranking], warnings};

@@ -69,6 +69,10 @@ struct Sysop_Template {
   std::vector<Template_Piece> head, row, foot;
 };
 
+// The bytes with a CR before every line feed that has none: a template's
+// lines, and a user's text drawn into them, end as the bulletins' do.
+std::string Crlf_Line_Ends(std::string_view bytes);
+
 constexpr size_t Template_Limit = 64 * 1024;
 // The widest a row's line may be drawn, in shown columns.
 constexpr int Row_Columns_Limit = 255;
