@@ -4,48 +4,53 @@
 // is not a history of this version is never written.
 //
 //   nights(night, records)      every night recorded, YYYY-MM-DD
-//   latest(name, night, city, times_on, uploads, downloads)
-//                               each name's state as last stored
 //   changes(night, name, city, times_on, uploads, downloads,
 //           was_night, was_city, was_times_on, was_uploads, was_downloads)
 //                               a row for each name whose counts or city
 //                               changed that night, with its state before
-//                               (was_night NULL for a name first seen)
-//   pruned(before)              changes before this night were removed
-//   states(night, cities, names, data)
-//                               every name's state after a night, in one
-//                               BLOB (history_states.h): the last night's,
-//                               and those the next night's baselines read
+//                               (was_night NULL for a name first seen):
+//                               the history's one truth
+//   latest(name, night, city, times_on, uploads, downloads)
+//                               a view: each name's last change
+//   pruned(before)              changes before this night were removed,
+//                               but for each name's last one
+//   states(night, cities, names, data, checksum)
+//                               a cache of changes: every name's state
+//                               after a night, in one BLOB
+//                               (history_states.h), for the last night and
+//                               those the next night's baselines read. One
+//                               that fails its checksum, does not decode or
+//                               is missing is built again from changes.
 //
 // Names are the 25 bytes of the record as stored, cities the text as the
-// cities table compares it, both BLOBs.
+// cities table compares it, both BLOBs; a count column for each count the
+// tables rank.
 //
 // A run is one transaction, begun when the history is opened: a run that
-// stops or is killed leaves the history as it was. A history that a run
-// creates is built under a new name beside it and given its name at the
-// commit, if no other run's has taken it meanwhile. A history is used only
-// while it holds exactly the objects above: no trigger, view or other
-// table of anyone else's is ever run.
+// stops or is killed leaves the history as it was, and a second run waits
+// for it. A history that a run creates is built under a new name beside it
+// and given its name at the commit, if no other run's has taken it
+// meanwhile. A history is used only while it holds exactly the objects
+// above: no trigger, view or other table of anyone else's is ever run; and
+// only while it and its journals are regular files of this account.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "bulletin_file.h"
-#include "config.h"
 #include "name_list.h"
-#include "period_activity.h"
 #include "platform.h"
+#include "user_counts.h"
 #include "users_file.h"
 
 struct sqlite3;
 
-// 2 added states; a history of version 1 is upgraded when first opened.
-constexpr int History_Schema = 2;
-// The interrupt's slots of a new history and its journal, after the bulletins'.
-constexpr int History_Slot = Bulletin_Slots;
-static_assert(History_Slot + 2 <= Tracked_Files);
+// 3: latest a view of changes, states with a checksum. Histories of
+// versions 1 and 2 are upgraded when first opened.
+constexpr int History_Schema = 3;
+// The interrupt's slots of a new history and its journal: the last two.
+constexpr int History_Slot = Tracked_Files - 2;
 
 struct History {
   sqlite3* db = nullptr;
@@ -55,6 +60,8 @@ struct History {
   bool created = false;  // made by this run, under a new name
   uint32_t counter = 0;  // the file's change counter when the run began
   bool committed = false;
+  // What the run tells the sysop on standard error: a cache built again.
+  std::vector<std::string> warnings;
 };
 
 // Tonight's board as the history records it.
@@ -69,8 +76,11 @@ struct Night_Board {
 
 // Each fails with `error` set to the file's name and the reason.
 // Opens or creates the history, checks that it is one, and begins the run's
-// transaction.
-bool Open_History(const std::string& path, History& h, std::string& error);
+// transaction. A history without a count this build ranks gets it, in a
+// transaction of its own, from `board` (tonight's, its baseline): without
+// a board it is refused.
+bool Open_History(const std::string& path, History& h, const Night_Board* board,
+                  std::string& error);
 // The last night recorded, or INT64_MIN for none.
 bool Last_Night(History& h, int64_t& night, std::string& error);
 // Replaces night `tonight` with this board's names, each at its first
@@ -89,9 +99,10 @@ bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
 // Keeps the states of the last night and of the last night before each of
 // `days`, whose baselines a later night may read; removes the others.
 bool Keep_States(History& h, const std::vector<int64_t>& days, std::string& error);
-// Removes the changes no period of up to `keep` days ending tonight needs;
-// nothing when tonight is after `today` (the machine's date) or more than
-// a week after `last`, the night recorded before it (INT64_MIN for none).
+// Removes the changes no period of up to `keep` days ending tonight needs,
+// but for each name's last; nothing when tonight is after `today` (the
+// machine's date) or more than a week after `last`, the night recorded
+// before it (INT64_MIN for none).
 bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int keep,
                    std::string& error);
 // The night before which the changes were pruned, or INT64_MIN for none.

@@ -121,3 +121,36 @@ bool Read_State(State_Reader& r) {
   --r.left;
   return true;
 }
+
+namespace {
+
+// Each step a bijection of the sum for a given word, and a different word
+// a different sum: two BLOBs that differ in one word never sum alike.
+constexpr uint64_t Checksum_Odd = 0x9E3779B97F4A7C15;
+
+uint64_t Mix(uint64_t sum, uint64_t word) {
+  sum = (sum ^ word) * Checksum_Odd;
+  return sum ^ (sum >> 29);
+}
+
+uint64_t Sum_Bytes(uint64_t sum, const uint8_t* bytes, size_t size) {
+  sum = Mix(sum, size);
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word = 0;
+    // Little-endian on every machine: a history moves between them.
+    for (int k = 7; k >= 0; --k) word = word << 8 | bytes[at + static_cast<size_t>(k)];
+    sum = Mix(sum, word);
+  }
+  uint64_t tail = 0;
+  for (size_t k = size; k > at; --k) tail = tail << 8 | bytes[k - 1];
+  return Mix(sum, tail);
+}
+
+}  // namespace
+
+uint64_t States_Checksum(int64_t night, uint64_t names, const uint8_t* cities, size_t city_bytes,
+                         const uint8_t* data, size_t size) {
+  uint64_t sum = Mix(Mix(0x6A09E667F3BCC908, static_cast<uint64_t>(night)), names);
+  return Sum_Bytes(Sum_Bytes(sum, cities, city_bytes), data, size);
+}

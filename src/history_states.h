@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "name_list.h"
-#include "period_activity.h"
+#include "user_counts.h"
 #include "users_file.h"
 
 struct Stored_State {
@@ -52,6 +52,11 @@ struct State_Reader {
 // The next entry into reader.name and reader.state; false after the last,
 // or when the bytes are damaged (then `damaged` is set).
 bool Read_State(State_Reader& r);
+
+// A checksum of a night's states, over all their bytes: a change within
+// any eight bytes of one BLOB always changes it.
+uint64_t States_Checksum(int64_t night, uint64_t names, const uint8_t* cities, size_t city_bytes,
+                         const uint8_t* data, size_t size);
 
 // Adds the entry `r` just read as its bytes are: right when the name
 // added last is the one `r` read before it.

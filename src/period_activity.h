@@ -7,13 +7,8 @@
 #include "civil_date.h"
 #include "period_options.h"
 #include "rankings.h"
+#include "user_counts.h"
 
-// One user's counts as the history keeps them: one for each of the tables'
-// count columns.
-struct User_Counts {
-  int16_t count[Count_Columns] = {};
-  bool operator==(const User_Counts&) const = default;
-};
 
 // The activity of one count: tonight's less the baseline's, or tonight's
 // when it went down (the count was reset), never below 0. A negative count

@@ -28,10 +28,17 @@ struct Period_Files {
   Run_Files run;
 };
 
+// What the history had to say (a cache built again), on standard error.
+void Say_History_Warnings(History& history) {
+  for (const std::string& w : history.warnings) Write_File(Standard_Error(), w.data(), w.size());
+  history.warnings.clear();
+}
+
 int Stop(Console& console, Period_Files& files, const std::string& message, int status) {
   Close_Users_File(files.users);
   Discard_Bulletins(files.run.files);
   Close_History(files.history);
+  Say_History_Warnings(files.history);
   Console_Write(console, message);
   return status;
 }
@@ -86,8 +93,10 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
   };
   History& history = files.history;
+  Night_Board night_board{name_list, order, board.counts, board.city, board.cities};
   int64_t last = 0;
-  if (!Open_History(History_File_Name, history, error) || !Last_Night(history, last, error))
+  if (!Open_History(History_File_Name, history, &night_board, error) ||
+      !Last_Night(history, last, error))
     return history_stop();
   // Decided before the night is said to be recorded; the message names the
   // way out of a night recorded with a wrong date.
@@ -101,9 +110,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                 Period_Refused);
   }
   Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
-  if (!Record_Night(history, tonight,
-                    Night_Board{name_list, order, board.counts, board.city, board.cities}, error))
-    return history_stop();
+  if (!Record_Night(history, tonight, night_board, error)) return history_stop();
 
   Period_Night night{history, board, name_list, order, {}, tonight, 0, INT64_MIN, options.movement};
   if (!Start_Period_Night(night, error)) return history_stop();
@@ -150,6 +157,7 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     return history_stop();
   }
   Close_History(history);
+  Say_History_Warnings(history);
   Finish_Bulletins(files.run.files, failed);
   say_failed();
   if (!failed.empty()) return Period_Stopped;
@@ -174,11 +182,12 @@ int Forget_Nights(Console& console, const Period_Options& options) {
   int64_t before = INT64_MIN, after = INT64_MIN, last = INT64_MIN;
   auto cannot = [&] {
     Close_History(history);
+    Say_History_Warnings(history);
     Console_Write(console, "Cannot use the history " + error + "!\n");
     return Period_Stopped;
   };
-  if (!Open_History(History_File_Name, history, error) || !Pruned_Before(history, before, error) ||
-      !First_Night_After(history, from - 1, after, error))
+  if (!Open_History(History_File_Name, history, nullptr, error) ||
+      !Pruned_Before(history, before, error) || !First_Night_After(history, from - 1, after, error))
     return cannot();
   // A night whose changes were pruned cannot be taken back.
   if (after != INT64_MIN && after < before) {
@@ -193,6 +202,7 @@ int Forget_Nights(Console& console, const Period_Options& options) {
       !Commit_History(history, error))
     return cannot();
   Close_History(history);
+  Say_History_Warnings(history);
   if (forgotten.empty())
     Console_Write(console, "No night on or after " + Iso_Text(from) + " in " + History_File_Name +
                                ": nothing forgotten.\n");

@@ -5,7 +5,6 @@
 
 #include "movement.h"
 #include "period_report.h"
-#include "period_states.h"
 
 namespace {
 
@@ -53,17 +52,18 @@ bool Work_Out_Period(Period_Night& night, const Period_Spec& p, Period_Work& wor
     facts.since = Iso_Text(known - 1);
     facts.label += ", since " + Us_Text(known - 1);
   }
-  const std::vector<User_Counts>& tonight_counts = Counts_Tonight(board);
+  const std::vector<User_Counts>& tonight_counts = board.counts;
   std::vector<User_Counts> before;
-  if (!Counts_Before(night.history, first_day, board, night.names, night.order, before, error))
+  if (!Counts_Before_Day(night.history, first_day, night.names, night.order, tonight_counts, before,
+                         error))
     return false;
   work.activity.resize(static_cast<size_t>(board.records));
   for (size_t r = 0; r < work.activity.size(); ++r)
     work.activity[r] = Activity(tonight_counts[r], before[r]);
   if (!work.compared) return true;
   std::vector<User_Counts> earlier;
-  if (!Counts_Before(night.history, std::max(previous_day, known), board, night.names, night.order,
-                     earlier, error))
+  if (!Counts_Before_Day(night.history, std::max(previous_day, known), night.names, night.order,
+                         tonight_counts, earlier, error))
     return false;
   // A later record of a name counts from 0 in every period: its counts
   // tonight are all it is known by.

@@ -177,13 +177,8 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          Write_File(In(d, "QUINTARO.DB"), bytes.substr(0, bytes.size() / 2));
        },
        "QUINTARO.DB: database disk image is malformed"},
-      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 3")); },
-       "QUINTARO.DB: written by a newer QUINTARO (history version 3; this one knows 2)"},
-      {"damaged states",
-       [](const Test_Dir& d) {
-         ASSERT_TRUE(Sql(d, "UPDATE states SET data = substr(data, 1, length(data) - 3)"));
-       },
-       "Cannot use the history QUINTARO.DB: its states of 2026-12-02 are damaged!"},
+      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 4")); },
+       "QUINTARO.DB: written by a newer QUINTARO (history version 4; this one knows 3)"},
       {"another program's database",
        [](const Test_Dir& d) {
          std::remove(In(d, "QUINTARO.DB").c_str());
@@ -193,7 +188,7 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
       {"a trigger of someone else's",
        [](const Test_Dir& d) {
          ASSERT_TRUE(
-             Sql(d, "CREATE TRIGGER t AFTER INSERT ON nights BEGIN DELETE FROM latest; END"));
+             Sql(d, "CREATE TRIGGER t AFTER INSERT ON nights BEGIN DELETE FROM changes; END"));
        },
        "Cannot use the history QUINTARO.DB: it holds objects this program did not make!"},
       {"a trigger that never ends",
@@ -350,8 +345,7 @@ TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
   ASSERT_TRUE(Sql(dir,
                   "DELETE FROM changes WHERE night = '2026-12-02';"
                   "DELETE FROM nights WHERE night = '2026-12-02';"
-                  "DELETE FROM latest; INSERT INTO latest SELECT name, night, city,"
-                  " times_on, uploads, downloads FROM changes"));
+                  "DELETE FROM states WHERE night = '2026-12-02'"));
   ASSERT_EQ(Contents(dir), first);
   std::mt19937 random(5);
   int killed = 0;
@@ -369,9 +363,7 @@ TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
       ASSERT_TRUE(Sql(dir,
                       "DELETE FROM changes WHERE night = '2026-12-02';"
                       "DELETE FROM nights WHERE night = '2026-12-02';"
-                      "DELETE FROM latest; INSERT INTO latest SELECT name,"
-                      " night, city, times_on, uploads, downloads"
-                      " FROM changes"));
+                      "DELETE FROM states WHERE night = '2026-12-02'"));
     }
   }
   EXPECT_GT(killed, 3);
@@ -616,19 +608,44 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
 
 }  // namespace
 
-// A history of version 1 holds the same tables as this one but states,
-// each row as this release writes it: made so in SQL, it is upgraded once,
-// by the first run that opens it, and kept so when that run stops. States
-// deleted by hand are built again. Either way the nights then go on,
-// bulletin for bulletin and row for row, as on the history that kept them.
-TEST(History, AHistoryWithoutStatesGoesOnAsBefore) {
+// A cache of states that is missing, damaged or padded, or a history of an
+// earlier version, is built again from changes: the run goes on and writes
+// bulletin for bulletin and row for row what the history that kept them
+// writes, saying once on standard error what was built again.
+TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
+  // The layouts of versions 1 and 2, each name's state in a table latest.
+  const std::string older_latest =
+      "DROP VIEW latest; CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL,"
+      " city BLOB NOT NULL, times_on INTEGER NOT NULL, uploads INTEGER NOT NULL,"
+      " downloads INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO latest SELECT name, max(night),"
+      " city, times_on, uploads, downloads FROM changes GROUP BY name; DROP TABLE states;";
+  const std::string version_1 = older_latest + "PRAGMA user_version = 1";
+  const std::string version_2 =
+      older_latest +
+      "CREATE TABLE states(night TEXT PRIMARY KEY, cities BLOB NOT NULL, names INTEGER NOT "
+      "NULL, data BLOB NOT NULL); PRAGMA user_version = 2";
   struct Case {
     const char* name;
-    const char* sql;
+    std::string sql;
+    const char* said;  // on standard error, or nothing
   };
   const Case cases[] = {
-      {"version 1", "DROP TABLE states; PRAGMA user_version = 1"},
-      {"states deleted", "DELETE FROM states"},
+      {"version 1", version_1, nullptr},
+      {"version 2", version_2, nullptr},
+      {"states deleted", "DELETE FROM states",
+       "QUINTARO.DB: its states of 2026-12-03 were missing: built again from its changes.\n"},
+      {"a byte changed",
+       "UPDATE states SET data = substr(data, 1, 20) || x'FF' || substr(data, 22)"
+       " WHERE night = '2026-12-03'",
+       "QUINTARO.DB: its states of 2026-12-03 were damaged: built again from its changes.\n"},
+      {"cut short",
+       "UPDATE states SET data = substr(data, 1, length(data) - 3) WHERE night = '2026-12-03'",
+       "QUINTARO.DB: its states of 2026-12-03 were damaged: built again from its changes.\n"},
+      {"cities padded",
+       "UPDATE states SET cities = cities || zeroblob(5000000) WHERE night = '2026-12-03'",
+       "QUINTARO.DB: its states of 2026-12-03 were damaged: built again from its changes.\n"},
+      {"checksum changed", "UPDATE states SET checksum = checksum + 1 WHERE night = '2026-12-03'",
+       "QUINTARO.DB: its states of 2026-12-03 were damaged: built again from its changes.\n"},
   };
   auto night = [](const Test_Dir& d, int n) {
     Write_Board(d, Small_Board(n));
@@ -642,21 +659,26 @@ TEST(History, AHistoryWithoutStatesGoesOnAsBefore) {
       Write_Period_Config(*d, 5, 5);
       for (int n = 0; n < 10; ++n) ASSERT_EQ(night(*d, n).status, 0);
     }
-    ASSERT_TRUE(Sql(older, c.sql));
+    ASSERT_TRUE(Sql(older, c.sql.c_str()));
     ASSERT_EQ(Contents(older), Contents(newer));
     // A run refused after the upgrade keeps it.
     Write_Board(older, Small_Board(10));
     ASSERT_EQ(Run_Period(older, {"week", "--date", "2026-11-01"}).status, 2);
-    EXPECT_EQ(History_Number(older, "PRAGMA user_version"), 2);
+    EXPECT_EQ(History_Number(older, "PRAGMA user_version"), 3);
     for (int n = 10; n < 14; ++n) {
       SCOPED_TRACE(n);
-      for (const Test_Dir* d : {&older, &newer}) ASSERT_EQ(night(*d, n).status, 0);
+      Program_Result r = night(older, n);
+      ASSERT_EQ(r.status, 0) << r.output;
+      ASSERT_EQ(night(newer, n).status, 0);
+      EXPECT_EQ(r.errors, n == 10 && c.said ? c.said : "");
       std::map<std::string, std::string> a = Files(older), b = Files(newer);
       a.erase("QUINTARO.DB");
       b.erase("QUINTARO.DB");
       EXPECT_TRUE(a == b);
       EXPECT_EQ(Contents(older), Contents(newer));
     }
+    // Padding is not carried into later nights.
+    EXPECT_LT(History_Number(older, "SELECT max(length(cities)) FROM states"), 1000);
     Remove_Test_Dir(older);
     Remove_Test_Dir(newer);
   }

@@ -1,0 +1,163 @@
+// Opening the history, and its end: committed, or rolled back and a new
+// one removed.
+#include <climits>
+
+#include "history_db.h"
+#include "history_schema.h"
+#include "history_sql.h"
+#include "new_file.h"
+
+namespace {
+
+// The history and its journals are used only as this account's own
+// regular files, each of one name: in a directory others may write, a
+// journal planted there would be rolled back into the history, or name a
+// file that SQLite would remove; a second name would let another account
+// read or change it.
+bool Own_Files(History& h, const Directory_Handle& directory, const std::string& entry,
+               std::string& error) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    std::string whose = *suffix ? "its journal" : "it";
+    Path_Target facts;
+    if (!Entry_Facts(directory, entry + suffix, facts))
+      return Fail(h, error, whose + " cannot be looked at");
+    if (!facts.exists) continue;
+    if (facts.link || !facts.regular) return Fail(h, error, whose + " is no regular file");
+    if (facts.owner != Account_Id()) return Fail(h, error, whose + " belongs to another account");
+    if (facts.links != 1) return Fail(h, error, whose + " has another name as well");
+  }
+  return true;
+}
+
+// How long a run waits for another that holds the history: the run before
+// it, started by hand while the nightly event's runs, or the sqlite3 shell.
+constexpr int Wait_For_Another_Ms = 60000;
+
+bool Set_Up_Connection(History& h, std::string& error) {
+  sqlite3_extended_result_codes(h.db, 1);
+  // What the file holds is data, never code to run: no trigger or view of
+  // its schema may call a function, and its own tables are not writable
+  // in ways that could corrupt it.
+  sqlite3_db_config(h.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(h.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(h.db, Wait_For_Another_Ms);
+  // A night writes its changes in name order, a page at a time: 16 MB hold
+  // what it has not yet written. A board of a million names took as long
+  // with it as with 64 MB, in 60 MB less memory.
+  // What a night deletes (pruned changes, a night recorded again) is
+  // zeroed where that costs no writing of its own, as SQLite's FAST does,
+  // not page by page through the journal.
+  // A statement's own journal (the rows a statement of many rows would
+  // take back) stays in memory: with 16 KiB pages it spilled 50 MB a night
+  // to a temporary file.
+  if (!Execute(h,
+               "PRAGMA cache_size = -16384; PRAGMA secure_delete = FAST;"
+               " PRAGMA temp_store = MEMORY",
+               error))
+    return false;
+  // A new history's pages are 16 KiB: a night's states and rows took a
+  // quarter less time than in 4 KiB pages.
+  return !h.created || Execute(h, "PRAGMA page_size = 16384", error);
+}
+
+// A COMMIT that reported an error may still have happened (a lock let go
+// of after the journal was gone): then it did, if the transaction is over,
+// the file's counter moved, and no journal is left to roll it back.
+bool Committed_After_All(History& h) {
+  uint32_t now = 0;
+  std::string error;
+  return sqlite3_get_autocommit(h.db) && !Journal_Left(h) && Read_Change_Counter(h, now, error) &&
+         now != h.counter;
+}
+
+}  // namespace
+
+bool Open_History(const std::string& path, History& h, const Night_Board* board,
+                  std::string& error) {
+  // Each connection is used by one thread at a time: no lock need be taken
+  // at every call, nor memory counted for SQLite's statistics (a night of
+  // 32,767 names took 60 ms instead of 70). Set before SQLite's first use,
+  // as it must be, or never.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+  h.path = path;
+  h.file = path;
+  if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
+  Remove_Leftovers(h.directory, path, true);
+  Path_Target there;
+  if (!Entry_Facts(h.directory, path, there)) return Fail(h, error, "cannot be looked at");
+  // A link is followed only when it is this account's own, to a file.
+  Resolved_Name through;
+  bool link = there.link;
+  if (link && !(Resolve_Name(path, through, true) && through.target.regular)) {
+    Close_Directory(through.directory);
+    return Fail(h, error, "a link of another account's, or to no file");
+  }
+  // Nothing is ever created through a link or under a name another run may
+  // be making: a new history gets a name of its own until its commit.
+  if (!there.exists) {
+    File_Handle file;
+    if (!Create_Beside(h.directory, path, New_Mark, History_Slot, file, h.file))
+      return Fail(h, error, "cannot be created");
+    Close_Output_File(file);
+    Track_New_Entry(History_Slot + 1, h.directory, h.file + "-journal");
+    h.created = true;
+  }
+  bool own = link ? Own_Files(h, through.directory, through.entry, error)
+                  : Own_Files(h, h.directory, h.file, error);
+  Close_Directory(through.directory);
+  if (!own) return false;
+  int flags = link ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
+  if (sqlite3_open_v2(h.file.c_str(), &h.db, flags, nullptr) != SQLITE_OK)
+    return Fail_Sqlite(h, error);
+  int64_t objects = 0;
+  if (!Set_Up_Connection(h, error) || !Execute(h, "BEGIN IMMEDIATE", error) ||
+      !Read_Change_Counter(h, h.counter, error) ||
+      !Integer(h, "SELECT count(*) FROM sqlite_schema", objects, error))
+    return false;
+  int64_t id = 0, version = 0;
+  if (!Integer(h, "PRAGMA application_id", id, error) ||
+      !Integer(h, "PRAGMA user_version", version, error))
+    return false;
+  // A new file, or an empty database: ours to lay out.
+  if (id == 0 && version == 0 && objects == 0) return Lay_Out_History(h, error);
+  return Whole_File(h, error) && Check_History(h, board, error);
+}
+
+bool Commit_History(History& h, std::string& error) {
+  if (!Execute(h, "COMMIT", error) && !Committed_After_All(h)) return false;
+  if (h.created) {
+    sqlite3_close_v2(h.db);
+    h.db = nullptr;
+    if (!Move_To_Free_Entry(h.directory, h.file, h.path)) {
+      Path_Target there;
+      return Fail(h, error,
+                  Entry_Facts(h.directory, h.path, there) && there.exists
+                      ? "another run created it meanwhile; this night was not recorded"
+                      : "it cannot be given its name; this night was not recorded");
+    }
+    Untrack_New_File(History_Slot);
+    Untrack_New_File(History_Slot + 1);
+  }
+  h.committed = true;
+  return true;
+}
+
+void Close_History(History& h) {
+  if (h.db) {
+    if (!h.committed) sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(h.db);
+    h.db = nullptr;
+  }
+  if (h.created && !h.committed) {
+    Remove_Entry(h.directory, h.file);
+    Remove_Entry(h.directory, h.file + "-journal");
+    Untrack_New_File(History_Slot);
+    Untrack_New_File(History_Slot + 1);
+  }
+  Close_Directory(h.directory);
+}
