@@ -249,6 +249,17 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
     }
     if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   }
+  // A name that changed tonight leaves its change before behind: pruned,
+  // when it is older than the period kept.
+  Statement behind;
+  if (!Prepare(h,
+               "DELETE FROM changes WHERE night < ?1 AND (night, name) IN"
+               " (SELECT was_night, name FROM changes WHERE night = ?2 AND was_night < ?1)",
+               behind, error))
+    return false;
+  Bind_Night(behind, 1, before);
+  Bind_Night(behind, 2, tonight);
+  if (!Step_Done(h, behind, error)) return false;
   if (nights.empty()) return true;
   int64_t latest_night = INT64_MIN;
   Snapshot latest;

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board.h"
+#include "civil_date.h"
 #include "period_helpers.h"
 #include "test_dir.h"
 #include "test_text.h"
@@ -142,6 +143,62 @@ TEST(FiveRankings, ThePeriodProgramKeepsAndRanksTheFifthCount) {
   sqlite3_close(db);
   Remove_Test_Dir(four);
   Remove_Test_Dir(five);
+}
+
+// A history kept by the four-table build gets the fifth count from the
+// night the five-table build first records: its period starts then, so
+// the week's posts before it are none, and the next night's are what was
+// posted. The four-table build then refuses the history it cannot keep
+// whole.
+TEST(FiveRankings, AnOlderHistoryTakesTheFifthCountFromTonight) {
+  Test_Dir dir = Make_Test_Dir(), alone = Make_Test_Dir();
+  auto night_of = [](int night) { return Iso_Text(Day_Number(Civil_Date{2026, 12, 21}) + night); };
+  for (int night = 0; night < 4; ++night) {
+    SCOPED_TRACE(night);
+    for (const Test_Dir* d : {&dir, &alone}) {
+      Write_Period_Config(*d, 5, 5);
+      Write_Board(*d, Small_Board(night));
+      Put_Posts(*d, Posts, night);
+    }
+    std::vector<std::string> arguments = {"week", "--date", night_of(night), "--json", "p.json"};
+    Program_Result r = night < 2 ? Run_With(dir, QUINTARO_PERIOD_BINARY, arguments)
+                                 : Run_With(dir, QUINTARO_PERIOD_FIVE_BINARY, arguments);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(Run_With(alone, QUINTARO_PERIOD_BINARY, arguments).status, 0);
+    if (night < 2) continue;
+    // The four tables are as the four-table build writes them.
+    std::map<std::string, std::string> a = Files(dir), b = Files(alone);
+    for (const char* name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"})
+      EXPECT_EQ(a[name], b[name]) << name;
+    std::vector<int> counts = Counts(nlohmann::json::parse(a["p.json"])["periods"][0]["tables"][4]);
+    if (night == 2) {
+      EXPECT_TRUE(counts.empty());
+      EXPECT_NE(a["WEEK5"].find("No posts in this period"), std::string::npos);
+    } else {
+      ASSERT_FALSE(counts.empty());
+      EXPECT_EQ(counts[0], 8);
+    }
+  }
+  Write_Board(dir, Small_Board(4));
+  std::map<std::string, std::string> before = Files(dir);
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{"week", "--date", night_of(4)},
+        std::vector<std::string>{"forget", night_of(3)}}) {
+    Program_Result r = Run_With(dir, QUINTARO_PERIOD_BINARY, arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Cannot use the history QUINTARO.DB: it keeps counts this program "
+                            "does not know (posts)!"),
+              std::string::npos)
+        << r.output;
+  }
+  before.erase(".stdout");
+  before.erase(".stderr");
+  std::map<std::string, std::string> after = Files(dir);
+  after.erase(".stdout");
+  after.erase(".stderr");
+  EXPECT_EQ(after, before);
+  Remove_Test_Dir(dir);
+  Remove_Test_Dir(alone);
 }
 
 }  // namespace

@@ -683,3 +683,70 @@ TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
     Remove_Test_Dir(newer);
   }
 }
+
+// latest is each name's last change, whatever pruning took: a name that
+// has not called since the first night keeps its state, a night recorded
+// again or forgotten gives back the change before it, even one pruned.
+TEST(History, PruningKeepsEachNamesLastChange) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  // BUSY calls every night, LATE only on the first night and the tenth,
+  // QUIET never again.
+  auto board = [](int night, int late_calls) {
+    Board b(3);
+    b[0].name = "BUSY";
+    b[0].times_on = static_cast<int16_t>(10 + night);
+    b[1].name = "LATE";
+    b[1].times_on = static_cast<int16_t>(night < 9 ? 5 : late_calls);
+    b[2].name = "QUIET";
+    b[2].times_on = 7;
+    for (Fixture_User& u : b) u.city = "Brenlow, QX";
+    return b;
+  };
+  auto latest = [&](const char* name) {
+    return History_Number(
+        dir,
+        std::string("SELECT times_on FROM latest WHERE CAST(name AS TEXT) LIKE '") + name + "%'");
+  };
+  const int64_t first = Day_Number(Civil_Date{2026, 10, 1});
+  for (int n = 0; n < 10; ++n) {
+    Write_Board(dir, board(n, 8));
+    ASSERT_EQ(Run_Period(
+                  dir, {"days", "2", "--no-movement", "--keep", "3", "--date", Iso_Text(first + n)})
+                  .status,
+              0);
+  }
+  EXPECT_EQ(History_Number(dir, "SELECT count(*) FROM latest"), 3);
+  EXPECT_EQ(latest("QUIET"), 7);
+  EXPECT_EQ(latest("LATE"), 8);
+  EXPECT_EQ(latest("BUSY"), 19);
+  // Before what was pruned, only last changes are left.
+  EXPECT_EQ(History_Text(dir, "SELECT before FROM pruned"), Iso_Text(first + 7));
+  EXPECT_EQ(History_Number(dir,
+                           "SELECT count(*) FROM changes c WHERE night < (SELECT before FROM "
+                           "pruned) AND EXISTS (SELECT 1 FROM changes d WHERE d.name = c.name "
+                           "AND d.night > c.night)"),
+            0);
+  EXPECT_EQ(
+      History_Number(dir, "SELECT count(*) FROM changes WHERE CAST(name AS TEXT) LIKE 'LATE%'"), 1);
+  // The tenth night again, LATE with other counts: its change before comes
+  // back and is the state before again.
+  Write_Board(dir, board(9, 9));
+  ASSERT_EQ(
+      Run_Period(dir, {"days", "2", "--no-movement", "--keep", "3", "--date", Iso_Text(first + 9)})
+          .status,
+      0);
+  EXPECT_EQ(latest("LATE"), 9);
+  EXPECT_EQ(
+      History_Number(dir,
+                     "SELECT was_times_on FROM changes WHERE CAST(name AS TEXT) LIKE 'LATE%' AND "
+                     "night = '" +
+                         Iso_Text(first + 9) + "'"),
+      5);
+  Program_Result r = Run_With(dir, QUINTARO_PERIOD_BINARY, {"forget", Iso_Text(first + 9)});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(latest("LATE"), 5);
+  EXPECT_EQ(latest("QUIET"), 7);
+  EXPECT_EQ(latest("BUSY"), 18);
+  Remove_Test_Dir(dir);
+}

@@ -90,6 +90,20 @@ std::map<std::string, std::string> Files(const Test_Dir& dir) {
   return files;
 }
 
+std::string History_Text(const Test_Dir& dir, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  std::string text = "<none>";
+  if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+    text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return text;
+}
+
 int64_t History_Number(const Test_Dir& dir, const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_stmt* st = nullptr;

@@ -26,6 +26,8 @@ void Write_Period_Config(const Test_Dir& dir, int cities, int users,
 // The first column of the first row the query gives on the history, read
 // from another connection; -1 when there is none.
 int64_t History_Number(const Test_Dir& dir, const std::string& sql);
+// The same as text, "<none>" for none.
+std::string History_Text(const Test_Dir& dir, const std::string& sql);
 
 // quintaro-period with these arguments.
 Program_Result Run_Period(const Test_Dir& dir, const std::vector<std::string>& arguments);
