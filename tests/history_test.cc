@@ -295,7 +295,9 @@ TEST(History, AnUnknownArgumentTouchesNoFile) {
   Remove_Test_Dir(dir);
 }
 
-TEST(History, AHistoryHeldByAnotherConnectionIsLeftAlone) {
+// Another program that holds the history (the sqlite3 shell, the run
+// before) is waited for a minute, then the run stops and changes nothing.
+TEST(History, AHistoryHeldByAnotherConnectionIsWaitedFor) {
   Test_Dir dir = Make_Test_Dir();
   Two_Nights(dir);
   Write_Board(dir, Small_Board(2));
@@ -313,8 +315,17 @@ TEST(History, AHistoryHeldByAnotherConnectionIsLeftAlone) {
             std::string::npos)
       << r.output;
   EXPECT_EQ(Files(dir), before);
-  // Once it lets go, the night is recorded.
-  EXPECT_EQ(Run_Period(dir, {"week", "--date", "2026-12-03"}).status, 0);
+  // A run started while another holds the history waits for it to let go,
+  // then records its night.
+  ASSERT_EQ(sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  int pid = Start_Program(dir, QUINTARO_PERIOD_BINARY, {"week", "--date", "2026-12-03"});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  r = Wait_Program(dir, pid);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(History_Number(dir, "SELECT count(*) FROM nights WHERE night = '2026-12-03'"), 1);
   Remove_Test_Dir(dir);
 }
 
