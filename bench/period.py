@@ -108,6 +108,20 @@ def quintaro(flushes=True):
     return timed(lambda f: run(build + "/quintaro", flushes=f), flushes=flushes, reset=False)[0]
 
 
+def latest(saved):
+    """The view latest as the sysop reads it: one name, then every row."""
+    db = sqlite3.connect(saved)
+    name = db.execute("SELECT name FROM changes LIMIT 1 OFFSET 1000").fetchone()[0]
+    start = time.perf_counter()
+    db.execute("SELECT * FROM latest WHERE name = ?", (name,)).fetchall()
+    one = time.perf_counter() - start
+    start = time.perf_counter()
+    rows = sum(1 for _ in db.execute("SELECT * FROM latest"))
+    walk = time.perf_counter() - start
+    db.close()
+    print("  latest: one name %.0f ms, every name (%d rows) %.1f s" % (one * 1000, rows, walk))
+
+
 def line(what, ours, theirs, note=""):
     print("  %-34s %8.1f ms %6.1f MiB   quintaro %7.1f ms   ratio %5.2f%s"
           % (what, ours[0], ours[1], theirs, ours[0] / theirs, note))
@@ -151,3 +165,4 @@ for records in sizes:
         with_flushes("month after %d nights" % nights,
                      lambda f: period("month", nights, f), saved)
         print("  (%d nights written in %.0f s; history then %.1f MiB)" % (nights, filled, size))
+        latest(saved)
