@@ -118,8 +118,10 @@ bool Counts_From_Changes(History& h, int64_t day, const Name_List& list,
 }
 
 // The rows of `night` that are not their name's last change, as `latest`
-// (every name's state after the last night) tells: deleted.
-bool Prune_Night(History& h, int64_t night, const Snapshot& latest, std::string& error) {
+// (every name's state after the last night) tells: deleted. Nothing is
+// when those states turn out `damaged`.
+bool Prune_Night(History& h, int64_t night, const Snapshot& latest, bool& damaged,
+                 std::string& error) {
   Statement rows, drop;
   if (!Prepare(h, "SELECT name FROM changes WHERE night = ?1 ORDER BY name", rows, error) ||
       !Prepare(h, "DELETE FROM changes WHERE night = ?1 AND name = ?2", drop, error))
@@ -138,7 +140,9 @@ bool Prune_Night(History& h, int64_t night, const Snapshot& latest, std::string&
     if (!(more && c == 0 && r.state.night == night)) later.push_back(name);
   }
   if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
-  if (r.damaged) return Fail(h, error, "its states of " + Iso_Text(latest.night) + " are damaged");
+  while (more) more = Read_State(r);
+  damaged = r.damaged;
+  if (damaged) return true;
   Bind_Night(drop, 1, night);
   for (const Name_Key& name : later) {
     Bind_Bytes(drop, 2, name.bytes, sizeof name.bytes);
@@ -265,8 +269,17 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
   Snapshot latest;
   if (!Last_Night(h, latest_night, error) || !States_Of(h, latest_night, true, latest, error))
     return false;
-  for (int64_t night : nights)
-    if (!Prune_Night(h, night, latest, error)) return false;
+  for (int64_t night : nights) {
+    bool damaged = false;
+    if (!Prune_Night(h, night, latest, damaged, error)) return false;
+    if (damaged) {
+      Damaged_Cache(h, latest_night);
+      Snapshot built;
+      if (!Build_States(h, latest_night, built, error) ||
+          !Prune_Night(h, night, built, damaged, error))
+        return false;
+    }
+  }
   Statement mark;
   if (!Execute(h, "DELETE FROM pruned", error) ||
       !Prepare(h, "INSERT INTO pruned VALUES(?1)", mark, error))
