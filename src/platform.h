@@ -85,18 +85,18 @@ bool Open_Directory(const std::string& path, Directory_Handle& directory);
 // Where a bulletin's name leads: the directory held and the entry in it,
 // and what that entry is (target.path shows the whole way as text). Every
 // symbolic link on the way, the name itself or one the way passes, is
-// followed only when it is this account's own or its directory owner's
-// (the rule a sticky directory has on Linux, here in every directory);
-// false for any other, for a loop of links, or a directory that cannot be
-// opened. With `own_links_only`, the directory owner's links are not
-// followed either: for a file read into what every caller sees, which may
-// be one only this account may read.
+// followed only when it is this account's own: a directory's owner could
+// otherwise steer the writes of any account that runs there. False for
+// any other link, for a loop of links, or a directory that cannot be
+// opened. Without `own_links_only`, the directory owner's links are
+// followed too: only to tell which file a name the run reads is (one no
+// file of the run may be), never for a file it writes or shows.
 struct Resolved_Name {
   Directory_Handle directory;
   std::string entry;
   Path_Target target;
 };
-bool Resolve_Name(const std::string& name, Resolved_Name& resolved, bool own_links_only = false);
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved, bool own_links_only = true);
 // What the entry is now, without following a link: false when that cannot
 // be told; `exists` false when nothing is there.
 bool Entry_Facts(const Directory_Handle& directory, const std::string& entry, Path_Target& facts);
