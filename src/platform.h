@@ -139,6 +139,25 @@ bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& fr
 std::vector<std::string> Entry_Names(const Directory_Handle& directory);
 // The account this process runs as, as Path_Target.owner counts it.
 int64_t Account_Id();
+// A run by the superuser in a current directory of another account's does
+// its work as that account, as if the account had started it, so that
+// nothing the account placed there (a link, a file) can lead the run to
+// a file only the superuser may write or read. First the files of
+// `entries` (names in that directory a run may write) that earlier runs by
+// the superuser left are given to the account, each only when it is a
+// regular file of the superuser's with no other name; one with another
+// name is left as it is and put in `kept`. Then the process takes the
+// account's user, group and supplementary groups, for good. Any other run,
+// and one in a directory of the superuser's own, goes on as it is. False,
+// with `error`, when the account cannot be taken.
+struct Directory_Owner {
+  bool taken = false;  // the process runs as the owner now
+  std::string account;
+  int64_t id = -1;
+  std::vector<std::string> kept;
+  std::string error;
+};
+bool Become_Directory_Owner(const std::vector<std::string>& entries, Directory_Owner& owner);
 
 // This process, and whether another one is still running.
 int64_t Process_Id();
