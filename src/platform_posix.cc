@@ -460,8 +460,9 @@ bool Become_Directory_Owner(const std::vector<std::string>& entries, Directory_O
     Leftover left = Give_Leftover(at, entry, uid, gid);
     if (left == Leftover::Other_Name) owner.kept.push_back(entry);
     if (left == Leftover::Failed) {
+      Refuse(owner, "cannot give " + entry + " to " + owner.account);
       Close_Directory(here);
-      return Refuse(owner, "cannot give " + entry + " to " + owner.account);
+      return false;
     }
   }
   Close_Directory(here);
