@@ -5,6 +5,7 @@
 
 #include "check.h"
 #include "console.h"
+#include "directory_owner.h"
 #include "options.h"
 #include "platform.h"
 #include "run.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     std::string text = action == Program_Action::Help ? Usage() : Version_Line;
     return Write_File(out, text.data(), text.size()) ? 0 : 1;
   }
+  // Before any file of the board is opened.
+  if (!Run_As_Directory_Owner("quintaro", Written_Entries({"TOP"}, arguments.outputs, false)))
+    return Run_Stopped;
   // A console that goes away loses its text, but must not end the run
   // halfway through writing the bulletins.
   Ignore_Closed_Console();

@@ -2,11 +2,24 @@
 // nightly history of the users file's counts.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console.h"
+#include "directory_owner.h"
 #include "period_options.h"
 #include "period_run.h"
 #include "platform.h"
+
+namespace {
+
+// Every name the periods the command line gives may write.
+std::vector<std::string> Period_Entries(const Period_Options& options) {
+  std::vector<std::string> bases;
+  for (const Period_Spec& p : options.periods) bases.push_back(p.out);
+  return Written_Entries(bases, options.outputs, true);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Fill_Standard_Streams();
@@ -22,14 +35,17 @@ int main(int argc, char** argv) {
       Write_File(Standard_Error(), text.data(), text.size());
       return Period_Refused;
     }
-    case Period_Options::Forget: {
-      Console console = Open_Console(out, Is_Terminal(out));
-      int status = Forget_Nights(console, options);
-      Flush_Console(console);
-      return status;
-    }
+    case Period_Options::Forget:
     case Period_Options::Run:
       break;
+  }
+  // Before any file of the board is opened.
+  if (!Run_As_Directory_Owner("quintaro-period", Period_Entries(options))) return Period_Stopped;
+  if (options.action == Period_Options::Forget) {
+    Console console = Open_Console(out, Is_Terminal(out));
+    int status = Forget_Nights(console, options);
+    Flush_Console(console);
+    return status;
   }
   Ignore_Closed_Console();
   Ignore_File_Size_Limit();

@@ -85,18 +85,18 @@ bool Open_Directory(const std::string& path, Directory_Handle& directory);
 // Where a bulletin's name leads: the directory held and the entry in it,
 // and what that entry is (target.path shows the whole way as text). Every
 // symbolic link on the way, the name itself or one the way passes, is
-// followed only when it is this account's own or its directory owner's
-// (the rule a sticky directory has on Linux, here in every directory);
-// false for any other, for a loop of links, or a directory that cannot be
-// opened. With `own_links_only`, the directory owner's links are not
-// followed either: for a file read into what every caller sees, which may
-// be one only this account may read.
+// followed only when it is this account's own: a directory's owner could
+// otherwise steer the writes of any account that runs there. False for
+// any other link, for a loop of links, or a directory that cannot be
+// opened. Without `own_links_only`, the directory owner's links are
+// followed too: only to tell which file a name the run reads is (one no
+// file of the run may be), never for a file it writes or shows.
 struct Resolved_Name {
   Directory_Handle directory;
   std::string entry;
   Path_Target target;
 };
-bool Resolve_Name(const std::string& name, Resolved_Name& resolved, bool own_links_only = false);
+bool Resolve_Name(const std::string& name, Resolved_Name& resolved, bool own_links_only = true);
 // What the entry is now, without following a link: false when that cannot
 // be told; `exists` false when nothing is there.
 bool Entry_Facts(const Directory_Handle& directory, const std::string& entry, Path_Target& facts);
@@ -139,6 +139,25 @@ bool Move_To_Free_Entry(const Directory_Handle& directory, const std::string& fr
 std::vector<std::string> Entry_Names(const Directory_Handle& directory);
 // The account this process runs as, as Path_Target.owner counts it.
 int64_t Account_Id();
+// A run by the superuser in a current directory of another account's does
+// its work as that account, as if the account had started it, so that
+// nothing the account placed there (a link, a file) can lead the run to
+// a file only the superuser may write or read. First the files of
+// `entries` (names in that directory a run may write) that earlier runs by
+// the superuser left are given to the account, each only when it is a
+// regular file of the superuser's with no other name; one with another
+// name is left as it is and put in `kept`. Then the process takes the
+// account's user, group and supplementary groups, for good. Any other run,
+// and one in a directory of the superuser's own, goes on as it is. False,
+// with `error`, when the account cannot be taken.
+struct Directory_Owner {
+  bool taken = false;  // the process runs as the owner now
+  std::string account;
+  int64_t id = -1;
+  std::vector<std::string> kept;
+  std::string error;
+};
+bool Become_Directory_Owner(const std::vector<std::string>& entries, Directory_Owner& owner);
 
 // This process, and whether another one is still running.
 int64_t Process_Id();

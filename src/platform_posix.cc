@@ -1,6 +1,8 @@
 // The system layer on Linux with the GNU C library: POSIX calls, and
 // renameat2, fdatasync and sched_getaffinity, which other systems lack.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 
 #include "platform.h"
@@ -375,6 +378,107 @@ std::vector<std::string> Entry_Names(const Directory_Handle& directory) {
 
 int64_t Account_Id() {
   return geteuid();
+}
+
+namespace {
+
+enum class Leftover { None, Given, Other_Name, Failed };
+
+// Given when the file `fd` is the entry's, a regular file of root's with
+// that one name.
+Leftover Look_At_Leftover(int at, const std::string& entry, int fd) {
+  struct stat opened, named;
+  if (fstat(fd, &opened) != 0) return Leftover::Failed;
+  if (fstatat(at, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Leftover::None : Leftover::Failed;
+  if (!S_ISREG(opened.st_mode) || opened.st_uid != 0 ||
+      !(Identity_Of(named) == Identity_Of(opened)))
+    return Leftover::None;
+  return opened.st_nlink > 1 || named.st_nlink > 1 ? Leftover::Other_Name : Leftover::Given;
+}
+
+// Gives `entry` to the account when it is a file the superuser left: a
+// regular file of root's with one name. The directory's owner may swap
+// the entry for a second name of another file of root's at any moment:
+// the change is made to the file opened, once it is seen to be the
+// entry's with one name, twice. A rename in the directory half made when
+// it was first looked at (the name may still show the file it takes away,
+// one name fewer already) is complete once the directory's lock is taken,
+// which a rename of the entry onto itself does, changing nothing. An
+// O_PATH open has no effect on what it opens (a device, a FIFO).
+Leftover Give_Leftover(int at, const std::string& entry, uid_t uid, gid_t gid) {
+  struct stat st;
+  if (fstatat(at, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_uid != 0)
+    return Leftover::None;
+  if (st.st_nlink > 1) return Leftover::Other_Name;
+  int fd = openat(at, entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Leftover::Failed;
+  Leftover result = Look_At_Leftover(at, entry, fd);
+  if (result == Leftover::Given) {
+    renameat(at, entry.c_str(), at, entry.c_str());
+    result = Look_At_Leftover(at, entry, fd);
+  }
+  if (result == Leftover::Given && fchownat(fd, "", uid, gid, AT_EMPTY_PATH) != 0)
+    result = Leftover::Failed;
+  close(fd);
+  return result;
+}
+
+bool Refuse(Directory_Owner& owner, const std::string& why) {
+  owner.error = why + ": " + std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+bool Become_Directory_Owner(const std::vector<std::string>& entries, Directory_Owner& owner) {
+  owner = Directory_Owner{};
+  if (geteuid() != 0) return true;
+  Directory_Handle here;
+  if (!Open_Directory("", here)) return Refuse(owner, "cannot tell whose this directory is");
+  int at = Dir_Fd(here);
+  owner.id = here.owner;
+  if (owner.id == 0) {
+    Close_Directory(here);
+    return true;
+  }
+  // Without an account there is no name to take the groups of, and no
+  // group of its own: the directory's group (one the uid may never have
+  // had) would be a guess at rights no account was given. Refused.
+  uid_t uid = static_cast<uid_t>(owner.id);
+  const struct passwd* account = getpwuid(uid);
+  if (!account) {
+    Close_Directory(here);
+    owner.error = "this directory belongs to uid " + std::to_string(owner.id) +
+                  ", for which no account is found to run as";
+    return false;
+  }
+  owner.account = account->pw_name;
+  gid_t gid = account->pw_gid;
+  for (const std::string& entry : entries) {
+    Leftover left = Give_Leftover(at, entry, uid, gid);
+    if (left == Leftover::Other_Name) owner.kept.push_back(entry);
+    if (left == Leftover::Failed) {
+      Refuse(owner, "cannot give " + entry + " to " + owner.account);
+      Close_Directory(here);
+      return false;
+    }
+  }
+  Close_Directory(here);
+  std::string as = owner.account + " (uid " + std::to_string(owner.id) + ")";
+  if (initgroups(owner.account.c_str(), gid) != 0)
+    return Refuse(owner, "cannot take the groups of " + as);
+  if (setgid(gid) != 0) return Refuse(owner, "cannot take the group of " + as);
+  if (setuid(uid) != 0) return Refuse(owner, "cannot run as " + as);
+  // The superuser's rights gone for good, or the run goes no further.
+  if (getuid() != uid || geteuid() != uid || getgid() != gid || getegid() != gid ||
+      setuid(0) == 0) {
+    owner.error = "cannot run as " + as + " alone: the superuser's rights remain";
+    return false;
+  }
+  owner.taken = true;
+  return true;
 }
 
 int64_t Process_Id() {

@@ -338,6 +338,13 @@ int64_t Account_Id() {
   return -1;
 }
 
+bool Become_Directory_Owner(const std::vector<std::string>&, Directory_Owner& owner) {
+  // Files here carry no owner the layer counts (see Account_Id): every run
+  // goes on as the account that started it.
+  owner = Directory_Owner{};
+  return true;
+}
+
 int64_t Process_Id() {
   return GetCurrentProcessId();
 }

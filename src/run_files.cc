@@ -51,7 +51,9 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
   if (!run.options.html.empty()) names.push_back(run.options.html);
   run.sets = static_cast<int>(bases.size());
   // Resolved once for every file; a name that cannot be resolved leads
-  // nowhere a file could be made either.
+  // nowhere a file could be made either. These are read, not written: the
+  // directory owner's links count too, so that the file one leads to is
+  // known and kept.
   // The templates the run reads are kept as the board's files are.
   std::vector<std::string> read = kept;
   for (const Sysop_Template& t : run.templates)
@@ -59,7 +61,7 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
   std::vector<Resolved_Name> board;
   for (const std::string& name : read) {
     Resolved_Name r;
-    if (Resolve_Name(name, r))
+    if (Resolve_Name(name, r, false))
       board.push_back(r);
     else
       Close_Directory(r.directory);

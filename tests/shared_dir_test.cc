@@ -124,9 +124,9 @@ TEST_F(Shared_Dir, AnotherAccountsLinksAreNotFollowed) {
   }
 }
 
-// The links of the running account and of the directory's owner are
-// followed, and stay links.
-TEST_F(Shared_Dir, OwnLinksAndTheDirectoryOwnersAreFollowed) {
+// The running account's links are followed, and stay links; the owner's
+// of a directory on the way is not, though the directory is theirs.
+TEST_F(Shared_Dir, OnlyTheRunningAccountsLinksAreFollowed) {
   std::filesystem::create_directory(In(dir, "shown"));
   Write_File(In(dir, "shown/TOP1"), "old");
   Write_File(In(dir, "shown/TOP2"), "old");
@@ -137,6 +137,12 @@ TEST_F(Shared_Dir, OwnLinksAndTheDirectoryOwnersAreFollowed) {
   ASSERT_EQ(symlink("../shown/TOP2", In(dir, "theirs/link").c_str()), 0);
   ASSERT_EQ(lchown(In(dir, "theirs/link").c_str(), Sysop, Sysop), 0);
   Link("theirs/link", "TOP2", getuid());
+  Program_Result r = Run_Program(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.output.ends_with("Cannot create TOP2!\n")) << r.output;
+  for (const char* name : {"shown/TOP1", "shown/TOP2", "theirs/TOP2"}) EXPECT_EQ(File(name), "old");
+
+  ASSERT_EQ(lchown(In(dir, "theirs/link").c_str(), getuid(), getgid()), 0);
   ASSERT_EQ(Run_Program(dir).status, 0);
   EXPECT_TRUE(std::filesystem::is_symlink(In(dir, "TOP1")));
   EXPECT_NE(File("shown/TOP1").find("Cities"), std::string::npos);
