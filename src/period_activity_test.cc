@@ -1,4 +1,5 @@
 #include "period_activity.h"
+#include "period_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,8 @@ TEST(PeriodActivity, FirstDaysAndLabels) {
       {days30, day(2026, 3, 1), day(2026, 1, 31), "Last 30 Days"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Period_First_Day(c.o, c.tonight), c.first) << Iso_Text(c.tonight);
-    EXPECT_EQ(Period_Label(c.o), c.label);
+    EXPECT_EQ(Rules_Of(c.o).first_day(c.o, c.tonight), c.first) << Iso_Text(c.tonight);
+    EXPECT_EQ(Rules_Of(c.o).label(c.o), c.label);
   }
 }
 

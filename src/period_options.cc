@@ -1,5 +1,7 @@
 #include "period_options.h"
 
+#include "period_kinds.h"
+
 #include <string_view>
 
 #include "ascii.h"
@@ -119,13 +121,11 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
     } else if (a == "--version" || a == "-V") {
       o.action = Period_Options::Version;
       return o;
-    } else if (a == "week" || a == "month" || a == "days") {
+    } else if (const Period_Rules* kind = Kind_Named(a)) {
       if (static_cast<int>(o.periods.size()) == Max_Periods)
         return Wrong("at most " + std::to_string(Max_Periods) + " periods in one run");
       Period_Spec p;
-      p.kind = a == "week"    ? Period_Kind::Week
-               : a == "month" ? Period_Kind::Month
-                              : Period_Kind::Days;
+      p.kind = kind->kind;
       if (p.kind == Period_Kind::Days && !(value(v) && Parse_Number(v, 1, 366, p.days)))
         return Wrong("days needs a number of days from 1 to 366");
       o.periods.push_back(p);
@@ -185,13 +185,6 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
 }
 
 std::string Default_Out_Name(const Period_Spec& o) {
-  switch (o.kind) {
-    case Period_Kind::Week:
-      return "WEEK";
-    case Period_Kind::Month:
-      return "MONTH";
-    case Period_Kind::Days:
-      break;
-  }
-  return "DAYS" + std::to_string(o.days);
+  std::string out = Rules_Of(o).out;
+  return o.kind == Period_Kind::Days ? out + std::to_string(o.days) : out;
 }

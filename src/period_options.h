@@ -8,6 +8,7 @@
 #include "output_options.h"
 
 enum class Period_Kind { Week, Month, Days };
+constexpr int Period_Kind_Count = 3;
 
 // One period whose tables a run writes.
 struct Period_Spec {

@@ -4,14 +4,8 @@
 #include <climits>
 
 #include "movement.h"
+#include "period_kinds.h"
 #include "period_report.h"
-
-namespace {
-
-// Each Period_Kind as the JSON document names it.
-constexpr const char* Period_Kinds[] = {"week", "month", "days"};
-
-}  // namespace
 
 bool Start_Period_Night(Period_Night& night, std::string& error) {
   night.pruned = INT64_MIN;
@@ -27,22 +21,23 @@ bool Work_Out_Period(Period_Night& night, const Period_Spec& p, Period_Work& wor
                      std::string& error) {
   const Period_Board& board = night.board;
   int64_t tonight = night.tonight, known = night.known;
-  int64_t first_day = Period_First_Day(p, tonight);
+  const Period_Rules& rules = Rules_Of(p);
+  int64_t first_day = rules.first_day(p, tonight);
   Tops& tops = work.tops;
   Civil_Date d = From_Day_Number(tonight);
   tops.date = Bulletin_Date{d.month, d.day, d.year};
   tops.records = board.records;
   tops.period = true;
   Period_Facts& facts = tops.facts;
-  facts.kind = Period_Kinds[static_cast<int>(p.kind)];
+  facts.kind = rules.name;
   facts.days = p.days;
   facts.first_day = Iso_Text(first_day);
   facts.tonight = Iso_Text(tonight);
-  facts.label = Period_Label(p);
+  facts.label = rules.label(p);
   // The previous period's table is the one the night before the first
   // day would have had: there is one when that night's state is known,
   // and the changes since the previous period began were kept.
-  int64_t previous_day = Previous_First_Day(p, first_day);
+  int64_t previous_day = rules.previous_first_day(p, first_day);
   work.compared = night.movement && known <= first_day && night.pruned <= previous_day;
   if (night.movement) kept = static_cast<int>(std::max<int64_t>(kept, tonight - previous_day + 1));
   // The baseline: each name's state before the period's first day, or
@@ -81,9 +76,9 @@ std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods,
   std::vector<int64_t> days = {known};
   for (const Period_Spec& p : kinds)
     for (int64_t night : {tonight, tonight + 1}) {
-      int64_t first = Period_First_Day(p, night);
+      int64_t first = Rules_Of(p).first_day(p, night);
       days.push_back(first);
-      days.push_back(Previous_First_Day(p, first));
+      days.push_back(Rules_Of(p).previous_first_day(p, first));
     }
   return days;
 }

@@ -72,7 +72,8 @@ std::string Render_Json(const std::vector<Tops>& sets) {
     for (const Tops& tops : sets) {
       const Period_Facts& p = tops.facts;
       Json period = {{"period", p.kind}};
-      if (p.kind == "days") period["days"] = p.days;
+      // Only a period of N days has a length of its own.
+      if (p.days > 0) period["days"] = p.days;
       period["first_day"] = p.first_day;
       period["tonight"] = p.tonight;
       if (!p.since.empty()) period["since"] = p.since;

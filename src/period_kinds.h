@@ -1,0 +1,28 @@
+// The kinds of period a run writes, as one table of their rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "period_options.h"
+
+// What tells one kind of period from another, one entry a kind.
+struct Period_Rules {
+  Period_Kind kind;
+  const char* name;  // on the command line and in the JSON document
+  const char* out;   // its bulletins' names without their digit (days: and N)
+  // The period's first day: Monday (or Sunday) for a week, the 1st for a
+  // month, N - 1 days before tonight for the last N days.
+  int64_t (*first_day)(const Period_Spec& o, int64_t tonight);
+  // The first day of the period of the same kind just before the one that
+  // begins on `first_day`: the week before, the calendar month before, the
+  // N days before.
+  int64_t (*previous_first_day)(const Period_Spec& o, int64_t first_day);
+  // "This Week", "This Month", "Last N Days".
+  std::string (*label)(const Period_Spec& o);
+};
+extern const Period_Rules Period_Kinds[];
+const Period_Rules& Rules_Of(const Period_Spec& o);
+// The kind a command line names ("week"), or nullptr.
+const Period_Rules* Kind_Named(std::string_view name);
