@@ -162,10 +162,12 @@ bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_E
   return true;
 }
 
-RecordBytes Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes]) {
+bool Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes],
+                  RecordBytes& record) {
   int64_t got =
       Read_File_At(board.file, static_cast<int64_t>(r) * UserRecordSize, bytes, sizeof bytes);
-  return RecordBytes{bytes, static_cast<int>(std::max<int64_t>(got, 0))};
+  record = RecordBytes{bytes, static_cast<int>(std::max<int64_t>(got, 0))};
+  return got >= 0;
 }
 
 User_Counts Record_Counts(RecordBytes record) {

@@ -48,8 +48,9 @@ inline const City_Key& Board_City(const Period_Board& board, int32_t r) {
 }
 
 // Record r's displayed fields from the file as it is now, read into
-// `bytes`: none when the reading failed.
-RecordBytes Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes]);
+// `bytes`: false when the reading failed.
+bool Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes],
+                  RecordBytes& record);
 
 User_Counts Record_Counts(RecordBytes record);
 

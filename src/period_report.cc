@@ -31,7 +31,9 @@ void Period_Cities(Period_Tables& t, Table_Rows& rows) {
   Rank_Cities(cities, by_calls, TotCalls, rows);
 }
 
-void Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
+// False when a ranked record cannot be read: a row made of nothing would
+// rank a user the file does not show.
+bool Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
   const Ranking_Def& def = rows.Def();
   int32_t records = t.board.records;
   if (t.announce) Console_Printf(t.console, Lead_In(def, true).c_str(), rows.size);
@@ -42,7 +44,9 @@ void Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
     if (e.Value <= 0) break;
     SysRecord u{};
     uint8_t bytes[Fetched_Bytes];
-    Decode_User_Record(Board_Record(t.board, e.Place, bytes), e.Value, def, u);
+    RecordBytes record;
+    if (!Board_Record(t.board, e.Place, bytes, record)) return false;
+    Decode_User_Record(record, e.Value, def, u);
     // The period's count, never the record's own.
     u.Count = static_cast<int16_t>(e.Value);
     if (Check_for_Exclusion(u.UserName, t.config.Exclude_Names) != 0) {
@@ -52,11 +56,12 @@ void Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
       ++Maximum;
     }
   }
+  return true;
 }
 
 }  // namespace
 
-void Rank_Period_Tables(Period_Tables& t, Tops& tops) {
+bool Rank_Period_Tables(Period_Tables& t, Tops& tops) {
   Ranking rankings[Ranking_Count];
   std::vector<Ranking*> users_rankings;
   for (int k = 0; k < Ranking_Count; ++k) {
@@ -77,5 +82,6 @@ void Rank_Period_Tables(Period_Tables& t, Tops& tops) {
   int32_t candidates = Candidate_Count(t.config.TopUsersSize, t.board.records);
   if (!Sort_Rankings(users_rankings, candidates)) throw std::bad_alloc();
   for (int k = 1; k < Ranking_Count; ++k)
-    Period_Users(t, rankings[k], tops.tables[static_cast<size_t>(k)]);
+    if (!Period_Users(t, rankings[k], tops.tables[static_cast<size_t>(k)])) return false;
+  return true;
 }

@@ -23,5 +23,5 @@ struct Period_Tables {
 };
 
 // Fills `tops.tables`, one for each ranking, titled with the period's
-// label.
-void Rank_Period_Tables(Period_Tables& t, Tops& tops);
+// label: false when a ranked record cannot be read from the users file.
+bool Rank_Period_Tables(Period_Tables& t, Tops& tops);

@@ -76,8 +76,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   // The board keeps the file open: the ranked records are read again.
   Period_Board board;
   std::vector<Name_Entry> names;
+  std::string cannot_read = "Cannot read " + config.inputfilename + "!\n";
   if (!Read_Period_Board(files.users, board, names))
-    return Stop(console, files, "Cannot read " + config.inputfilename + "!\n", Period_Stopped);
+    return Stop(console, files, cannot_read, Period_Stopped);
   Console_Printf(console, "\n%d users found.\n", board.records);
   // The names in name order from here on, in a fraction of their bytes.
   Name_List name_list;
@@ -135,7 +136,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
     return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
   std::vector<Tops> sets;
   for (Period_Work& work : works) {
-    Rank_Period(night, config, console, work);
+    if (!Rank_Period(night, config, console, work))
+      return Stop(console, files, cannot_read, Period_Stopped);
     sets.push_back(std::move(work.tops));
   }
   if (!Write_Run_Files(sets, colors, run, error))

@@ -83,18 +83,19 @@ std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods,
   return days;
 }
 
-void Rank_Period(const Period_Night& night, const Config& config, Console& console,
+bool Rank_Period(const Period_Night& night, const Config& config, Console& console,
                  Period_Work& work) {
   Period_Tables tables{night.board, work.activity, config, console};
-  Rank_Period_Tables(tables, work.tops);
+  if (!Rank_Period_Tables(tables, work.tops)) return false;
   if (night.movement && !work.compared) Mark_Movement(work.tops, nullptr);
   if (work.compared) {
     Tops before;
     Period_Tables earlier{night.board, work.previous, config, console, false};
-    Rank_Period_Tables(earlier, before);
+    if (!Rank_Period_Tables(earlier, before)) return false;
     Mark_Movement(work.tops, &before);
   }
   // The next period's rankings need the room.
   std::vector<User_Counts>().swap(work.activity);
   std::vector<User_Counts>().swap(work.previous);
+  return true;
 }

@@ -57,5 +57,6 @@ std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods,
 
 // Ranks the period's tables into `work.tops`, and the previous period's
 // beside them for each row's movement; the activity is let go of then.
-void Rank_Period(const Period_Night& night, const Config& config, Console& console,
+// False when a ranked record cannot be read from the users file.
+bool Rank_Period(const Period_Night& night, const Config& config, Console& console,
                  Period_Work& work);
