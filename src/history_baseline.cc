@@ -57,7 +57,7 @@ bool Counts_From_Changes(History& h, int64_t day, const Name_List& list,
     Bind_Night(st, 1, day);
     int rc;
     int64_t night = 0;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    while ((rc = Step(st)) == SQLITE_ROW) {
       if (!Column_Night(st, 0, night)) return Fail(h, error, "a night that is no date in nights");
       nights.push_back(night);
     }
@@ -83,7 +83,7 @@ bool Counts_From_Changes(History& h, int64_t day, const Name_List& list,
   };
   std::vector<Head> heads;
   auto advance = [&](size_t n) {
-    int rc = sqlite3_step(changes[n].s);
+    int rc = Step(changes[n]);
     if (rc == SQLITE_ROW) {
       heads.push_back(Head{Column_Name(changes[n], 0), n});
       std::push_heap(heads.begin(), heads.end(), later);
@@ -131,7 +131,7 @@ bool Prune_Night(History& h, int64_t night, const Snapshot& latest, bool& damage
   State_Reader r = Reader_Of(latest);
   bool more = Read_State(r);
   int rc;
-  while ((rc = sqlite3_step(rows.s)) == SQLITE_ROW) {
+  while ((rc = Step(rows)) == SQLITE_ROW) {
     Name_Key name = Column_Name(rows, 0);
     int c = 1;
     while (more && (c = Compare_Names(r.name, name)) < 0) more = Read_State(r);
@@ -208,7 +208,7 @@ bool Keep_States(History& h, const std::vector<int64_t>& days, std::string& erro
     return false;
   std::vector<std::string> dropped;
   int rc;
-  while ((rc = sqlite3_step(list.s)) == SQLITE_ROW) {
+  while ((rc = Step(list)) == SQLITE_ROW) {
     int64_t night = INT64_MIN;
     if (!Column_Night(list, 0, night) || !kept.count(night)) {
       const unsigned char* text = sqlite3_column_text(list.s, 0);
@@ -217,7 +217,7 @@ bool Keep_States(History& h, const std::vector<int64_t>& days, std::string& erro
   }
   if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   for (const std::string& night : dropped) {
-    sqlite3_bind_text(drop.s, 1, night.c_str(), -1, SQLITE_STATIC);
+    Bound(drop, sqlite3_bind_text(drop.s, 1, night.c_str(), -1, SQLITE_STATIC));
     if (!Step_Done(h, drop, error)) return false;
   }
   return true;
@@ -242,12 +242,12 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
       return false;
     Bind_Night(st, 1, before);
     if (pruned == INT64_MIN)
-      sqlite3_bind_text(st.s, 2, "", -1, SQLITE_STATIC);
+      Bound(st, sqlite3_bind_text(st.s, 2, "", -1, SQLITE_STATIC));
     else
       Bind_Night(st, 2, pruned);
     int rc;
     int64_t night = 0;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    while ((rc = Step(st)) == SQLITE_ROW) {
       if (!Column_Night(st, 0, night)) return Fail(h, error, "a night that is no date in nights");
       nights.push_back(night);
     }

@@ -51,13 +51,14 @@ bool Write_Changes(History& h, int64_t night, const Night_Board& board,
       size_t r = static_cast<size_t>(n.record);
       const City_Key& city = board.cities[board.city[r]];
       int at = row * Change_Columns;
-      sqlite3_bind_text(st.s, at + 1, night_text.c_str(), -1, SQLITE_STATIC);
+      Bound(st, sqlite3_bind_text(st.s, at + 1, night_text.c_str(), -1, SQLITE_STATIC));
       Bind_Bytes(st, at + 2, n.name.bytes, sizeof n.name.bytes);
       Bind_Bytes(st, at + 3, city.words, city.length);
       Bind_Counts(st, at + 4, board.counts[r]);
       int was_at = at + 4 + Count_Columns;
       if (!n.seen) {
-        for (int c = was_at; c < was_at + 2 + Count_Columns; ++c) sqlite3_bind_null(st.s, c);
+        for (int c = was_at; c < was_at + 2 + Count_Columns; ++c)
+          Bound(st, sqlite3_bind_null(st.s, c));
       } else {
         const City_Key& was_city = cities[n.was.city];
         Bind_Night(st, was_at, n.was.night);
@@ -184,7 +185,7 @@ Merged Merge_Night(History& h, int64_t tonight, const Night_Board& board, Snapsh
   if (std::find(used.begin(), used.end(), false) != used.end())
     Drop_Unused_Cities(w, cities, used, tonight);
   Bind_Night(count, 1, tonight);
-  sqlite3_bind_int(count.s, 2, board.records());
+  Bound(count, sqlite3_bind_int(count.s, 2, board.records()));
   return Step_Done(h, count, error) &&
                  Store_States(h, tonight, cities, w.names.bytes, w.names.count, error)
              ? Merged::Done
@@ -242,7 +243,7 @@ bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, st
   Bind_Night(nights, 1, from);
   std::vector<int64_t> latest_first;
   int rc;
-  while ((rc = sqlite3_step(nights.s)) == SQLITE_ROW) {
+  while ((rc = Step(nights)) == SQLITE_ROW) {
     int64_t night = 0;
     if (!Column_Night(nights, 0, night)) return Fail(h, error, "a night that is no date in nights");
     latest_first.push_back(night);

@@ -86,7 +86,7 @@ bool History_Counts(History& h, std::vector<std::string>& counts, std::string& e
     return false;
   std::vector<std::string> columns;
   int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+  while ((rc = Step(st)) == SQLITE_ROW)
     columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
   if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   auto city = std::find(columns.begin(), columns.end(), "city");
@@ -102,7 +102,7 @@ bool Only_Own_Objects(History& h, int version, const std::vector<std::string>& c
   Statement st;
   if (!Prepare(h, Objects_Sql, st, error)) return false;
   int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+  while ((rc = Step(st)) == SQLITE_ROW)
     found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
   if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   own = !counts.empty() && found == expected;

@@ -28,7 +28,7 @@ bool Load_States(History& h, int64_t night, Snapshot& s, bool& found, std::strin
                error))
     return false;
   Bind_Night(s.row, 1, night);
-  int rc = sqlite3_step(s.row.s);
+  int rc = Step(s.row);
   if (rc == SQLITE_DONE) return true;
   if (rc != SQLITE_ROW) return Fail_Sqlite(h, error);
   int64_t names = sqlite3_column_int64(s.row.s, 1);
@@ -93,7 +93,7 @@ bool Build_States(History& h, int64_t night, Snapshot& s, std::string& error) {
   s.cities.clear();
   City_Index cities(s.cities);
   int rc;
-  while ((rc = sqlite3_step(rows.s)) == SQLITE_ROW) {
+  while ((rc = Step(rows)) == SQLITE_ROW) {
     Name_Key name = Column_Name(rows, 0);
     // Two names that are one once cut to 25 bytes are one, as a night
     // compares them.
@@ -132,10 +132,10 @@ bool Store_States(History& h, int64_t night, const std::vector<City_Key>& cities
   Bind_Night(drop, 1, night);
   Bind_Night(store, 1, night);
   Bind_Bytes(store, 2, city_bytes.data(), city_bytes.size());
-  sqlite3_bind_int64(store.s, 3, static_cast<int64_t>(names));
+  Bound(store, sqlite3_bind_int64(store.s, 3, static_cast<int64_t>(names)));
   // The bytes are written into the row's pages as they are: bound, they
   // would be copied whole into the row first (14 MB at a million names).
-  sqlite3_bind_zeroblob64(store.s, 4, data.size());
+  Bound(store, sqlite3_bind_zeroblob64(store.s, 4, data.size()));
   sqlite3_bind_int64(
       store.s, 5,
       static_cast<int64_t>(States_Checksum(night, names, city_bytes.data(), city_bytes.size(),

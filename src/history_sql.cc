@@ -21,6 +21,14 @@ bool Prepare(History& h, const std::string& sql, Statement& st, std::string& err
   return true;
 }
 
+void Bound(Statement& st, int rc) {
+  if (rc != SQLITE_OK) st.unbound = true;
+}
+
+int Step(Statement& st) {
+  return st.unbound ? SQLITE_NOMEM : sqlite3_step(st.s);
+}
+
 bool Execute(History& h, const std::string& sql, std::string& error) {
   if (sqlite3_exec(h.db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
     return Fail_Sqlite(h, error);
@@ -30,7 +38,7 @@ bool Execute(History& h, const std::string& sql, std::string& error) {
 bool Integer(History& h, const char* sql, int64_t& value, std::string& error) {
   Statement st;
   if (!Prepare(h, sql, st, error)) return false;
-  int rc = sqlite3_step(st.s);
+  int rc = Step(st);
   if (rc != SQLITE_ROW)
     return rc == SQLITE_DONE ? Fail(h, error, "no answer") : Fail_Sqlite(h, error);
   value = sqlite3_column_int64(st.s, 0);
@@ -38,13 +46,13 @@ bool Integer(History& h, const char* sql, int64_t& value, std::string& error) {
 }
 
 bool Step_Done(History& h, Statement& st, std::string& error) {
-  if (sqlite3_step(st.s) != SQLITE_DONE) return Fail_Sqlite(h, error);
+  if (Step(st) != SQLITE_DONE) return Fail_Sqlite(h, error);
   sqlite3_reset(st.s);
   return true;
 }
 
 void Bind_Night(Statement& st, int at, int64_t night) {
-  sqlite3_bind_text(st.s, at, Iso_Text(night).c_str(), -1, SQLITE_TRANSIENT);
+  Bound(st, sqlite3_bind_text(st.s, at, Iso_Text(night).c_str(), -1, SQLITE_TRANSIENT));
 }
 
 bool Column_Night(Statement& st, int at, int64_t& night) {
@@ -57,7 +65,8 @@ bool Column_Night(Statement& st, int at, int64_t& night) {
 
 void Bind_Bytes(Statement& st, int at, const void* bytes, size_t length) {
   // An empty BLOB is bound as one: a null pointer would bind NULL.
-  sqlite3_bind_blob(st.s, at, bytes ? bytes : "", static_cast<int>(length), SQLITE_STATIC);
+  Bound(st,
+        sqlite3_bind_blob(st.s, at, bytes ? bytes : "", static_cast<int>(length), SQLITE_STATIC));
 }
 
 size_t Column_Bytes(Statement& st, int at, void* out, size_t size) {
@@ -88,7 +97,8 @@ User_Counts Column_Counts(Statement& st, int at) {
 }
 
 void Bind_Counts(Statement& st, int at, const User_Counts& counts) {
-  for (int c = 0; c < Count_Columns; ++c) sqlite3_bind_int(st.s, at + c, counts.count[c]);
+  for (int c = 0; c < Count_Columns; ++c)
+    Bound(st, sqlite3_bind_int(st.s, at + c, counts.count[c]));
 }
 
 std::string Count_Columns_Sql(const char* before, const char* after) {
@@ -111,7 +121,7 @@ bool Optional_Night(History& h, const char* sql, int64_t day, int64_t& night, st
   Statement st;
   if (!Prepare(h, sql, st, error)) return false;
   if (day != INT64_MIN) Bind_Night(st, 1, day);
-  if (sqlite3_step(st.s) != SQLITE_ROW) return Fail_Sqlite(h, error);
+  if (Step(st) != SQLITE_ROW) return Fail_Sqlite(h, error);
   night = INT64_MIN;
   if (sqlite3_column_type(st.s, 0) != SQLITE_NULL && !Column_Night(st, 0, night))
     return Fail(h, error, "a night that is no date");

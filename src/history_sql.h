@@ -17,6 +17,7 @@ bool Fail_Sqlite(History& h, std::string& error);
 // One statement, prepared once and finalized on every path.
 struct Statement {
   sqlite3_stmt* s = nullptr;
+  bool unbound = false;  // a value could not be bound: it is never run
   Statement() = default;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -24,6 +25,11 @@ struct Statement {
 };
 
 bool Prepare(History& h, const std::string& sql, Statement& st, std::string& error);
+// Takes a bind's result: a statement a value could not be bound to (out of
+// memory) would run with NULL in its place.
+void Bound(Statement& st, int rc);
+// sqlite3_step, or SQLITE_NOMEM for a statement with a value not bound.
+int Step(Statement& st);
 bool Execute(History& h, const std::string& sql, std::string& error);
 // Runs a statement that returns one integer.
 bool Integer(History& h, const char* sql, int64_t& value, std::string& error);

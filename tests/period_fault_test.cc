@@ -322,12 +322,6 @@ TEST(PeriodFaults, EachFaultOfTheHistoryFileLeavesTheNightBeforeOrTheWholeNight)
 
 // Each of SQLite's allocations in a night.
 TEST(PeriodFaults, EachFailedAllocationOfSqliteLeavesTheNightBeforeOrTheWholeNight) {
-  GTEST_SKIP() << "A failed allocation in sqlite3_bind_text records a wrong change: Write_Changes "
-                  "(src/history_db.cc) binds was_night with SQLITE_TRANSIENT and ignores the "
-                  "result, so at allocations 3925 to 3988 and 3999 to 4038 of this night (78 in "
-                  "all) the night completes (status 0) with rows of changes whose "
-                  "was_night is NULL beside the name's earlier city and counts, as if the name "
-                  "were new. Enable once every bind's result is checked.";
   Sweep_History_Faults({{Sqlite_Fault::Allocation}}, Fault_Records);
 }
 
