@@ -66,7 +66,8 @@ bool Read_Old(const Bulletin_File& file, std::string& bytes) {
 
 // The old bulletin's bytes, mode and owner in a file of the kept form:
 // where the file system has no second names. Written whole under a new
-// file's name first, so that a kept one is never part of the old one.
+// file's name first: a kept name never holds half a copy, which the next
+// run would put back.
 bool Copy_Old(Bulletin_File& file) {
   std::string old, copy;
   File_Handle out;
