@@ -1,5 +1,7 @@
 #include "bulletin_file.h"
 
+#include <cstring>
+
 #include "device_name.h"
 #include "new_file.h"
 
@@ -62,22 +64,26 @@ bool Read_Old(const Bulletin_File& file, std::string& bytes) {
   return ok;
 }
 
-// The old bulletin's bytes, mode and owner in a new file of the kept form:
-// where the file system has no second names.
+// The old bulletin's bytes, mode and owner in a file of the kept form:
+// where the file system has no second names. Written whole under a new
+// file's name first: a kept name never holds half a copy, which the next
+// run would put back.
 bool Copy_Old(Bulletin_File& file) {
-  std::string old;
+  std::string old, copy;
   File_Handle out;
   if (!Read_Old(file, old) ||
-      !Create_Beside(Directory(file), file.place.entry, Kept_Mark, -1, out, file.kept_entry))
+      !Create_Beside(Directory(file), file.place.entry, New_Mark, -1, out, copy))
     return false;
   Copy_Attributes(out, file.place.target);
   bool ok = Write_File(out, old.data(), old.size()) && Sync_File(out);
   ok = Close_Output_File(out) && ok;
-  if (!ok) {
-    Remove_Entry(Directory(file), file.kept_entry);
-    file.kept_entry.clear();
+  std::string kept = Beside_Name(file.place.entry, Kept_Mark);
+  if (ok && Move_To_Free_Entry(Directory(file), copy, kept)) {
+    file.kept_entry = kept;
+    return true;
   }
-  return ok;
+  Remove_Entry(Directory(file), copy);
+  return false;
 }
 
 // Writes the whole bulletin over the old one, cut to its length.
@@ -118,10 +124,39 @@ bool Keep_Old(Bulletin_File& file) {
   return Copy_Old(file);
 }
 
+// The new bulletin in the old one's place, the old one under its kept
+// name, so that whenever the run is killed a kept file is either the old
+// bulletin, for the next run to put back, or known not to be. Where the
+// file system swaps two names, the new file is first given the kept name
+// beside its own (TOP1.quintaro-old.PID.RANDOM to its .quintaro-new. one):
+// before the swap the kept name is a second name of the new file, after it
+// the old bulletin. Otherwise the old one is kept by a second name or a
+// copy, and the new one renamed over it.
+bool Swap_In(Bulletin_File& file) {
+  const Directory_Handle& directory = Directory(file);
+  const std::string& entry = file.place.entry;
+  std::string kept = entry + Kept_Mark + file.new_entry.substr(entry.size() + strlen(New_Mark));
+  if (Link_Entry(directory, file.new_entry, kept)) {
+    switch (Exchange_Entries(directory, kept, entry)) {
+      case Exchange_Result::Done:
+        file.kept_entry = kept;
+        file.replaced = true;
+        // The new one's own name goes: it would count as a second name.
+        return Remove_Entry(directory, file.new_entry);
+      case Exchange_Result::Failed:
+        Remove_Entry(directory, kept);
+        return false;
+      case Exchange_Result::Unsupported:
+        Remove_Entry(directory, kept);
+        break;
+    }
+  }
+  return Keep_Old(file) && Rename_Entry(directory, file.new_entry, entry);
+}
+
 // Puts the new bulletin in place, keeping the old one to put back, unless
-// the entry has become the users file since it was resolved. Where the
-// file system swaps two names, the old one takes the new one's name; a
-// bulletin that another run put where there was none is never replaced.
+// the entry has become the users file since it was resolved. A bulletin
+// that another run put where there was none is never replaced.
 bool Put_In_Place(Bulletin_File& file) {
   const Directory_Handle& directory = Directory(file);
   const std::string& entry = file.place.entry;
@@ -133,18 +168,7 @@ bool Put_In_Place(Bulletin_File& file) {
   if (!now.exists && !Move_To_Free_Entry(directory, file.new_entry, entry) &&
       !(Entry_Facts(directory, entry, now) && now.exists && now.identity != file.users))
     return false;
-  if (now.exists) {
-    switch (Exchange_Entries(directory, file.new_entry, entry)) {
-      case Exchange_Result::Done:
-        file.kept_entry = file.new_entry;
-        break;
-      case Exchange_Result::Failed:
-        return false;
-      case Exchange_Result::Unsupported:
-        if (!Keep_Old(file) || !Rename_Entry(directory, file.new_entry, entry)) return false;
-        break;
-    }
-  }
+  if (now.exists && !Swap_In(file)) return false;
   file.replaced = true;
   Untrack_New_File(file.slot);
   file.new_entry.clear();
@@ -153,12 +177,12 @@ bool Put_In_Place(Bulletin_File& file) {
 }
 
 // The old one's second name, once it is not needed; one that cannot be
-// removed is named, for the next run removes it.
+// removed is named: the next run would take it for a killed run's.
 void Drop_Kept(Bulletin_File& file, std::vector<std::string>& failed) {
   if (file.kept_entry.empty()) return;
   if (!Remove_Entry(Directory(file), file.kept_entry))
-    failed.push_back("Cannot remove " + Directory(file).path + file.kept_entry +
-                     ": the next run removes it!\n");
+    failed.push_back("Cannot remove " + Directory(file).path + file.kept_entry + ", last night's " +
+                     file.name + ": remove it, or the next run puts it back!\n");
   file.kept_entry.clear();
 }
 
@@ -190,11 +214,9 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   Path_Target& t = file.place.target;
   const std::string& entry = file.place.entry;
   if (!dry) {
-    // A killed run's new file may be a second name of the bulletin: gone
-    // before the bulletin's names are counted.
-    Remove_Leftovers(directory, entry);
-    // Looked at again (another run may have put its bulletin there since):
-    // still no link, directory or file the run must not write.
+    // Looked at again (another run may have put its bulletin there since,
+    // or a killed run's kept one been put back): still no link, directory
+    // or file the run must not write.
     Path_Target now;
     bool same = Entry_Facts(directory, entry, now) && !now.link && !now.directory;
     now.path = t.path;
@@ -309,7 +331,7 @@ void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
     } else {
       // Never lost: the sysop is told where it is.
       failed.push_back("Cannot put " + file.name + " back: last night's is " + directory.path +
-                       file.kept_entry + ", which the next run removes!\n");
+                       file.kept_entry + ", which the next run puts back!\n");
       file.kept_entry.clear();
     }
   }

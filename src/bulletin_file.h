@@ -6,10 +6,11 @@
 // every step is made in it: no link or rename on the way can send a later
 // step elsewhere. Each bulletin is written to a new file beside the file
 // its name leads to (TOP1.quintaro-new.PID.RANDOM). When all are complete,
-// each is put in place keeping the old one: the two names swapped where
-// the file system can, the old one given a second name (.quintaro-old.) or
-// copied to one otherwise. The kept ones are removed at the end; a rename
-// that fails puts every old bulletin back. Where a rename cannot
+// each is put in place keeping the old one: the old one given a second
+// name (.quintaro-old.), or copied whole to one where the file system has
+// no second names, then the new one renamed over it. The kept ones are
+// removed at the end; a rename that fails puts every old bulletin back,
+// and so does the next run when this one is killed on the way. Where a rename cannot
 // serve (a name that is no regular file, such as /dev/null; a file with
 // more than one name; a directory where no file can be made, or one where
 // only the file's owner may replace it, though the bulletin is writable),

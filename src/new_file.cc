@@ -1,6 +1,7 @@
 #include "new_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -37,12 +38,13 @@ bool Create_Beside(const Directory_Handle& directory, const std::string& name, c
   return false;
 }
 
-bool Is_Leftover(const std::string& entry, const std::string& name, bool journals) {
+bool Is_Leftover(const std::string& entry, const std::string& name, const char* mark,
+                 bool journals) {
   std::string_view rest(entry);
   if (!rest.starts_with(name)) return false;
   rest.remove_prefix(name.size());
-  if (!rest.starts_with(New_Mark) && !rest.starts_with(Kept_Mark)) return false;
-  rest.remove_prefix(std::string_view(New_Mark).size());
+  if (!rest.starts_with(mark)) return false;
+  rest.remove_prefix(std::string_view(mark).size());
   bool journal = journals && rest.ends_with("-journal");
   if (journal) rest.remove_suffix(8);
   // Earlier versions named them by the process alone.
@@ -61,8 +63,31 @@ bool Is_Leftover(const std::string& entry, const std::string& name, bool journal
 void Remove_Leftovers(const Directory_Handle& directory, const std::string& name, bool journals) {
   for (const std::string& entry : Entry_Names(directory)) {
     Path_Target facts;
-    if (Is_Leftover(entry, name, journals) && Entry_Facts(directory, entry, facts) &&
+    if (Is_Leftover(entry, name, New_Mark, journals) && Entry_Facts(directory, entry, facts) &&
         facts.regular && facts.owner == Account_Id())
       Remove_Entry(directory, entry);
   }
+}
+
+bool Put_Back_Kept(const Directory_Handle& directory, const std::string& name) {
+  bool all = true;
+  for (const std::string& entry : Entry_Names(directory)) {
+    Path_Target kept, now;
+    if (!Is_Leftover(entry, name, Kept_Mark, false) || !Entry_Facts(directory, entry, kept) ||
+        !kept.regular || !Entry_Facts(directory, name, now))
+      continue;
+    Path_Target paired;
+    std::string new_entry = name + New_Mark + entry.substr(name.size() + strlen(Kept_Mark));
+    if ((now.exists && now.identity == kept.identity) ||
+        (Entry_Facts(directory, new_entry, paired) && paired.exists &&
+         paired.identity == kept.identity)) {
+      all = Remove_Entry(directory, entry) && all;
+      continue;
+    }
+    // One link only: never a second name of some other file, which would
+    // then be published as the bulletin.
+    bool owned = kept.owner == Account_Id() || (now.exists && kept.owner == now.owner);
+    if (kept.links == 1 && owned) all = Rename_Entry(directory, entry, name) && all;
+  }
+  return all;
 }

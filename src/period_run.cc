@@ -160,6 +160,10 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   }
   Close_History(history);
   Say_History_Warnings(history);
+  // Killed here, the night is recorded but last night's bulletins are still
+  // kept beside tonight's: the next run puts them back, as for any killed
+  // run, records the night again over the same date, and writes its
+  // bulletins once more.
   Finish_Bulletins(files.run.files, failed);
   say_failed();
   if (!failed.empty()) return Period_Stopped;

@@ -115,6 +115,10 @@ bool Open_Entry_For_Writing(const Directory_Handle& directory, const std::string
                             File_Handle& file, File_Identity& identity);
 // Which file an open file is.
 bool File_Identity_Of(const File_Handle& file, File_Identity& identity);
+// What an open file is, as Entry_Facts tells it of a name: its kind, its
+// names, its owner. Asked of the file opened, so that nothing put in the
+// name's place between the look and the reading is taken for it.
+bool Open_File_Facts(const File_Handle& file, Path_Target& facts);
 // Opens an entry that is a regular file and no link, for reading.
 bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
                             File_Handle& file);
@@ -222,6 +226,7 @@ struct Injected_Faults {
   std::atomic<int64_t> rename_failure_in{-1};
   std::atomic<int64_t> renames_fail_from{-1};
   std::atomic<bool> no_exchange{false};  // Exchange_Entries is unsupported
+  std::atomic<bool> no_links{false};     // Link_Entry fails, as on a DOS disk
   // Called once the bulletins are complete, before the first is put in place;
   // as soon as a bulletin's name is resolved; after each is renamed into
   // place.
@@ -236,7 +241,7 @@ inline void Clear_Injected_Faults() {
        {&Faults.read_failure_in, &Faults.short_read_in, &Faults.write_failure_in,
         &Faults.thread_start_fails, &Faults.rename_failure_in, &Faults.renames_fail_from})
     *counter = -1;
-  Faults.no_exchange = false;
+  Faults.no_exchange = Faults.no_links = false;
   Faults.before_replacing = Faults.after_resolving = Faults.after_putting_in_place = nullptr;
 }
 // True for the call whose turn it is.

@@ -304,6 +304,14 @@ bool File_Identity_Of(const File_Handle& file, File_Identity& identity) {
   return true;
 }
 
+bool Open_File_Facts(const File_Handle& file, Path_Target& facts) {
+  facts = Path_Target{};
+  struct stat st;
+  if (fstat(Fd(file), &st) != 0) return false;
+  Fill_Facts(st, facts);
+  return true;
+}
+
 bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
                             File_Handle& file) {
   struct stat st;
@@ -336,6 +344,7 @@ Exchange_Result Exchange_Entries(const Directory_Handle& directory, const std::s
 }
 
 bool Link_Entry(const Directory_Handle& directory, const std::string& from, const std::string& to) {
+  if (Faults.no_links) return false;
   return linkat(Dir_Fd(directory), from.c_str(), Dir_Fd(directory), to.c_str(), 0) == 0;
 }
 

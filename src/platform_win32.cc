@@ -275,6 +275,19 @@ bool File_Identity_Of(const File_Handle& file, File_Identity& identity) {
   return true;
 }
 
+bool Open_File_Facts(const File_Handle& file, Path_Target& facts) {
+  facts = Path_Target{};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(Handle(file), &info)) return false;
+  facts.exists = true;
+  facts.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts.regular = GetFileType(Handle(file)) == FILE_TYPE_DISK && !facts.directory;
+  facts.links = info.nNumberOfLinks;
+  facts.identity = Identity_Of(info);
+  // No owner: Account_Id() has none either.
+  return true;
+}
+
 bool Open_Entry_For_Reading(const Directory_Handle& directory, const std::string& entry,
                             File_Handle& file) {
   int64_t length;

@@ -118,11 +118,21 @@ void Put_Section(Drawing& d, const std::vector<Template_Piece>& section, const T
 bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
                     std::string& out, std::vector<Byte_Span>& drawn, std::string& error) {
   Drawing d{out, drawn};
+  // Looked at as it grows, so that no more than a row past the limit is
+  // ever drawn.
+  size_t start = out.size();
+  auto too_large = [&] {
+    if (out.size() - start <= Table_Bytes_Limit) return false;
+    error = Cannot_Read_Template(t.file, "a table of more than 1 MiB");
+    return true;
+  };
   Put_Section(d, t.head, tops, table, 0);
+  if (too_large()) return false;
   for (size_t row = 0; row < table.Rows(); ++row) {
     d.columns = 0;
     d.widest = 0;
     Put_Section(d, t.row, tops, table, row);
+    if (too_large()) return false;
     if (d.widest > Row_Columns_Limit) {
       error = t.file + ":" + std::to_string(d.widest_line) + ": row " + std::to_string(row + 1) +
               " of the table would be " + std::to_string(d.widest) + " columns wide, over " +
@@ -134,5 +144,5 @@ bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows&
     Put(d, std::string(table.Def().none) + "\r\n", false, 0);
   d.columns = 0;
   Put_Section(d, t.foot, tops, table, 0);
-  return true;
+  return !too_large();
 }

@@ -14,6 +14,7 @@
 // the template's own bytes. A table without rows has, between head and
 // foot, the line its own frame shows for it. False, with `error` naming
 // the file and line, when a line of a row would be wider than
-// Row_Columns_Limit columns: then nothing is to be written.
+// Row_Columns_Limit columns, or naming the file when the table would take
+// more than Table_Bytes_Limit bytes: then nothing is to be written.
 bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
                     std::string& out, std::vector<Byte_Span>& drawn, std::string& error);

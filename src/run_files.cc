@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "config.h"
+#include "new_file.h"
 #include "render_ansi.h"
 #include "render_html.h"
 #include "render_json.h"
@@ -28,14 +29,37 @@ namespace {
 
 // The same entry of the same directory (case aside, as a DOS disk sees
 // names), or the same file through a link or a second name.
-bool Is_Board_File(const Bulletin_File& file, const std::vector<Resolved_Name>& kept) {
+bool Is_Board_File(const Resolved_Name& place, const std::vector<Resolved_Name>& kept) {
   for (const Resolved_Name& r : kept)
-    if ((r.directory.identity == file.place.directory.identity &&
-         Same_Ascii_Blind(r.entry, file.place.entry)) ||
-        (r.target.exists && file.place.target.exists &&
-         r.target.identity == file.place.target.identity))
+    if ((r.directory.identity == place.directory.identity &&
+         Same_Ascii_Blind(r.entry, place.entry)) ||
+        (r.target.exists && place.target.exists && r.target.identity == place.target.identity))
       return true;
   return false;
+}
+
+// Before any file of this run is made, what a killed run kept of each
+// name's file is put back and its new files are removed: a set that run
+// left half in place is last night's again, whatever this run does next.
+// A name the run is not to write (one of the board's files) is left for
+// Create_Bulletin to refuse. False, with `failed`, when a kept file cannot
+// be put back: going on would leave it to be put back over this run's.
+bool Put_Back_Killed_Runs(const std::vector<std::string>& names, const File_Identity& users,
+                          const std::vector<Resolved_Name>& board, std::string& failed) {
+  for (const std::string& name : names) {
+    Resolved_Name place;
+    bool ours = Resolve_Name(name, place) && !place.target.directory &&
+                !(place.target.exists && place.target.identity == users) &&
+                !Is_Board_File(place, board);
+    bool put_back = !ours || Put_Back_Kept(place.directory, place.entry);
+    if (ours && put_back) Remove_Leftovers(place.directory, place.entry);
+    Close_Directory(place.directory);
+    if (!put_back) {
+      failed = name;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,20 +90,16 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
     else
       Close_Directory(r.directory);
   }
-  bool made_all = true;
-  for (const std::string& name : names) {
+  bool made_all = dry || Put_Back_Killed_Runs(names, users, board, failed);
+  for (size_t k = 0; made_all && k < names.size(); ++k) {
     Bulletin_File file;
-    bool made = Create_Bulletin(name, users, run.files, file, dry);
-    if (made && Is_Board_File(file, board)) {
-      run.files.push_back(std::move(file));
-      made = false;
-    }
-    if (!made) {
-      failed = name;
+    bool made = Create_Bulletin(names[k], users, run.files, file, dry);
+    // One made where a board's file is, is held to be discarded with the rest.
+    if (made) run.files.push_back(std::move(file));
+    if (!made || Is_Board_File(run.files.back().place, board)) {
+      failed = names[k];
       made_all = false;
-      break;
     }
-    run.files.push_back(std::move(file));
   }
   for (Resolved_Name& r : board) Close_Directory(r.directory);
   return made_all;

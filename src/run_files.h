@@ -33,10 +33,12 @@ std::vector<std::string> Bulletin_Names(const std::string& base, bool separate);
 std::vector<std::string> Board_Files(const std::vector<std::string>& users_files);
 
 // Makes ready to write every file of `sets` sets named from their bases,
-// in order. On failure `failed` is the name that cannot be written (every
-// file is then left as it was) and false is returned: a name that is one
-// of `kept` (Board_Files) or of the run's templates, or that leads to the
-// same file, cannot. With `dry`, only looks.
+// in order, once what a killed run kept of them is put back (new_file.h).
+// On failure `failed` is the name that cannot be written (every file is
+// then left as it was) and false is returned: a name that is one of `kept`
+// (Board_Files) or of the run's templates, or that leads to the same file,
+// cannot, nor one whose kept file cannot be put back. With `dry`, only
+// looks: nothing is put back either.
 bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity& users, bool dry,
                       const std::vector<std::string>& kept, Run_Files& run, std::string& failed);
 

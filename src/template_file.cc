@@ -120,6 +120,10 @@ void Add_Section(Parse_State& s, std::string_view bytes, int line, Section secti
 
 }  // namespace
 
+std::string Cannot_Read_Template(const std::string& file, const std::string& why) {
+  return "Cannot read the template " + file + ": " + why + "!\n";
+}
+
 std::string Crlf_Line_Ends(std::string_view bytes) {
   std::string out;
   for (size_t k = 0; k < bytes.size(); ++k) {
@@ -173,21 +177,38 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
 
 namespace {
 
-// The template's bytes, read through no link but this account's own.
-bool Read_Template_File(const std::string& file, std::string& bytes) {
+// The template's bytes, read through no link but this account's own, and
+// only from a regular file of this account with no other name: a run as
+// root would otherwise publish a file only root may read that another
+// account moved or linked into the directory. Empty, or why it cannot be.
+std::string Read_Template_File(const std::string& file, std::string& bytes) {
   Resolved_Name r;
-  bool read = false;
   File_Handle f;
-  if (Resolve_Name(file, r, true) && r.target.exists &&
-      Open_Entry_For_Reading(r.directory, r.entry, f)) {
+  Path_Target facts;
+  std::string why;
+  if (!Resolve_Name(file, r, true))
+    why = "a link on its way is another account's, or leads nowhere";
+  else if (!r.target.exists)
+    why = "it is not there";
+  else if (!r.target.regular)
+    why = "it is no regular file";
+  else if (!Open_Entry_For_Reading(r.directory, r.entry, f) || !Open_File_Facts(f, facts))
+    why = "it cannot be opened";
+  else if (!facts.regular)
+    why = "it is no regular file";
+  else if (facts.owner != Account_Id())
+    why = "it belongs to another account";
+  else if (facts.links != 1)
+    why = "it has another name as well";
+  if (why.empty()) {
     bytes.assign(Template_Limit + 1, '\0');
     int64_t n = Read_File_At(f, 0, bytes.data(), bytes.size());
-    read = n >= 0;
-    bytes.resize(read ? static_cast<size_t>(n) : 0);
-    Close_File(f);
+    bytes.resize(n >= 0 ? static_cast<size_t>(n) : 0);
+    if (n < 0) why = "the reading failed";
   }
+  if (Is_Open(f)) Close_File(f);
   Close_Directory(r.directory);
-  return read;
+  return why;
 }
 
 }  // namespace
@@ -219,8 +240,9 @@ bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templat
                            [&](const std::string& e) { return Same_Ascii_Blind(e, wanted); });
     if (entry == entries.end()) continue;
     std::string file = base + *entry, bytes;
-    if (!Read_Template_File(file, bytes)) {
-      error = "Cannot read the template " + file + "!\n";
+    std::string why = Read_Template_File(file, bytes);
+    if (!why.empty()) {
+      error = Cannot_Read_Template(file, why);
       return false;
     }
     if (bytes.size() > Template_Limit) {

@@ -73,7 +73,15 @@ struct Sysop_Template {
 // lines, and a user's text drawn into them, end as the bulletins' do.
 std::string Crlf_Line_Ends(std::string_view bytes);
 
+// "Cannot read the template T/CITIES.TPL: it belongs to another
+// account!": a template refused, and why.
+std::string Cannot_Read_Template(const std::string& file, const std::string& why);
+
 constexpr size_t Template_Limit = 64 * 1024;
+// The most bytes a table drawn from a template may take: a row is drawn
+// once for each of up to 999 rows, and a bulletin of many megabytes would
+// be no bulletin.
+constexpr size_t Table_Bytes_Limit = 1024 * 1024;
 // The widest a row's line may be drawn, in shown columns.
 constexpr int Row_Columns_Limit = 255;
 
@@ -87,7 +95,9 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
 // Reads each table's template from `dir` (Ranking_Def::template_file, or
 // the same name in other letter case); a missing one leaves that table's
 // `found` false. False, with `error`, for a directory that is not there,
-// a template that cannot be read, is over Template_Limit or cannot be
-// parsed: then nothing is to be written.
+// a template that cannot be read (reached through a link not this
+// account's own, no regular file, another account's, or with another
+// name as well), is over Template_Limit or cannot be parsed: then nothing
+// is to be written.
 bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
                     std::vector<std::string>& warnings, std::string& error);

@@ -202,6 +202,28 @@ TEST(Template, RowWiderThanTheLimitIsRefused) {
   }
 }
 
+// A table's bytes up to 1 MiB are drawn, whatever the bulletin held before
+// it; one row more is refused. Each row here is 65,536 bytes, its colour
+// codes taking no column.
+TEST(Template, TableOfMoreThanOneMebibyteIsRefused) {
+  Tops tops = Lifetime();
+  Table_Rows& uploaders = tops.tables[1];
+  std::string row;
+  for (int k = 0; k < 16383; ++k) row += "@X1F";
+  Sysop_Template t;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(Parse_Template(row + "ab\n", "T/X.TPL", Uploaders, t, warnings, error));
+  for (size_t rows : {16, 17}) {
+    uploaders.users.assign(rows, uploaders.users[0]);
+    std::string out = "the bulletin so far";
+    std::vector<Byte_Span> drawn;
+    EXPECT_EQ(Template_Table(t, tops, uploaders, out, drawn, error), rows == 16) << rows;
+    if (rows == 16) EXPECT_EQ(out.size(), 19u + 1024 * 1024);
+  }
+  EXPECT_EQ(error, "Cannot read the template T/X.TPL: a table of more than 1 MiB!\n");
+}
+
 // The ANSI screen keeps the template's own control bytes and turns a
 // user's into '?', as for the built-in tables.
 TEST(Template, AnsiScreenKeepsTheTemplatesEscapesOnly) {

@@ -251,8 +251,8 @@ TEST_F(Safety, ReadersSeeAWholeBulletinAtEveryMoment) {
 
 // Interrupts at random moments of runs on a large board: the run ends with
 // the shell's status for its signal, every bulletin whole (last night's or
-// tonight's), and no new file left; a killed run may leave its new files,
-// which the next run removes.
+// tonight's), and no new file left; a killed run may leave its new files
+// and the old ones it kept, which the next run removes or puts back.
 TEST_F(Safety, InterruptedAndKilledRunsLeaveNoTornBulletin) {
   Write_File(In(dir, "QUINTARO.CFG"), Config_For("USERS", "SEPARATE"));
   Board_Options board;
@@ -297,7 +297,9 @@ TEST_F(Safety, InterruptedAndKilledRunsLeaveNoTornBulletin) {
       }
       for (const std::string& name : left) {
         if (std::find(listing.begin(), listing.end(), name) == listing.end()) {
-          EXPECT_TRUE(name.starts_with("TOP") && name.find(".quintaro-new.") == 4) << name;
+          EXPECT_TRUE(name.starts_with("TOP") &&
+                      (name.find(".quintaro-new.") == 4 || name.find(".quintaro-old.") == 4))
+              << name;
         }
       }
       if (sig == SIGKILL) {

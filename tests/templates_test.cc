@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -239,7 +240,10 @@ TEST_F(Templates, RefusedTemplatesWriteNothing) {
        "t/DOWNLOAD.TPL:1: @ROWS@ without @END@ after it: nothing written.\n"},
       {"no directory", "", "", "Cannot open the templates directory t!\n"},
       {"a directory in a template's place", "CITIES.TPL/x", "",
-       "Cannot read the template t/CITIES.TPL!\n"},
+       "Cannot read the template t/CITIES.TPL: it is no regular file!\n"},
+      // Twenty cities' rows of 60,000 bytes, codes that take no column.
+      {"a table of more than 1 MiB", "CITIES.TPL", Times("@X1F", 15000) + "@CITY@\n",
+       "Cannot read the template t/CITIES.TPL: a table of more than 1 MiB!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,7 +283,10 @@ TEST_F(Templates, OnlyTheRunningAccountsLinksLeadToATemplate) {
     ASSERT_EQ(lchown(In(dir, "t/CITIES.TPL").c_str(), c.link, c.link), 0);
     Program_Result r = Run_With(dir, {"--templates", "t"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.output.ends_with("Cannot read the template t/CITIES.TPL!\n")) << r.output;
+    EXPECT_TRUE(
+        r.output.ends_with("Cannot read the template t/CITIES.TPL: a link on its way is "
+                           "another account's, or leads nowhere!\n"))
+        << r.output;
     EXPECT_EQ(File("TOP1"), "<missing>");
   }
   // The running account's own link is followed.
@@ -287,6 +294,52 @@ TEST_F(Templates, OnlyTheRunningAccountsLinksLeadToATemplate) {
   Program_Result r = Run_With(dir, {"--templates", "t"});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(File("TOP1").find("root's own\r\n"), std::string::npos);
+}
+
+// Nor is a file another account may have put there: one of another
+// account's, a second name of a file only root may read, or anything but a
+// regular file.
+TEST_F(Templates, OnlyAFileOfTheRunningAccountWithOneNameIsATemplate) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make another account's file";
+  Board("TOGETHER");
+  Write_File(In(dir, "secret"), "root's own\n");
+  chmod(In(dir, "secret").c_str(), 0600);
+  std::string t = In(dir, "t/CITIES.TPL");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"another account's",
+       [&] {
+         Template("CITIES.TPL", "@CITY@\n");
+         ASSERT_EQ(chown(t.c_str(), 12345, 12345), 0);
+       },
+       "it belongs to another account"},
+      {"a second name of root's file",
+       [&] { ASSERT_EQ(link(In(dir, "secret").c_str(), t.c_str()), 0); },
+       "it has another name as well"},
+      {"the running account's link to another account's file",
+       [&] {
+         Write_File(In(dir, "theirs"), "@CITY@\n");
+         ASSERT_EQ(chown(In(dir, "theirs").c_str(), 12345, 12345), 0);
+         ASSERT_EQ(symlink(In(dir, "theirs").c_str(), t.c_str()), 0);
+       },
+       "it belongs to another account"},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); }, "it is no regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(In(dir, "t"));
+    std::filesystem::create_directories(In(dir, "t"));
+    c.make();
+    Program_Result r = Run_With(dir, {"--templates", "t"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        r.output.ends_with(std::string("Cannot read the template t/CITIES.TPL: ") + c.why + "!\n"))
+        << r.output;
+    EXPECT_EQ(File("TOP1"), "<missing>");
+  }
 }
 
 TEST_F(Templates, NoFileOfTheRunTakesATemplatesPlace) {
