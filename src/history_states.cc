@@ -133,18 +133,25 @@ uint64_t Mix(uint64_t sum, uint64_t word) {
   return sum ^ (sum >> 29);
 }
 
+uint64_t Word_At(const uint8_t* bytes) {
+  uint64_t word = 0;
+  // Little-endian on every machine: a history moves between them.
+  for (int k = 7; k >= 0; --k) word = word << 8 | bytes[k];
+  return word;
+}
+
+// Four sums side by side, each word into one of them, folded together at
+// the end: a change within one word still changes its sum, and so the
+// whole; the four chains of multiplications overlap.
 uint64_t Sum_Bytes(uint64_t sum, const uint8_t* bytes, size_t size) {
-  sum = Mix(sum, size);
+  uint64_t lane[4] = {Mix(sum, size), sum + 1, sum + 2, sum + 3};
   size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    uint64_t word = 0;
-    // Little-endian on every machine: a history moves between them.
-    for (int k = 7; k >= 0; --k) word = word << 8 | bytes[at + static_cast<size_t>(k)];
-    sum = Mix(sum, word);
-  }
+  for (; at + 32 <= size; at += 32)
+    for (int k = 0; k < 4; ++k) lane[k] = Mix(lane[k], Word_At(bytes + at + 8 * k));
+  for (; at + 8 <= size; at += 8) lane[0] = Mix(lane[0], Word_At(bytes + at));
   uint64_t tail = 0;
   for (size_t k = size; k > at; --k) tail = tail << 8 | bytes[k - 1];
-  return Mix(sum, tail);
+  return Mix(Mix(Mix(Mix(lane[0], tail), lane[1]), lane[2]), lane[3]);
 }
 
 }  // namespace

@@ -172,4 +172,37 @@ TEST(History_States, DamagedBytesAreRefused) {
   }
 }
 
+// A change anywhere in a night's states, however small, changes their
+// checksum: every bit of a BLOB's bytes flipped in turn, at every length
+// around the word and lane sizes, and in the cities and the night too.
+TEST(History_States, EveryFlippedBitChangesTheChecksum) {
+  std::vector<uint8_t> cities(37), data(301);
+  for (size_t k = 0; k < data.size(); ++k) data[k] = static_cast<uint8_t>(k * 7 + 3);
+  for (size_t k = 0; k < cities.size(); ++k) cities[k] = static_cast<uint8_t>(k * 11 + 5);
+  for (size_t length : {0, 1, 7, 8, 9, 31, 32, 33, 64, 301}) {
+    SCOPED_TRACE(length);
+    uint64_t sum = States_Checksum(Night, 5, cities.data(), cities.size(), data.data(), length);
+    for (size_t bit = 0; bit < length * 8; ++bit) {
+      std::vector<uint8_t> flipped = data;
+      flipped[bit / 8] ^= static_cast<uint8_t>(1 << bit % 8);
+      EXPECT_NE(States_Checksum(Night, 5, cities.data(), cities.size(), flipped.data(), length),
+                sum)
+          << bit;
+    }
+    for (size_t bit = 0; bit < cities.size() * 8; ++bit) {
+      std::vector<uint8_t> flipped = cities;
+      flipped[bit / 8] ^= static_cast<uint8_t>(1 << bit % 8);
+      EXPECT_NE(States_Checksum(Night, 5, flipped.data(), cities.size(), data.data(), length), sum)
+          << bit;
+    }
+    // A byte more or less, the night, the count of names.
+    if (length > 0)
+      EXPECT_NE(States_Checksum(Night, 5, cities.data(), cities.size(), data.data(), length - 1),
+                sum);
+    EXPECT_NE(States_Checksum(Night + 1, 5, cities.data(), cities.size(), data.data(), length),
+              sum);
+    EXPECT_NE(States_Checksum(Night, 6, cities.data(), cities.size(), data.data(), length), sum);
+  }
+}
+
 }  // namespace
