@@ -233,8 +233,12 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
   // A period of `keep` days starts keep - 1 days before tonight and needs
   // the changes from then on; each name's last change stays, whatever its
   // night: it is the name's state.
-  int64_t before = tonight - (keep - 1), pruned = INT64_MIN;
-  if (!Pruned_Before(h, pruned, error)) return false;
+  int64_t before = tonight - (keep - 1), pruned = INT64_MIN, first = INT64_MIN;
+  if (!Pruned_Before(h, pruned, error) ||
+      !Optional_Night(h, "SELECT min(night) FROM nights", INT64_MIN, first, error))
+    return false;
+  // Nothing is older than the days kept (the history's first weeks).
+  if (first >= before) return true;
   std::vector<int64_t> nights;
   {
     Statement st;

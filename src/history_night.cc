@@ -37,25 +37,55 @@ struct Changed_Name {
   Name_Key name;
 };
 
-// A run's rows of changes, `Changes_Per_Insert` to a statement (`many`)
-// while there are as many left, then one at a time.
-bool Write_Changes(History& h, int64_t night, const Night_Board& board,
-                   const std::vector<Changed_Name>& changed, const std::vector<City_Key>& cities,
-                   Statement& many, Statement& one, std::string& error) {
-  std::string night_text = Iso_Text(night);
+// The statements that write a night's rows of changes: the night bound
+// once as ?1, then each row's other columns. A name first seen has no
+// state before: its rows leave those columns NULL, and a batch of only such
+// names (a first night's) binds them not at all.
+struct Change_Statements {
+  Statement many, many_new, one;
+};
+
+std::string Changes_Rows_Sql(bool seen, int rows) {
+  int columns = seen ? Change_Columns : 3 + Count_Columns;
+  std::string row = "(?1";
+  for (int c = 1; c < columns; ++c) row += ", ?";
+  row += ")";
+  std::string sql = "INSERT INTO changes";
+  if (!seen) sql += "(night, name, city, " + Count_Columns_Sql("", "") + ")";
+  sql += " VALUES" + row;
+  for (int k = 1; k < rows; ++k) sql += ", " + row;
+  return sql;
+}
+
+bool Prepare_Changes(History& h, int64_t night, Change_Statements& st, std::string& error) {
+  if (!Prepare(h, Changes_Rows_Sql(true, Changes_Per_Insert), st.many, error) ||
+      !Prepare(h, Changes_Rows_Sql(false, Changes_Per_Insert), st.many_new, error) ||
+      !Prepare(h, Changes_Rows_Sql(true, 1), st.one, error))
+    return false;
+  for (Statement* s : {&st.many, &st.many_new, &st.one}) Bind_Night(*s, 1, night);
+  return true;
+}
+
+// A run's rows of changes, `Changes_Per_Insert` to a statement while there
+// are as many left, then one at a time.
+bool Write_Changes(History& h, const Night_Board& board, const std::vector<Changed_Name>& changed,
+                   const std::vector<City_Key>& cities, Change_Statements& statements,
+                   std::string& error) {
   for (size_t k = 0; k < changed.size();) {
-    bool batch = changed.size() - k >= Changes_Per_Insert;
-    Statement& st = batch ? many : one;
+    bool batch = changed.size() - k >= Changes_Per_Insert, all_new = batch;
+    for (size_t n = k; all_new && n < k + Changes_Per_Insert; ++n) all_new = !changed[n].seen;
+    Statement& st = all_new ? statements.many_new : batch ? statements.many : statements.one;
+    int columns = all_new ? 3 + Count_Columns : Change_Columns;
     for (int row = 0; row < (batch ? Changes_Per_Insert : 1); ++row, ++k) {
       const Changed_Name& n = changed[k];
       size_t r = static_cast<size_t>(n.record);
       const City_Key& city = board.cities[board.city[r]];
-      int at = row * Change_Columns;
-      Bound(st, sqlite3_bind_text(st.s, at + 1, night_text.c_str(), -1, SQLITE_STATIC));
-      Bind_Bytes(st, at + 2, n.name.bytes, sizeof n.name.bytes);
-      Bind_Bytes(st, at + 3, city.words, city.length);
-      Bind_Counts(st, at + 4, board.counts[r]);
-      int was_at = at + 4 + Count_Columns;
+      int at = 2 + row * (columns - 1);
+      Bind_Bytes(st, at, n.name.bytes, sizeof n.name.bytes);
+      Bind_Bytes(st, at + 1, city.words, city.length);
+      Bind_Counts(st, at + 2, board.counts[r]);
+      int was_at = at + 2 + Count_Columns;
+      if (all_new) continue;
       if (!n.seen) {
         for (int c = was_at; c < was_at + 2 + Count_Columns; ++c)
           Bound(st, sqlite3_bind_null(st.s, c));
@@ -104,9 +134,9 @@ enum class Merged { Done, Failed, Damaged };
 // after tonight; no name is looked up.
 Merged Merge_Night(History& h, int64_t tonight, const Night_Board& board, Snapshot& old,
                    std::string& error) {
-  Statement many, one, count;
-  if (!Prepare(h, Values_Sql("changes", Change_Columns, Changes_Per_Insert), many, error) ||
-      !Prepare(h, Values_Sql("changes", Change_Columns, 1), one, error) ||
+  Change_Statements statements;
+  Statement count;
+  if (!Prepare_Changes(h, tonight, statements, error) ||
       !Prepare(h, "INSERT OR REPLACE INTO nights VALUES(?1, ?2)", count, error))
     return Merged::Failed;
   // Tonight's cities among the states': those before keep their places.
@@ -135,7 +165,7 @@ Merged Merge_Night(History& h, int64_t tonight, const Night_Board& board, Snapsh
   std::vector<Changed_Name> changed;
   changed.reserve(Changes_Per_Write);
   auto write = [&] {
-    bool ok = Write_Changes(h, tonight, board, changed, cities, many, one, error);
+    bool ok = Write_Changes(h, board, changed, cities, statements, error);
     changed.clear();
     return ok;
   };
