@@ -50,19 +50,7 @@ bool Counts_From_Changes(History& h, int64_t day, const Name_List& list,
                          const std::vector<int32_t>& order, const std::vector<User_Counts>& tonight,
                          std::vector<User_Counts>& before, std::string& error) {
   std::vector<int64_t> nights;
-  {
-    Statement st;
-    if (!Prepare(h, "SELECT night FROM nights WHERE night >= ?1 ORDER BY night", st, error))
-      return false;
-    Bind_Night(st, 1, day);
-    int rc;
-    int64_t night = 0;
-    while ((rc = Step(st)) == SQLITE_ROW) {
-      if (!Column_Night(st, 0, night)) return Fail(h, error, "a night that is no date in nights");
-      nights.push_back(night);
-    }
-    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
-  }
+  if (!Nights_Between(h, day, INT64_MAX, false, nights, error)) return false;
   std::vector<Statement> changes(nights.size());
   for (size_t n = 0; n < nights.size(); ++n) {
     if (!Prepare(h,
@@ -240,23 +228,7 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
   // Nothing is older than the days kept (the history's first weeks).
   if (first >= before) return true;
   std::vector<int64_t> nights;
-  {
-    Statement st;
-    if (!Prepare(h, "SELECT night FROM nights WHERE night < ?1 AND night >= ?2", st, error))
-      return false;
-    Bind_Night(st, 1, before);
-    if (pruned == INT64_MIN)
-      Bound(st, sqlite3_bind_text(st.s, 2, "", -1, SQLITE_STATIC));
-    else
-      Bind_Night(st, 2, pruned);
-    int rc;
-    int64_t night = 0;
-    while ((rc = Step(st)) == SQLITE_ROW) {
-      if (!Column_Night(st, 0, night)) return Fail(h, error, "a night that is no date in nights");
-      nights.push_back(night);
-    }
-    if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
-  }
+  if (!Nights_Between(h, pruned, before, false, nights, error)) return false;
   // A name that changed tonight leaves its change before behind: pruned,
   // when it is older than the period kept.
   Statement behind;

@@ -265,20 +265,11 @@ bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::st
 }
 
 bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, std::string& error) {
-  Statement nights, drop;
-  if (!Prepare(h, "SELECT night FROM nights WHERE night >= ?1 ORDER BY night DESC", nights,
-               error) ||
+  Statement drop;
+  std::vector<int64_t> latest_first;
+  if (!Nights_Between(h, from, INT64_MAX, true, latest_first, error) ||
       !Prepare(h, "DELETE FROM nights WHERE night = ?1", drop, error))
     return false;
-  Bind_Night(nights, 1, from);
-  std::vector<int64_t> latest_first;
-  int rc;
-  while ((rc = Step(nights)) == SQLITE_ROW) {
-    int64_t night = 0;
-    if (!Column_Night(nights, 0, night)) return Fail(h, error, "a night that is no date in nights");
-    latest_first.push_back(night);
-  }
-  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   // The latest first: each night's states before are the next one's after.
   for (int64_t night : latest_first) {
     if (!Undo_Night(h, night, error)) return false;

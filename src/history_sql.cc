@@ -128,6 +128,24 @@ bool Optional_Night(History& h, const char* sql, int64_t day, int64_t& night, st
   return true;
 }
 
+bool Nights_Between(History& h, int64_t from, int64_t before, bool latest_first,
+                    std::vector<int64_t>& nights, std::string& error) {
+  Statement st;
+  std::string sql = "SELECT night FROM nights WHERE 1";
+  if (from != INT64_MIN) sql += " AND night >= ?1";
+  if (before != INT64_MAX) sql += " AND night < ?2";
+  if (!Prepare(h, sql + " ORDER BY night" + (latest_first ? " DESC" : ""), st, error)) return false;
+  if (from != INT64_MIN) Bind_Night(st, 1, from);
+  if (before != INT64_MAX) Bind_Night(st, 2, before);
+  int rc;
+  int64_t night = 0;
+  while ((rc = Step(st)) == SQLITE_ROW) {
+    if (!Column_Night(st, 0, night)) return Fail(h, error, "a night that is no date in nights");
+    nights.push_back(night);
+  }
+  return rc == SQLITE_DONE || Fail_Sqlite(h, error);
+}
+
 bool Night_Before(History& h, int64_t day, int64_t& night, std::string& error) {
   return Optional_Night(h, "SELECT max(night) FROM nights WHERE night < ?1", day, night, error);
 }

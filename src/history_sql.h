@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "history_db.h"
 
@@ -61,6 +62,10 @@ bool Optional_Night(History& h, const char* sql, int64_t day, int64_t& night, st
 // The last night recorded before `day`, INT64_MIN for none: the night whose
 // states are the baseline of a period that starts on `day`.
 bool Night_Before(History& h, int64_t day, int64_t& night, std::string& error);
+// The nights recorded from `from` on and before `before` (INT64_MIN and
+// INT64_MAX for no bound), the earliest first or the latest.
+bool Nights_Between(History& h, int64_t from, int64_t before, bool latest_first,
+                    std::vector<int64_t>& nights, std::string& error);
 
 // The history's file as SQLite holds it, read through SQLite's own handle:
 // a descriptor of ours closed while SQLite holds a lock on the file would
