@@ -182,9 +182,12 @@ bool Counts_Before_Day(History& h, int64_t day, const Name_List& list,
 
 bool Keep_States(History& h, const std::vector<int64_t>& days, std::string& error) {
   std::set<int64_t> kept;
-  int64_t last = INT64_MIN;
-  if (!Last_Night(h, last, error)) return false;
+  int64_t last = INT64_MIN, before_last = INT64_MIN;
+  // The last night's, and the night's before it, which recording the last
+  // night again (after a killed run) starts from.
+  if (!Last_Night(h, last, error) || !Night_Before(h, last, before_last, error)) return false;
   kept.insert(last);
+  kept.insert(before_last);
   for (int64_t day : days) {
     int64_t night = INT64_MIN;
     if (!Night_Before(h, day, night, error)) return false;

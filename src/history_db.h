@@ -28,11 +28,11 @@
 //
 // A run is one transaction, begun when the history is opened: a run that
 // stops or is killed leaves the history as it was, and a second run waits
-// for it. A history that a run creates is built under a new name beside it
-// and given its name at the commit, if no other run's has taken it
-// meanwhile. A history is used only while it holds exactly the objects
+// for it, a first night's too (a new history is an empty file that each
+// run opens). A history is used only while it holds exactly the objects
 // above: no trigger, view or other table of anyone else's is ever run; and
-// only while it and its journals are regular files of this account.
+// only while it and its journals are regular files of this account. Its
+// journal stays beside it, emptied after each commit.
 #pragma once
 
 #include <cstdint>
@@ -49,16 +49,16 @@ struct sqlite3;
 // 3: latest a view of changes, states with a checksum. Histories of
 // versions 1 and 2 are upgraded when first opened.
 constexpr int History_Schema = 3;
-// The interrupt's slots of a new history and its journal: the last two.
-constexpr int History_Slot = Tracked_Files - 2;
-
 struct History {
   sqlite3* db = nullptr;
   std::string path;  // its name, in the current directory
   Directory_Handle directory;
-  std::string file;      // the name it is open under: its own, or a new one
-  bool created = false;  // made by this run, under a new name
   uint32_t counter = 0;  // the file's change counter when the run began
+  // Made empty by this run and still empty when it held it: removed again
+  // when the run does not commit, with the journal it made.
+  bool fresh = false;
+  File_Identity made;  // the file this run made
+  bool made_journal = false;
   bool committed = false;
   // What the run tells the sysop on standard error: a cache built again.
   std::vector<std::string> warnings;
@@ -113,9 +113,6 @@ bool First_Night_After(History& h, int64_t day, int64_t& night, std::string& err
 // the history then as it was before the first of them was recorded;
 // `forgotten` gets them in order.
 bool Forget_Nights(History& h, int64_t from, std::vector<int64_t>& forgotten, std::string& error);
-// A created history is given its name here: false when another run's has
-// taken it, and this one is removed.
 bool Commit_History(History& h, std::string& error);
-// Rolls back what was not committed; a file this run made and did not
-// commit is removed.
+// Rolls back what was not committed.
 void Close_History(History& h);

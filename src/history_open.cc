@@ -6,6 +6,7 @@
 #include "history_schema.h"
 #include "history_sql.h"
 #include "new_file.h"
+#include "platform.h"
 
 namespace {
 
@@ -27,6 +28,40 @@ bool Own_Files(History& h, const Directory_Handle& directory, const std::string&
     if (facts.links != 1) return Fail(h, error, whose + " has another name as well");
   }
   return true;
+}
+
+// Makes `entry` in `directory` as this account's own empty file, unless
+// something is there: never through a link. Whatever is there then is
+// checked as any other. True when this call made it.
+bool Make_Own_Entry(const Directory_Handle& directory, const std::string& entry,
+                    File_Identity* made = nullptr) {
+  Path_Target facts;
+  if (!Entry_Facts(directory, entry, facts) || facts.exists) return false;
+  File_Handle file;
+  if (!Create_Entry(directory, entry, file)) return false;
+  if (made) File_Identity_Of(file, *made);
+  Close_Output_File(file);
+  return true;
+}
+
+// Whether the file SQLite holds is no longer the one of the history's
+// name: the sysop may have moved a backup in its place meanwhile.
+bool Moved(History& h) {
+  int moved = 0;
+  return sqlite3_file_control(h.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+         moved != 0;
+}
+
+// The first bytes of the history, read before SQLite holds it.
+bool Header_Fits(History& h, const Directory_Handle& directory, const std::string& entry,
+                 std::string& error) {
+  File_Handle file;
+  if (!Open_Entry_For_Reading(directory, entry, file)) return true;
+  uint8_t header[100] = {};
+  int64_t got = Read_File_At(file, 0, header, sizeof header);
+  Close_File(file);
+  if (got < 0) return Fail(h, error, "cannot be read");
+  return Check_Header(h, header, got, error);
 }
 
 // How long a run waits for another that holds the history: the run before
@@ -56,8 +91,11 @@ bool Set_Up_Connection(History& h, std::string& error) {
                error))
     return false;
   // A new history's pages are 16 KiB: a night's states and rows took a
-  // quarter less time than in 4 KiB pages.
-  return !h.created || Execute(h, "PRAGMA page_size = 16384", error);
+  // quarter less time than in 4 KiB pages (an existing one keeps its own).
+  // The journal is never removed, only emptied: the file stays this
+  // account's own from one run to the next, and no other account can put
+  // one of its own in its place between two runs or two transactions.
+  return Execute(h, "PRAGMA page_size = 16384; PRAGMA journal_mode = TRUNCATE", error);
 }
 
 // A COMMIT that reported an error may still have happened (a lock let go
@@ -85,7 +123,6 @@ bool Open_History(const std::string& path, History& h, const Night_Board* board,
   }();
   (void)configured;
   h.path = path;
-  h.file = path;
   if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
   Remove_Leftovers(h.directory, path, true);
   Path_Target there;
@@ -97,28 +134,52 @@ bool Open_History(const std::string& path, History& h, const Night_Board* board,
     Close_Directory(through.directory);
     return Fail(h, error, "a link of another account's, or to no file");
   }
-  // Nothing is ever created through a link or under a name another run may
-  // be making: a new history gets a name of its own until its commit.
-  if (!there.exists) {
-    File_Handle file;
-    if (!Create_Beside(h.directory, path, New_Mark, History_Slot, file, h.file))
-      return Fail(h, error, "cannot be created");
-    Close_Output_File(file);
-    Track_New_Entry(History_Slot + 1, h.directory, h.file + "-journal");
-    h.created = true;
+  // A new history is an empty file of this account's, made only where
+  // nothing is: a second run at the same time opens the same file and
+  // waits for the first, as on any other night. Its journal is made the
+  // same way, before SQLite looks for one.
+  const Directory_Handle& directory = link ? through.directory : h.directory;
+  const std::string& entry = link ? through.entry : path;
+  bool made = false;
+  for (int attempt = 0;; ++attempt) {
+    if (!Header_Fits(h, directory, entry, error)) {
+      Close_Directory(through.directory);
+      return false;
+    }
+    made = Make_Own_Entry(directory, entry, &h.made);
+    h.made_journal = Make_Own_Entry(directory, entry + "-journal");
+    if (!Own_Files(h, directory, entry, error)) {
+      Close_Directory(through.directory);
+      return false;
+    }
+    int flags = link ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
+    bool opened =
+        sqlite3_open_v2(path.c_str(), &h.db, flags, nullptr) == SQLITE_OK || Fail_Sqlite(h, error);
+    if (!opened || !Set_Up_Connection(h, error) || !Execute(h, "BEGIN IMMEDIATE", error) ||
+        !Execute(h, "PRAGMA locking_mode = EXCLUSIVE", error)) {
+      Close_Directory(through.directory);
+      return false;
+    }
+    // Once it has the history, the run holds it to its close, between
+    // transactions too (a run waiting meanwhile holds nothing): no other run
+    // comes between an upgrade and the night, nor between a rollback and
+    // the removal of a history this run made.
+    // A run that made the history and stopped removed it while this one
+    // waited: this one makes it again.
+    if (!Moved(h)) break;
+    sqlite3_close_v2(h.db);
+    h.db = nullptr;
+    if (attempt == 2) {
+      Close_Directory(through.directory);
+      return Fail(h, error, "it was removed while this run waited for it");
+    }
   }
-  bool own = link ? Own_Files(h, through.directory, through.entry, error)
-                  : Own_Files(h, h.directory, h.file, error);
   Close_Directory(through.directory);
-  if (!own) return false;
-  int flags = link ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
-  if (sqlite3_open_v2(h.file.c_str(), &h.db, flags, nullptr) != SQLITE_OK)
-    return Fail_Sqlite(h, error);
-  int64_t objects = 0;
-  if (!Set_Up_Connection(h, error) || !Execute(h, "BEGIN IMMEDIATE", error) ||
-      !Read_Change_Counter(h, h.counter, error) ||
+  int64_t objects = 0, length = 0;
+  if (!Read_Change_Counter(h, h.counter, error) || !File_Length(h, length, error) ||
       !Integer(h, "SELECT count(*) FROM sqlite_schema", objects, error))
     return false;
+  h.fresh = made && !link && length == 0;
   int64_t id = 0, version = 0;
   if (!Integer(h, "PRAGMA application_id", id, error) ||
       !Integer(h, "PRAGMA user_version", version, error))
@@ -129,20 +190,11 @@ bool Open_History(const std::string& path, History& h, const Night_Board* board,
 }
 
 bool Commit_History(History& h, std::string& error) {
+  // A night recorded into a file no longer the history's would be lost.
+  if (Moved(h))
+    return Fail(h, error,
+                "another file was put in its place meanwhile; this night was not recorded");
   if (!Execute(h, "COMMIT", error) && !Committed_After_All(h)) return false;
-  if (h.created) {
-    sqlite3_close_v2(h.db);
-    h.db = nullptr;
-    if (!Move_To_Free_Entry(h.directory, h.file, h.path)) {
-      Path_Target there;
-      return Fail(h, error,
-                  Entry_Facts(h.directory, h.path, there) && there.exists
-                      ? "another run created it meanwhile; this night was not recorded"
-                      : "it cannot be given its name; this night was not recorded");
-    }
-    Untrack_New_File(History_Slot);
-    Untrack_New_File(History_Slot + 1);
-  }
   h.committed = true;
   return true;
 }
@@ -150,14 +202,17 @@ bool Commit_History(History& h, std::string& error) {
 void Close_History(History& h) {
   if (h.db) {
     if (!h.committed) sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A history this run made, and nothing recorded in it: gone again,
+    // while this run still holds it (another run waiting for it sees that
+    // it was removed, and makes its own).
+    Path_Target now;
+    if (h.fresh && !h.committed && !Moved(h) && Entry_Facts(h.directory, h.path, now) &&
+        now.identity == h.made) {
+      Remove_Entry(h.directory, h.path);
+      if (h.made_journal) Remove_Entry(h.directory, h.path + "-journal");
+    }
     sqlite3_close_v2(h.db);
     h.db = nullptr;
-  }
-  if (h.created && !h.committed) {
-    Remove_Entry(h.directory, h.file);
-    Remove_Entry(h.directory, h.file + "-journal");
-    Untrack_New_File(History_Slot);
-    Untrack_New_File(History_Slot + 1);
   }
   Close_Directory(h.directory);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "history_snapshot.h"
 #include "history_sql.h"
@@ -184,6 +185,25 @@ bool Add_Counts(History& h, const std::vector<std::string>& kept, const Night_Bo
 }
 
 }  // namespace
+
+bool Check_Header(History& h, const uint8_t* header, int64_t got, std::string& error) {
+  auto number = [&](int at) {
+    return static_cast<uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 |
+           header[at + 3];
+  };
+  static const char magic[] = "SQLite format 3";
+  if (got < 100 || std::memcmp(header, magic, sizeof magic) != 0)
+    return got == 0 || Fail(h, error, "file is not a database");
+  uint32_t id = number(68), version = number(60), pages = number(28);
+  // An empty database (one page, no table) is ours to lay out.
+  if (id != History_Application_Id && (id != 0 || pages > 1))
+    return Fail(h, error, "not a QUINTARO history (it holds other data)");
+  if (id == History_Application_Id && version > History_Schema)
+    return Fail(h, error,
+                "written by a newer QUINTARO (history version " + std::to_string(version) +
+                    "; this one knows " + std::to_string(History_Schema) + ")");
+  return true;
+}
 
 bool Lay_Out_History(History& h, std::string& error) {
   return Execute(h,

@@ -22,8 +22,60 @@ void Damaged_Cache(History& h, int64_t night, const char* what) {
   h.warnings.push_back(said);
 }
 
+namespace {
+
+// The fewest bytes a name's entry takes: its two lengths, its night, its
+// city and each count a byte at least.
+constexpr int64_t Least_Entry = 4 + Count_Columns;
+// The most a city takes in the list: its length and its bytes.
+constexpr int64_t Most_City = 1 + sizeof(City_Words::words);
+
+// Whether the sizes of the states of `night` are what as many names as it
+// says could take: told from the row's header, before its BLOBs are read.
+bool Sizes_Fit(History& h, int64_t night, bool& fit, std::string& error) {
+  Statement st;
+  if (!Prepare(h,
+               "SELECT length(cities), names, length(data), typeof(names) FROM states"
+               " WHERE night = ?1",
+               st, error))
+    return false;
+  Bind_Night(st, 1, night);
+  int rc = Step(st);
+  fit = true;
+  if (rc == SQLITE_DONE) return true;
+  if (rc != SQLITE_ROW) return Fail_Sqlite(h, error);
+  int64_t cities = sqlite3_column_int64(st.s, 0), names = sqlite3_column_int64(st.s, 1),
+          data = sqlite3_column_int64(st.s, 2);
+  const unsigned char* type = sqlite3_column_text(st.s, 3);
+  fit = type && std::string(reinterpret_cast<const char*>(type)) == "integer" && names >= 0 &&
+        names <= data / Least_Entry && cities <= names * Most_City;
+  return true;
+}
+
+// A row of the cache found damaged goes: said once, it is built again
+// where it is needed, and is never read again.
+bool Drop_States(History& h, int64_t night, Snapshot& s, std::string& error) {
+  sqlite3_reset(s.row.s);
+  s.data = nullptr;
+  s.size = 0;
+  s.cities.clear();
+  Statement drop;
+  if (!Prepare(h, "DELETE FROM states WHERE night = ?1", drop, error)) return false;
+  Bind_Night(drop, 1, night);
+  return Step_Done(h, drop, error);
+}
+
+}  // namespace
+
 bool Load_States(History& h, int64_t night, Snapshot& s, bool& found, std::string& error) {
   found = false;
+  bool fit = true;
+  if (!Sizes_Fit(h, night, fit, error)) return false;
+  if (!fit) {
+    s.damaged = true;
+    Damaged_Cache(h, night);
+    return Drop_States(h, night, s, error);
+  }
   if (!Prepare(h, "SELECT cities, names, data, checksum FROM states WHERE night = ?1", s.row,
                error))
     return false;
@@ -49,11 +101,7 @@ bool Load_States(History& h, int64_t night, Snapshot& s, bool& found, std::strin
   if (!whole) {
     s.damaged = true;
     Damaged_Cache(h, night);
-    sqlite3_reset(s.row.s);
-    s.data = nullptr;
-    s.size = 0;
-    s.cities.clear();
-    return true;
+    return Drop_States(h, night, s, error);
   }
   s.night = night;
   s.names = static_cast<size_t>(names);
@@ -118,7 +166,9 @@ bool States_Of(History& h, int64_t night, bool expected, Snapshot& s, std::strin
   if (!Load_States(h, night, s, found, error)) return false;
   if (found) return true;
   if (expected && !s.damaged) Damaged_Cache(h, night, "missing");
-  return Build_States(h, night, s, error);
+  // Built again, it is kept again.
+  return Build_States(h, night, s, error) &&
+         (!expected || Store_States(h, night, s.cities, s.built, s.names, error));
 }
 
 bool Store_States(History& h, int64_t night, const std::vector<City_Key>& cities,

@@ -161,6 +161,7 @@ bool Read_Header(History& h, uint8_t* header, int size, int64_t& length) {
   sqlite3_int64 bytes = 0;
   if (file->pMethods->xFileSize(file, &bytes) != SQLITE_OK) return false;
   length = bytes;
+  if (size == 0) return true;
   int rc = file->pMethods->xRead(file, header, size, 0);
   return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
 }
@@ -177,6 +178,11 @@ bool Read_Change_Counter(History& h, uint32_t& counter, std::string& error) {
   if (!Read_Header(h, header, sizeof header, length)) return Fail(h, error, "cannot be read");
   counter = Big_Endian(header + 24);
   return true;
+}
+
+bool File_Length(History& h, int64_t& length, std::string& error) {
+  uint8_t none[1];
+  return Read_Header(h, none, 0, length) || Fail(h, error, "cannot be read");
 }
 
 bool Whole_File(History& h, std::string& error) {

@@ -77,6 +77,8 @@ bool Read_Change_Counter(History& h, uint32_t& counter, std::string& error);
 // False when the file is shorter than its header says: it was cut, and
 // SQLite would find out only on reading the pages lost.
 bool Whole_File(History& h, std::string& error);
+// The file's length in bytes.
+bool File_Length(History& h, int64_t& length, std::string& error);
 // Whether a journal is left beside the file, which would roll a commit
 // back.
 bool Journal_Left(History& h);

@@ -129,14 +129,6 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
   return rc;
 }
 
-// A rollback journal's deletion is a night's commit.
-int Delete(sqlite3_vfs*, const char* name, int sync_directory) {
-  size_t n = std::strlen(name);
-  if (n >= 8 && std::strcmp(name + n - 8, "-journal") == 0 && Fails(Sqlite_Fault::Delete))
-    return SQLITE_IOERR_DELETE;
-  return Real_Vfs->xDelete(Real_Vfs, name, sync_directory);
-}
-
 sqlite3_vfs Fault_Vfs = {
     2,
     0,  // szOsFile and mxPathname: the system VFS's, once it is found
@@ -145,7 +137,9 @@ sqlite3_vfs Fault_Vfs = {
     "quintaro-faults",
     nullptr,
     Open,
-    Delete,
+    [](sqlite3_vfs*, const char* name, int sync_directory) {
+      return Real_Vfs->xDelete(Real_Vfs, name, sync_directory);
+    },
     [](sqlite3_vfs*, const char* name, int flags, int* result) {
       return Real_Vfs->xAccess(Real_Vfs, name, flags, result);
     },
@@ -170,8 +164,8 @@ sqlite3_vfs Fault_Vfs = {
 }  // namespace
 
 const char* Fault_Name(Sqlite_Fault kind) {
-  constexpr const char* names[] = {"read",      "write",    "sync",           "lock",
-                                   "busy lock", "truncate", "journal delete", "allocation"};
+  constexpr const char* names[] = {"read",      "write",    "sync",      "lock",
+                                   "busy lock", "truncate", "allocation"};
   return names[static_cast<int>(kind)];
 }
 

@@ -13,8 +13,7 @@ enum class Sqlite_Fault {
   Sync,        // xSync: SQLITE_IOERR_FSYNC
   Lock,        // xLock: SQLITE_IOERR_LOCK, a lock that cannot be taken at all
   Busy,        // xLock: SQLITE_BUSY, another process holding it this once
-  Truncate,    // xTruncate: SQLITE_IOERR_TRUNCATE
-  Delete,      // xDelete of a journal, the commit itself: SQLITE_IOERR_DELETE
+  Truncate,    // xTruncate: SQLITE_IOERR_TRUNCATE (of the kept journal, the commit)
   Allocation,  // SQLite's xMalloc or xRealloc: nullptr
 };
 const char* Fault_Name(Sqlite_Fault kind);

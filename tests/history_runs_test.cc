@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,6 +74,77 @@ TEST(Overlapping_Runs, EveryNightSaidRecordedIsRecorded) {
     for (const char* name : {"WEEK1", "MONTH1"})
       EXPECT_NE(Read_File(In(dir, name)).find(last), std::string::npos) << name << " " << last;
   }
+  Remove_Test_Dir(dir);
+}
+
+// Three first nights at once, each from a board of its own: they wait for
+// each other as on any night, each records the night (the later ones
+// again over it), and the bulletins in place are those of the run whose
+// night the history keeps, as that run alone would write them.
+TEST(Overlapping_Runs, FirstNightsAtOnceWaitForEachOther) {
+  Test_Dir dir = Make_Test_Dir(), alone = Make_Test_Dir();
+  chmod(dir.path.c_str(), 01777);
+  for (const Test_Dir* d : {&dir, &alone}) Write_Period_Config(*d, 5, 5);
+  auto board = [](int k) {
+    Board b = Small_Board(k);
+    b.resize(b.size() - static_cast<size_t>(k));
+    return b;
+  };
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& name : Directory_Listing(dir))
+      if (name.starts_with("QUINTARO.DB") || name.starts_with("WEEK"))
+        std::filesystem::remove(In(dir, name));
+    std::vector<int> pids;
+    for (int k = 0; k < 3; ++k) {
+      Write_Board(dir, board(k));
+      std::filesystem::rename(In(dir, "USERS"), In(dir, "U" + std::to_string(k)));
+    }
+    for (int k = 0; k < 3; ++k)
+      pids.push_back(
+          Start_Program(dir, QUINTARO_PERIOD_BINARY,
+                        {"week", "--date", "2026-12-01", "--users", "U" + std::to_string(k)}));
+    for (int pid : pids) EXPECT_EQ(Wait_Program(dir, pid).status, 0);
+    EXPECT_EQ(History_Text(dir, "PRAGMA integrity_check"), "ok");
+    int64_t records = History_Number(dir, "SELECT records FROM nights");
+    ASSERT_TRUE(records >= 28 && records <= 30) << records;
+    Write_Board(alone, board(static_cast<int>(30 - records)));
+    std::filesystem::remove(In(alone, "QUINTARO.DB"));
+    std::filesystem::remove(In(alone, "QUINTARO.DB-journal"));
+    ASSERT_EQ(Run_Period(alone, {"week", "--date", "2026-12-01"}).status, 0);
+    for (const char* name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"})
+      EXPECT_EQ(Read_File(In(dir, name)), Read_File(In(alone, name))) << name;
+  }
+  Remove_Test_Dir(dir);
+  Remove_Test_Dir(alone);
+}
+
+// The history's journal stays beside it, this account's own and empty: in
+// a directory every account may write, no other account can put a journal
+// of its own in its place between two runs.
+TEST(Own_History_Files, TheJournalIsKeptAndNoOtherAccountsCanTakeItsPlace) {
+  Test_Dir dir = Make_Test_Dir();
+  chmod(dir.path.c_str(), 01777);
+  Write_Period_Config(dir, 5, 5);
+  Write_Board(dir, Small_Board(0));
+  ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-01"}).status, 0);
+  struct stat journal {};
+  ASSERT_EQ(lstat(In(dir, "QUINTARO.DB-journal").c_str(), &journal), 0);
+  EXPECT_EQ(journal.st_uid, geteuid());
+  EXPECT_EQ(journal.st_size, 0);
+  EXPECT_EQ(journal.st_nlink, 1u);
+  Write_File(In(dir, "theirs"), std::string(512, 'x'));
+  ASSERT_EQ(chown(In(dir, "theirs").c_str(), Another_Account, Another_Account), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(Another_Account) != 0 || setuid(Another_Account) != 0) _exit(125);
+    _exit(rename(In(dir, "theirs").c_str(), In(dir, "QUINTARO.DB-journal").c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "another account replaced the journal";
+  Write_Board(dir, Small_Board(1));
+  EXPECT_EQ(Run_Period(dir, {"week", "--date", "2026-12-02"}).status, 0);
   Remove_Test_Dir(dir);
 }
 

@@ -272,7 +272,13 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
     chmod(dir.path.c_str(), 0755);
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
-    EXPECT_EQ(Files(dir), before);
+    // The history's journal is its own, emptied and kept beside it: a run
+    // makes it again where another program (this test's SQL) removed it.
+    std::map<std::string, std::string> after = Files(dir);
+    if (!before.count("QUINTARO.DB-journal") && after.count("QUINTARO.DB-journal") &&
+        after["QUINTARO.DB-journal"].empty())
+      after.erase("QUINTARO.DB-journal");
+    EXPECT_EQ(after, before);
     Remove_Test_Dir(dir);
   }
 }
@@ -510,7 +516,8 @@ TEST(History, SeveralPeriodsInOneRunWriteWhatSeparateRunsWrite) {
   each.erase("QUINTARO.DB");
   EXPECT_TRUE(one == each);
   EXPECT_TRUE(Contents(together) == Contents(apart));
-  EXPECT_EQ(Directory_Listing(together).size(), 3u + 12u);
+  // The configuration, the board and the history's journal beside them.
+  EXPECT_EQ(Directory_Listing(together).size(), 4u + 12u);
   Remove_Test_Dir(together);
   Remove_Test_Dir(apart);
 }
@@ -743,10 +750,11 @@ TEST(History, PruningKeepsEachNamesLastChange) {
   // The tenth night again, LATE with other counts: its change before comes
   // back and is the state before again.
   Write_Board(dir, board(9, 9));
-  ASSERT_EQ(
-      Run_Period(dir, {"days", "2", "--no-movement", "--keep", "3", "--date", Iso_Text(first + 9)})
-          .status,
-      0);
+  Program_Result again =
+      Run_Period(dir, {"days", "2", "--no-movement", "--keep", "3", "--date", Iso_Text(first + 9)});
+  ASSERT_EQ(again.status, 0);
+  // The states it starts from were kept for it: nothing built again.
+  EXPECT_EQ(again.errors, "");
   EXPECT_EQ(latest("LATE"), 9);
   EXPECT_EQ(
       History_Number(dir,

@@ -256,9 +256,14 @@ void Sweep_History_Faults(const std::vector<Sweep>& sweeps, int64_t records) {
       Disarm_Sqlite_Faults();
       fired = Sqlite_Fault_Fired(sweep.kind);
       also_fired = also_fired || (sweep.also && Sqlite_Fault_Fired(*sweep.also));
-      EXPECT_TRUE(fired || r.status == 0) << r.console;
-      // A journal left behind is the next night's to roll back.
-      if (std::filesystem::exists(In(dir, "QUINTARO.DB-journal"))) {
+      // With every truncation failing the commit fails too, whether the
+      // fault swept fired or not.
+      EXPECT_TRUE(fired || r.status == 0 || (sweep.also && Sqlite_Fault_Fired(*sweep.also)))
+          << r.console;
+      // A journal left behind (the history keeps an empty one) is the next
+      // night's to roll back.
+      if (std::filesystem::exists(In(dir, "QUINTARO.DB-journal")) &&
+          std::filesystem::file_size(In(dir, "QUINTARO.DB-journal")) > 0) {
         EXPECT_NE(r.status, 0);
         const File_Bytes left = Files(dir);
         EXPECT_TRUE(Night_After(dir, records) == before_next);
@@ -300,9 +305,10 @@ void Sweep_History_Faults(const std::vector<Sweep>& sweeps, int64_t records) {
 }
 
 // Each read, write, sync and lock of the history and its journal, and each
-// deletion of the journal, the night's commit. A night truncates nothing
-// but in a rollback: every truncation fails after a failed write, on a
-// night of new users whose rows make the history grow.
+// truncation of the journal, the night's commit (the journal is kept,
+// emptied). Every truncation fails after a failed write too (a rollback
+// truncates the history back), on a night of new users whose rows make the
+// history grow.
 TEST(PeriodFaults, EachFaultOfTheHistoryFileLeavesTheNightBeforeOrTheWholeNight) {
   Sweep_History_Faults(
       {
@@ -315,7 +321,8 @@ TEST(PeriodFaults, EachFaultOfTheHistoryFileLeavesTheNightBeforeOrTheWholeNight)
           {Sqlite_Fault::Sync, true},
           {Sqlite_Fault::Lock},
           {Sqlite_Fault::Busy},
-          {Sqlite_Fault::Delete},
+          {Sqlite_Fault::Truncate},
+          {Sqlite_Fault::Truncate, true},
       },
       3 * Fault_Records);
 }

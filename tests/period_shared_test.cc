@@ -61,12 +61,15 @@ TEST(PeriodShared, ARenameThatFailsLeavesTheBulletinsAndTheHistoryAsTheyWere) {
   Remove_Test_Dir(dir);
 }
 
-// The first night's history is made under a name of its own: when another
-// run's takes the name first, with its bulletins where this run found none,
-// this run's bulletins go back, and the other's history and bulletins stay.
+// When another history is put in the place of the one the run holds (a
+// backup moved over it, with its bulletins where this run found none), the
+// night is not recorded into a file no longer the history: this run's
+// bulletins go back, and the other history and its bulletins stay.
 std::string Other_Dir;
 void Another_Run_Finishes_First() {
-  for (std::string name : {"QUINTARO.DB", "WEEK1", "WEEK2", "WEEK3", "WEEK4"}) {
+  std::filesystem::rename(Other_Dir + "/other/QUINTARO.DB", Other_Dir + "/QUINTARO.DB");
+  std::filesystem::copy_file(Other_Dir + "/QUINTARO.DB", Other_Dir + "/other/QUINTARO.DB");
+  for (std::string name : {"WEEK1", "WEEK2", "WEEK3", "WEEK4"}) {
     std::string other = Read_File(Other_Dir + "/other/" + name);
     FILE* f = std::fopen((Other_Dir + "/" + name).c_str(), "wbx");
     if (!f) std::abort();
@@ -88,14 +91,14 @@ TEST(PeriodShared, AHistoryThatCannotBeCommittedPutsTheBulletinsBack) {
   In_Process_Run r = Run_Here(dir, {"week", "--date", "2026-12-02"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(
-      r.console.ends_with("Cannot use the history QUINTARO.DB: another run created it "
-                          "meanwhile; this night was not recorded!\n"))
+      r.console.ends_with("Cannot use the history QUINTARO.DB: another file was put in its "
+                          "place meanwhile; this night was not recorded!\n"))
       << r.console;
   for (const char* name : {"QUINTARO.DB", "WEEK1", "WEEK2", "WEEK3", "WEEK4"})
     EXPECT_EQ(Read_File(In(dir, name)), Read_File(In(dir, std::string("other/") + name))) << name;
   EXPECT_EQ(Directory_Listing(dir),
-            (std::vector<std::string>{"QUINTARO.CFG", "QUINTARO.DB", "USERS", "WEEK1", "WEEK2",
-                                      "WEEK3", "WEEK4", "other"}));
+            (std::vector<std::string>{"QUINTARO.CFG", "QUINTARO.DB", "QUINTARO.DB-journal", "USERS",
+                                      "WEEK1", "WEEK2", "WEEK3", "WEEK4", "other"}));
   Remove_Test_Dir(dir);
 }
 
@@ -136,9 +139,7 @@ TEST(PeriodShared, TwoFirstNightsAtOnceNeverLoseTheHistory) {
     for (int k = 0; k < 2; ++k) {
       std::string console = Read_File(In(*outs[k], "stdout"));
       if (results[k] == 1)
-        EXPECT_TRUE(console.find("another run created it meanwhile") != std::string::npos ||
-                    console.find("database is locked") != std::string::npos)
-            << console;
+        EXPECT_NE(console.find("database is locked"), std::string::npos) << console;
       else
         EXPECT_TRUE(results[k] == 0 || results[k] == 2) << results[k] << console;
     }
