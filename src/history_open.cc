@@ -46,10 +46,12 @@ bool Make_Own_Entry(const Directory_Handle& directory, const std::string& entry,
 
 // Whether the file SQLite holds is no longer the one of the history's
 // name: the sysop may have moved a backup in its place meanwhile.
+// (A system whose SQLite cannot tell, Windows, keeps an open file at its
+// name.)
 bool Moved(History& h) {
   int moved = 0;
-  return sqlite3_file_control(h.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-         moved != 0;
+  int rc = sqlite3_file_control(h.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+  return rc != SQLITE_NOTFOUND && (rc != SQLITE_OK || moved != 0);
 }
 
 // The first bytes of the history, read before SQLite holds it.
