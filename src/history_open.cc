@@ -157,15 +157,15 @@ bool Open_History(const std::string& path, History& h, const Night_Board* board,
     int flags = link ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
     bool opened =
         sqlite3_open_v2(path.c_str(), &h.db, flags, nullptr) == SQLITE_OK || Fail_Sqlite(h, error);
+    // Once it has the history, the run holds it to its close, between
+    // transactions too (a run waiting meanwhile holds nothing): no other run
+    // comes between an upgrade and the night, nor between a rollback and
+    // the removal of a history this run made.
     if (!opened || !Set_Up_Connection(h, error) || !Execute(h, "BEGIN IMMEDIATE", error) ||
         !Execute(h, "PRAGMA locking_mode = EXCLUSIVE", error)) {
       Close_Directory(through.directory);
       return false;
     }
-    // Once it has the history, the run holds it to its close, between
-    // transactions too (a run waiting meanwhile holds nothing): no other run
-    // comes between an upgrade and the night, nor between a rollback and
-    // the removal of a history this run made.
     // A run that made the history and stopped removed it while this one
     // waited: this one makes it again.
     if (!Moved(h)) break;
