@@ -46,11 +46,10 @@ struct Bulletin_File {
 
 // The most files a run writes: for each of up to four sets of tables (a
 // period's, or the lifetime's) a bulletin and its ANSI screen per table,
-// then the JSON document and the web page. Each has its own tracked slot,
-// and the history two more.
+// then the JSON document and the web page. Each has its own tracked slot.
 constexpr int Table_Sets = 4;
 constexpr int Bulletin_Slots = Table_Sets * Ranking_Count * 2 + 2;
-static_assert(Bulletin_Slots + 2 <= Tracked_Files);
+static_assert(Bulletin_Slots <= Tracked_Files);
 
 // Makes ready to write `name` (in the current directory, or wherever its
 // links lead). False when it cannot be: a DOS device name (a bulletin

@@ -169,8 +169,7 @@ bool Process_Running(int64_t id);
 
 // New files of the run, removed if the run is interrupted (Ctrl-C, SIGTERM,
 // SIGHUP): the process then ends at once with 128 plus the signal's number.
-// Room for every new file of a run: its bulletins and other outputs, a new
-// history and its journal.
+// Room for every new file of a run: its bulletins and other outputs.
 constexpr int Tracked_Files = 64;
 void Stop_On_Interrupt();
 void Track_New_Entry(int slot, const Directory_Handle& directory, const std::string& entry);
