@@ -6,7 +6,7 @@
 
 const char Usage_Text[] =
     "usage: quintaro [--check | --strict] [--ansi] [--json FILE] [--html FILE]\n"
-    "                [--templates DIR]\n"
+    "                [--templates DIR] [--board NAME]\n"
     "       quintaro --help | --version\n"
     "\n"
     "Reads QUINTARO.CFG (written with the defaults when there is none) and the\n"

@@ -11,7 +11,8 @@ const char Output_Usage_Text[] =
     "  --html F   also write the tables as one web page, file F\n"
     "  --templates D\n"
     "             draw each table from its template in directory D (CITIES.TPL,\n"
-    "             UPLOADS.TPL, DOWNLOAD.TPL, CALLERS.TPL); one without keeps its frame\n";
+    "             UPLOADS.TPL, DOWNLOAD.TPL, CALLERS.TPL); one without keeps its frame\n"
+    "  --board N  the board's name N, for the formats that show it\n";
 
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error) {
@@ -22,6 +23,23 @@ Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k,
       return Output_Argument::Wrong;
     }
     o.ansi = true;
+    return Output_Argument::Taken;
+  }
+  if (a == "--board") {
+    if (!o.board.empty()) {
+      error = "--board given twice";
+      return Output_Argument::Wrong;
+    }
+    std::string_view name = k + 1 < argc ? argv[k + 1] : "";
+    bool printable = !name.empty() && name.size() <= Board_Name_Limit && name.front() != ' ' &&
+                     name.back() != ' ';
+    for (char c : name) printable = printable && c >= 0x20 && c <= 0x7E;
+    if (!printable) {
+      error = "--board needs the board's name: printable ASCII, at most " +
+              std::to_string(Board_Name_Limit) + " characters, no blank at either end";
+      return Output_Argument::Wrong;
+    }
+    o.board = argv[++k];
     return Output_Argument::Taken;
   }
   if (a != "--json" && a != "--html" && a != "--templates") return Output_Argument::Not_One;

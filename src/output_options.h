@@ -10,12 +10,18 @@ struct Output_Options {
   std::string json;       // the JSON document's file, or none
   std::string html;       // the web page's
   std::string templates;  // the directory of the tables' templates, or none
+  // The board's name, for the formats that name it (printable ASCII, the
+  // same bytes in code page 437 and UTF-8); none when not given.
+  std::string board;
 };
+
+// The longest --board name.
+constexpr size_t Board_Name_Limit = 60;
 
 enum class Output_Argument { Not_One, Taken, Wrong };
 
 // Takes argv[k] (and the name after it, moving k on) when it is --ansi,
-// --json FILE, --html FILE or --templates DIR; Wrong, with `error` saying
+// --json FILE, --html FILE, --templates DIR or --board NAME; Wrong, with `error` saying
 // why, for one given twice or without its name.
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error);

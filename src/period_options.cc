@@ -13,7 +13,7 @@ const char Period_Usage_Text[] =
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
     "                       [--strict] [--no-movement] [--ansi] [--json FILE] [--html FILE]\n"
-    "                       [--templates DIR]\n"
+    "                       [--templates DIR] [--board NAME]\n"
     "       quintaro-period forget YYYY-MM-DD\n"
     "       quintaro-period --help | --version\n"
     "\n"

@@ -39,6 +39,11 @@ TEST(PeriodOptions, PeriodsNamesAndDates) {
   EXPECT_FALSE(Parse({"week", "--week-start", "monday"}).periods[0].week_from_sunday);
   EXPECT_EQ(Parse({"week", "--help"}).action, Period_Options::Help);
   EXPECT_EQ(Parse({"-V"}).action, Period_Options::Version);
+  // A board's name may look like an option.
+  EXPECT_EQ(Parse({"week", "--board", "-=Night Owl=-"}).outputs.board, "-=Night Owl=-");
+  EXPECT_EQ(Parse({"week", "--board", std::string(60, 'x').c_str()}).outputs.board.size(), 60u);
+  EXPECT_EQ(Parse({"week", "--board", std::string(61, 'x').c_str()}).action,
+            Period_Options::Usage_Error);
 }
 
 TEST(PeriodOptions, WrongCommandLinesAreRefused) {
@@ -66,6 +71,12 @@ TEST(PeriodOptions, WrongCommandLinesAreRefused) {
       {"week", "--verbose"},
       {"week", "--users"},
       {"week", "--week-start", "friday"},
+      {"week", "--board"},
+      {"week", "--board", ""},
+      {"week", "--board", " Padded"},
+      {"week", "--board", "Tab\tBoard"},
+      {"week", "--board", "Caf\xc3\xa9"},  // not ASCII: not the same bytes in CP437
+      {"week", "--board", "A", "--board", "B"},
   };
   for (const auto& args : wrong) {
     Period_Options o = Parse(args);
