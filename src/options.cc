@@ -75,6 +75,10 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
       o.action = Program_Action::Check;
     } else if (a == "--strict" && o.action == Program_Action::Run && !o.strict) {
       o.strict = true;
+    } else if ((a == "--check" && o.strict) ||
+               (a == "--strict" && o.action == Program_Action::Check)) {
+      return wrong(std::string(o.strict ? "--strict" : "--check") + " and " + std::string(a) +
+                   " do not go together");
     } else {
       return wrong("unknown argument '" + std::string(a) + "'");
     }

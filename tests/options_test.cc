@@ -61,25 +61,27 @@ TEST_F(Options, UnknownArgumentsTouchNoFile) {
   const std::vector<std::string> before = Snapshot();
   struct Case {
     std::vector<std::string> arguments;
-    const char* named;
+    std::string wrong;
   };
   const Case cases[] = {
-      {{"--chek"}, "--chek"},
-      {{"check"}, "check"},
-      {{"--help", "x"}, "x"},
-      {{"--check", "--help"}, "--help"},
-      {{"--check", "--check"}, "--check"},
-      {{"--strict", "-s"}, "-s"},
-      {{"--check", "--strict"}, "--strict"},
+      {{"--chek"}, "unknown argument '--chek'"},
+      {{"check"}, "unknown argument 'check'"},
+      {{"--help", "x"}, "unknown argument 'x'"},
+      {{"--check", "--help"}, "unknown argument '--help'"},
+      {{"--check", "--check"}, "unknown argument '--check'"},
+      {{"--strict", "-s"}, "unknown argument '-s'"},
+      // A strict check would say a run completes that a strict run would not.
+      {{"--check", "--strict"}, "--check and --strict do not go together"},
+      {{"--strict", "--ansi", "--check"}, "--strict and --check do not go together"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.named);
+    SCOPED_TRACE(c.wrong);
     Program_Result r = Run_With(dir, c.arguments);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors,
-              std::string("quintaro: unknown argument '") + c.named +
-                  "'\nusage: quintaro [--check | --strict] [--ansi] [--json FILE] [--html FILE]\n");
+              "quintaro: " + c.wrong +
+                  "\nusage: quintaro [--check | --strict] [--ansi] [--json FILE] [--html FILE]\n");
   }
   EXPECT_EQ(Snapshot(), before);
 }
