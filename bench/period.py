@@ -40,7 +40,8 @@ runs = int(os.environ.get("RUNS", "15"))
 sizes = [int(s) for s in os.environ.get("SIZES", "32767").split(",")]
 nights = int(os.environ.get("NIGHTS", "365"))
 eatmydata = shutil.which("eatmydata")
-first = datetime.date(2026, 1, 1)
+# The nights end yesterday: none may be after tomorrow.
+first = datetime.date.today() - datetime.timedelta(days=nights + 1)
 
 os.makedirs(work, exist_ok=True)
 os.chdir(work)

@@ -70,6 +70,39 @@ bool Header_Fits(History& h, const Directory_Handle& directory, const std::strin
 // it, started by hand while the nightly event's runs, or the sqlite3 shell.
 constexpr int Wait_For_Another_Ms = 60000;
 
+// Each connection is used by one thread at a time: no lock need be taken
+// at every call, nor memory counted for SQLite's statistics (a night of
+// 32,767 names took 60 ms instead of 70). Set before SQLite's first use,
+// as it must be, or never.
+void Configure_Sqlite() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+// The name the history is opened by: a link is followed only when it is
+// this account's own, to a file; `through` then holds the directory of the
+// file it leads to.
+bool Follow_Own_Link(History& h, const Path_Target& there, Resolved_Name& through,
+                     std::string& error) {
+  if (!there.link || (Resolve_Name(h.path, through, true) && through.target.regular)) return true;
+  Close_Directory(through.directory);
+  return Fail(h, error, "a link of another account's, or to no file");
+}
+
+// A check reads the history as a night would find it, in one transaction
+// that takes no lock but SQLite's shared one.
+bool Set_Up_Reading(History& h, std::string& error) {
+  sqlite3_extended_result_codes(h.db, 1);
+  sqlite3_db_config(h.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(h.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(h.db, Wait_For_Another_Ms);
+  return Execute(h, "PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY; BEGIN", error);
+}
+
 bool Set_Up_Connection(History& h, std::string& error) {
   sqlite3_extended_result_codes(h.db, 1);
   // What the file holds is data, never code to run: no trigger or view of
@@ -114,28 +147,15 @@ bool Committed_After_All(History& h) {
 
 bool Open_History(const std::string& path, History& h, const Night_Board* board,
                   std::string& error) {
-  // Each connection is used by one thread at a time: no lock need be taken
-  // at every call, nor memory counted for SQLite's statistics (a night of
-  // 32,767 names took 60 ms instead of 70). Set before SQLite's first use,
-  // as it must be, or never.
-  static const bool configured = [] {
-    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    return true;
-  }();
-  (void)configured;
+  Configure_Sqlite();
   h.path = path;
   if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
   Remove_Leftovers(h.directory, path, true);
   Path_Target there;
   if (!Entry_Facts(h.directory, path, there)) return Fail(h, error, "cannot be looked at");
-  // A link is followed only when it is this account's own, to a file.
   Resolved_Name through;
   bool link = there.link;
-  if (link && !(Resolve_Name(path, through, true) && through.target.regular)) {
-    Close_Directory(through.directory);
-    return Fail(h, error, "a link of another account's, or to no file");
-  }
+  if (!Follow_Own_Link(h, there, through, error)) return false;
   // A new history is an empty file of this account's, made only where
   // nothing is: a second run at the same time opens the same file and
   // waits for the first, as on any other night. Its journal is made the
@@ -189,6 +209,41 @@ bool Open_History(const std::string& path, History& h, const Night_Board* board,
   // A new file, or an empty database: ours to lay out.
   if (id == 0 && version == 0 && objects == 0) return Lay_Out_History(h, error);
   return Whole_File(h, error) && Check_History(h, board, error);
+}
+
+bool Open_History_To_Read(const std::string& path, History& h, bool& found, std::string& error) {
+  Configure_Sqlite();
+  h.path = path;
+  h.read_only = true;
+  found = false;
+  if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
+  Path_Target there;
+  if (!Entry_Facts(h.directory, path, there)) return Fail(h, error, "cannot be looked at");
+  if (!there.exists) return true;
+  found = true;
+  Resolved_Name through;
+  if (!Follow_Own_Link(h, there, through, error)) return false;
+  const Directory_Handle& directory = there.link ? through.directory : h.directory;
+  const std::string& entry = there.link ? through.entry : path;
+  bool checked = Header_Fits(h, directory, entry, error) && Own_Files(h, directory, entry, error);
+  Close_Directory(through.directory);
+  if (!checked) return false;
+  // Read only, SQLite rolls back no journal a killed run left: it says so.
+  int flags = there.link ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW;
+  if (sqlite3_open_v2(path.c_str(), &h.db, flags, nullptr) != SQLITE_OK)
+    return Fail_Sqlite(h, error);
+  int64_t id = 0, version = 0, objects = 0;
+  if (!Set_Up_Reading(h, error) ||
+      !Integer(h, "SELECT count(*) FROM sqlite_schema", objects, error) ||
+      !Integer(h, "PRAGMA application_id", id, error) ||
+      !Integer(h, "PRAGMA user_version", version, error))
+    return false;
+  // An empty file: a run lays it out as a new history.
+  if (id == 0 && version == 0 && objects == 0) {
+    found = false;
+    return true;
+  }
+  return Whole_File(h, error) && Check_History(h, nullptr, error);
 }
 
 bool Commit_History(History& h, std::string& error) {

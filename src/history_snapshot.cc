@@ -59,6 +59,7 @@ bool Drop_States(History& h, int64_t night, Snapshot& s, std::string& error) {
   s.data = nullptr;
   s.size = 0;
   s.cities.clear();
+  if (h.read_only) return true;
   Statement drop;
   if (!Prepare(h, "DELETE FROM states WHERE night = ?1", drop, error)) return false;
   Bind_Night(drop, 1, night);
@@ -168,7 +169,7 @@ bool States_Of(History& h, int64_t night, bool expected, Snapshot& s, std::strin
   if (expected && !s.damaged) Damaged_Cache(h, night, "missing");
   // Built again, it is kept again.
   return Build_States(h, night, s, error) &&
-         (!expected || Store_States(h, night, s.cities, s.built, s.names, error));
+         (!expected || h.read_only || Store_States(h, night, s.cities, s.built, s.names, error));
 }
 
 bool Store_States(History& h, int64_t night, const std::vector<City_Key>& cities,

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "directory_owner.h"
+#include "period_check.h"
 #include "period_options.h"
 #include "period_run.h"
 #include "platform.h"
@@ -31,13 +32,26 @@ int main(int argc, char** argv) {
     case Period_Options::Version:
       return Write_File(out, Period_Version_Line.data(), Period_Version_Line.size()) ? 0 : 1;
     case Period_Options::Usage_Error: {
-      std::string text = "quintaro-period: " + options.error + "\n" + Period_Usage();
+      std::string usage = Period_Usage();
+      std::string text =
+          "quintaro-period: " + options.error + "\n" + usage.substr(0, usage.find('\n') + 1);
       Write_File(Standard_Error(), text.data(), text.size());
       return Period_Refused;
     }
     case Period_Options::Forget:
     case Period_Options::Run:
+    case Period_Options::Check:
       break;
+  }
+  Local_Date today = Today();
+  Civil_Date tonight{today.year, today.month, today.day};
+  // A night no board has had yet is a typo: refused before any file is
+  // looked at, so that it never blocks the nights after it.
+  std::string late = Date_Too_Late(options, tonight);
+  if (!late.empty()) {
+    std::string text = "quintaro-period: " + late + "\n";
+    Write_File(Standard_Error(), text.data(), text.size());
+    return Period_Refused;
   }
   // Before any file of the board is opened.
   if (!Run_As_Directory_Owner("quintaro-period", Period_Entries(options))) return Period_Stopped;
@@ -51,9 +65,15 @@ int main(int argc, char** argv) {
   Ignore_File_Size_Limit();
   Return_Large_Blocks();
   Stop_On_Interrupt();
-  Local_Date today = Today();
-  Console console = Open_Console(out, Is_Terminal(out));
-  int status = Run_Period(console, options, Civil_Date{today.year, today.month, today.day});
+  bool check = options.action == Period_Options::Check;
+  Period_Report report;
+  // A check's console shows nothing of the run, only its summary.
+  Console console = Open_Console(check ? File_Handle{} : out, Is_Terminal(out));
+  int status = Run_Period(console, options, tonight, report);
   Flush_Console(console);
-  return status;
+  if (!check) return status;
+  std::string summary = Period_Check_Summary(report, status);
+  Write_File(out, summary.data(), summary.size());
+  if (status != Period_Complete) return Period_Stopped;
+  return report.warnings.empty() ? Period_Complete : Period_Check_Warned;
 }

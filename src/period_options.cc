@@ -13,7 +13,7 @@ const char Period_Usage_Text[] =
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
     "                       [--strict] [--no-movement] [--ansi] [--json FILE] [--html FILE]\n"
-    "                       [--templates DIR] [--board NAME]\n"
+    "                       [--templates DIR] [--board NAME] [--check]\n"
     "       quintaro-period forget YYYY-MM-DD\n"
     "       quintaro-period --help | --version\n"
     "\n"
@@ -26,13 +26,19 @@ const char Period_Usage_Text[] =
     "once and replace all their bulletins together.\n"
     "\n"
     "  --date D   record tonight as date D (back-filling from old backups);\n"
-    "             a date before the last night recorded is refused\n"
+    "             a date before the last night recorded, or after tomorrow,\n"
+    "             is refused\n"
     "  --keep N   keep the history that periods of up to N days need (400)\n"
     "  --users F  read the users file F (a backup, say), not the one QUINTARO.CFG\n"
     "             names; it is only read\n"
     "  --week-start sunday|monday\n"
     "             the day a week begins (monday)\n"
-    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing\n"
+    "  --strict   run, unless QUINTARO.CFG has mistakes or the users file looks\n"
+    "             older than the last night: then write nothing\n"
+    "  --check    read everything as a run would, write no file, and print the\n"
+    "             warnings and what a run would do; status 0 if it would\n"
+    "             complete, 1 if it would stop, 3 if it would complete with\n"
+    "             warnings\n"
     "  --no-movement\n"
     "             no column of each row's movement since the previous period\n";
 const char Period_Usage_Text_After[] =
@@ -149,8 +155,17 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       if (!value(v) || !Parse_Iso_Date(std::string(v), o.date))
         return Wrong("--date needs a date as YYYY-MM-DD, from 1980 on");
       o.dated = true;
-    } else if (a == "--strict") {
-      o.strict = true;
+    } else if (a == "--strict" || a == "--check") {
+      // A check stops on nothing: a strict one would say a run completes
+      // that a strict run would not.
+      bool check = a == "--check";
+      if (check ? o.strict : o.action == Period_Options::Check)
+        return Wrong(std::string(check ? "--strict" : "--check") + " and " + std::string(a) +
+                     " do not go together");
+      if (check)
+        o.action = Period_Options::Check;
+      else
+        o.strict = true;
     } else if (a == "--no-movement") {
       o.movement = false;
     } else if (a == "--users") {
@@ -176,12 +191,22 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
     p.week_from_sunday = from_sunday;
     if (p.out.empty()) p.out = Default_Out_Name(p);
   }
-  // Case aside, as a DOS disk tells names apart.
+  // Case aside, as a DOS disk tells names apart; quintaro's own bulletins
+  // are never a period's.
+  for (const Period_Spec& p : o.periods)
+    if (Same_Ascii_Blind(p.out, "TOP"))
+      return Wrong("--out " + p.out + " would write " + p.out + "1 to " + p.out +
+                   "4, quintaro's own bulletins");
   for (size_t i = 0; i < o.periods.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (Same_Ascii_Blind(o.periods[i].out, o.periods[j].out))
         return Wrong("two periods would write " + o.periods[i].out + "1");
   return o;
+}
+
+std::string Date_Too_Late(const Period_Options& o, const Civil_Date& today) {
+  if (!o.dated || Day_Number(o.date) <= Day_Number(today) + 1) return "";
+  return "--date " + Iso_Text(Day_Number(o.date)) + " is after tomorrow: no such night yet";
 }
 
 std::string Default_Out_Name(const Period_Spec& o) {

@@ -22,7 +22,9 @@ struct Period_Spec {
 constexpr int Max_Periods = 4;
 
 struct Period_Options {
-  enum Action { Run, Forget, Help, Version, Usage_Error } action = Run;
+  // Check: everything read as a run reads it, nothing written, and what a
+  // run would do said.
+  enum Action { Run, Check, Forget, Help, Version, Usage_Error } action = Run;
   std::string error;                 // what is wrong with the command line
   std::vector<Period_Spec> periods;  // each once, in the order given
   bool dated = false;                // --date given: tonight is `date`, not today
@@ -37,6 +39,9 @@ struct Period_Options {
 };
 
 Period_Options Parse_Period_Arguments(int argc, const char* const* argv);
+// What is wrong with a --date after tomorrow (today is the machine's local
+// date), the nights no board has had yet; empty for any other.
+std::string Date_Too_Late(const Period_Options& o, const Civil_Date& today);
 // WEEK, MONTH or DAYSn.
 std::string Default_Out_Name(const Period_Spec& p);
 

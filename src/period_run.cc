@@ -26,11 +26,19 @@ struct Period_Files {
   Users_File users;
   History history;
   Run_Files run;
+  Period_Report& report;
+  bool check = false;
 };
 
-// What the history had to say (a cache built again), on standard error.
-void Say_History_Warnings(History& history) {
-  for (const std::string& w : history.warnings) Write_File(Standard_Error(), w.data(), w.size());
+// What the history had to say (a cache built again), on standard error, or
+// in a check's summary.
+void Say_History_Warnings(History& history, Period_Report* report = nullptr) {
+  for (const std::string& w : history.warnings) {
+    if (report)
+      report->warnings.push_back(w);
+    else
+      Write_File(Standard_Error(), w.data(), w.size());
+  }
   history.warnings.clear();
 }
 
@@ -38,9 +46,57 @@ int Stop(Console& console, Period_Files& files, const std::string& message, int 
   Close_Users_File(files.users);
   Discard_Bulletins(files.run.files);
   Close_History(files.history);
-  Say_History_Warnings(files.history);
+  Say_History_Warnings(files.history, files.check ? &files.report : nullptr);
   Console_Write(console, message);
+  files.report.stop_message = message;
   return status;
+}
+
+// A count as the sysop reads it: 1,204.
+std::string Counted(int64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
+// A users file older than the last night recorded (a backup given without
+// --date) would take every count that went down for a reset: so many
+// names with fewer calls, and not none, are no reset.
+std::string Older_Warning(const std::string& users, int64_t last, const Fewer_Calls& calls) {
+  if (calls.fewer * 2 <= calls.changed) return "";
+  return users + " looks older than the night of " + Iso_Text(last) + ": " + Counted(calls.fewer) +
+         " of " + Counted(calls.changed) +
+         " users whose calls changed have fewer; is it a backup? (--date gives its night)\n";
+}
+
+// The plan of each period and the files a run would write, for a check:
+// from the history as it is, tonight not recorded.
+int Check_Steps(Console& console, const Period_Options& options, Period_Night& night,
+                const std::vector<std::string>& users_files, Period_Files& files) {
+  Period_Report& report = files.report;
+  std::string error;
+  if (report.last == INT64_MIN) {
+    night.known = night.tonight + 1;
+  } else if (!Known_From(files.history, night.known, error) ||
+             !Pruned_Before(files.history, night.pruned, error)) {
+    return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
+  }
+  for (const Period_Spec& p : options.periods) report.periods.push_back(Plan_Period(night, p));
+  Run_Files& run = files.run;
+  run.options = options.outputs;
+  run.separate = report.separate;
+  std::vector<std::string> bases;
+  for (const Period_Spec& p : options.periods) bases.push_back(p.out);
+  std::string failed_name;
+  bool created = Create_Run_Files(bases, files.users.identity, true, Board_Files(users_files), run,
+                                  failed_name);
+  report.bulletins = File_Targets(run, true);
+  report.outputs = File_Targets(run, false);
+  if (!created) return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
+  return Stop(console, files, "", Period_Complete);
 }
 
 int Period_Steps(Console& console, const Period_Options& options, const Civil_Date& today,
@@ -48,11 +104,14 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   Clear_Screen(console);
   Console_Printf(console, "Period Bulletins: QUINTARO v%s \n", Version_Text);
   Config config;
-  Step_Options steps{true, false, options.strict};
-  bool defaults = false;
-  std::vector<std::string> warnings;
+  bool check = files.check;
+  Period_Report& report = files.report;
+  // A check writes no file (not even the default QUINTARO.CFG) and keeps
+  // its warnings for its summary.
+  Step_Options steps{!check, check, options.strict};
+  std::vector<std::string>& warnings = report.warnings;
   std::string stop;
-  if (!Read_Checked_Config(console, steps, config, defaults, warnings, stop))
+  if (!Read_Checked_Config(console, steps, config, report.defaults, warnings, stop))
     return Stop(console, files, stop, Period_Stopped);
   Color_Codes colors = Build_Color_Codes(config);
   if (!Read_Checked_Templates(steps, options.outputs.templates, files.run.templates, warnings,
@@ -63,6 +122,11 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   std::vector<std::string> users_files = {config.inputfilename};
   if (!options.users.empty()) config.inputfilename = options.users;
   users_files.push_back(config.inputfilename);
+  for (const Sysop_Template& t : files.run.templates)
+    if (t.found) report.templates.push_back(t.file);
+  report.users = config.inputfilename;
+  report.separate = Is_Separate_Mode(config.format);
+  report.movement = options.movement;
   if (!Open_Checked_Users(console, steps, config, files.users, warnings, stop))
     return Stop(console, files, stop, Period_Stopped);
   // The history is never read as a users file (a mistyped --users).
@@ -80,13 +144,17 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   if (!Read_Period_Board(files.users, board, names))
     return Stop(console, files, cannot_read, Period_Stopped);
   Console_Printf(console, "\n%d users found.\n", board.records);
+  report.records = board.records;
   // The names in name order from here on, in a fraction of their bytes.
   Name_List name_list;
   std::vector<int32_t> order;
   std::vector<std::string> repeated;
   Order_Names(names, name_list, order, repeated);
   std::vector<Name_Entry>().swap(names);
-  for (const std::string& w : repeated) Write_File(Standard_Error(), w.data(), w.size());
+  for (const std::string& w : repeated) {
+    warnings.push_back(w);
+    if (!check) Write_File(Standard_Error(), w.data(), w.size());
+  }
 
   int64_t tonight = Day_Number(options.dated ? options.date : today);
   std::string error;
@@ -95,10 +163,14 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   };
   History& history = files.history;
   Night_Board night_board{name_list, order, board.counts, board.city, board.cities};
-  int64_t last = 0;
-  if (!Open_History(History_File_Name, history, &night_board, error) ||
-      !Last_Night(history, last, error))
-    return history_stop();
+  int64_t last = INT64_MIN;
+  bool found = true;
+  bool opened = check ? Open_History_To_Read(History_File_Name, history, found, error)
+                      : Open_History(History_File_Name, history, &night_board, error);
+  if (!opened || (found && !Last_Night(history, last, error))) return history_stop();
+  report.history = found;
+  report.last = last;
+  report.tonight = tonight;
   // Decided before the night is said to be recorded; the message names the
   // way out of a night recorded with a wrong date.
   if (tonight < last) {
@@ -110,10 +182,24 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                     " removes the nights from then on.\n",
                 Period_Refused);
   }
+  if (last != INT64_MIN) {
+    Fewer_Calls calls;
+    if (!Count_Fewer_Calls(history, last, night_board, calls, error)) return history_stop();
+    std::string older = Older_Warning(config.inputfilename, last, calls);
+    if (!older.empty()) {
+      warnings.push_back(older);
+      if (!check) Write_File(Standard_Error(), older.data(), older.size());
+      if (options.strict)
+        return Stop(console, files,
+                    config.inputfilename + " looks older than the history: nothing written.\n",
+                    Period_Stopped);
+    }
+  }
+  Period_Night night{history, board, name_list, order, {}, tonight, 0, INT64_MIN, options.movement};
+  if (check) return Check_Steps(console, options, night, users_files, files);
   Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
   if (!Record_Night(history, tonight, night_board, error)) return history_stop();
 
-  Period_Night night{history, board, name_list, order, {}, tonight, 0, INT64_MIN, options.movement};
   if (!Start_Period_Night(night, error)) return history_stop();
   // Kept for --keep: the changes periods of up to that many days need, and
   // with the movement those that this run's previous periods need.
@@ -145,6 +231,8 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
 
   // The bulletins in place first, the night committed after: a run that
   // fails at either leaves both as they were.
+  std::vector<std::string> written = File_Targets(run, true), others = File_Targets(run, false);
+  written.insert(written.end(), others.begin(), others.end());
   std::vector<std::string> failed;
   auto say_failed = [&] {
     for (const std::string& line : failed) Console_Write(console, line);
@@ -168,6 +256,9 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   say_failed();
   if (!failed.empty()) return Period_Stopped;
   Console_Write(console, "\n\nWriting Reports to disk....   \n\n");
+  std::string line = "Written:";
+  for (const std::string& name : written) line += " " + name;
+  Console_Write(console, line + "\n");
   return Period_Complete;
 }
 
@@ -226,8 +317,9 @@ int Forget_Nights(Console& console, const Period_Options& options) {
   return Period_Complete;
 }
 
-int Run_Period(Console& console, const Period_Options& options, const Civil_Date& today) {
-  Period_Files files;
+int Run_Period(Console& console, const Period_Options& options, const Civil_Date& today,
+               Period_Report& report) {
+  Period_Files files{{}, {}, {}, report, options.action == Period_Options::Check};
   try {
     return Period_Steps(console, options, today, files);
   } catch (const std::bad_alloc&) {

@@ -17,36 +17,46 @@ bool Start_Period_Night(Period_Night& night, std::string& error) {
   return true;
 }
 
+Period_Plan Plan_Period(const Period_Night& night, const Period_Spec& p) {
+  const Period_Rules& rules = Rules_Of(p);
+  Period_Plan plan;
+  plan.first_day = rules.first_day(p, night.tonight);
+  plan.counted_from = plan.first_day;
+  plan.label = rules.label(p);
+  // The previous period's table is the one the night before the first
+  // day would have had: there is one when that night's state is known,
+  // and the changes since the previous period began were kept.
+  plan.previous = rules.previous_first_day(p, plan.first_day);
+  plan.compared = night.movement && night.known <= plan.first_day && night.pruned <= plan.previous;
+  // The baseline: each name's state before the period's first day, or
+  // before the first day the history knows, as the titles say.
+  if (night.known > plan.first_day) {
+    plan.counted_from = night.known;
+    plan.label += ", since " + Us_Text(night.known - 1);
+  }
+  return plan;
+}
+
 bool Work_Out_Period(Period_Night& night, const Period_Spec& p, Period_Work& work, int& kept,
                      std::string& error) {
   const Period_Board& board = night.board;
   int64_t tonight = night.tonight, known = night.known;
-  const Period_Rules& rules = Rules_Of(p);
-  int64_t first_day = rules.first_day(p, tonight);
+  Period_Plan plan = Plan_Period(night, p);
   Tops& tops = work.tops;
   Civil_Date d = From_Day_Number(tonight);
   tops.date = Bulletin_Date{d.month, d.day, d.year};
   tops.records = board.records;
   tops.period = true;
   Period_Facts& facts = tops.facts;
-  facts.kind = rules.name;
+  facts.kind = Rules_Of(p).name;
   facts.days = p.days;
-  facts.first_day = Iso_Text(first_day);
+  facts.first_day = Iso_Text(plan.first_day);
   facts.tonight = Iso_Text(tonight);
-  facts.label = rules.label(p);
-  // The previous period's table is the one the night before the first
-  // day would have had: there is one when that night's state is known,
-  // and the changes since the previous period began were kept.
-  int64_t previous_day = rules.previous_first_day(p, first_day);
-  work.compared = night.movement && known <= first_day && night.pruned <= previous_day;
+  facts.label = plan.label;
+  if (plan.counted_from > plan.first_day) facts.since = Iso_Text(plan.counted_from - 1);
+  int64_t first_day = plan.counted_from, previous_day = plan.previous;
+  work.compared = plan.compared;
   if (night.movement) kept = static_cast<int>(std::max<int64_t>(kept, tonight - previous_day + 1));
-  // The baseline: each name's state before the period's first day, or
-  // before the first day the history knows, as the titles say.
-  if (known > first_day) {
-    first_day = known;
-    facts.since = Iso_Text(known - 1);
-    facts.label += ", since " + Us_Text(known - 1);
-  }
   const std::vector<User_Counts>& tonight_counts = board.counts;
   std::vector<User_Counts> before;
   if (!Counts_Before_Day(night.history, first_day, night.names, night.order, tonight_counts, before,

@@ -14,6 +14,7 @@
 #include "period_activity.h"
 #include "period_board.h"
 #include "period_options.h"
+#include "period_plan.h"
 #include "table_rows.h"
 
 // What every period of the night is worked out from, the night recorded.
@@ -28,6 +29,8 @@ struct Period_Night {
   int64_t pruned = 0;  // the changes before this night were removed
   bool movement = true;
 };
+
+Period_Plan Plan_Period(const Period_Night& night, const Period_Spec& p);
 
 struct Period_Work {
   Tops tops;

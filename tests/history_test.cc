@@ -449,7 +449,10 @@ TEST(History, TheManualsBackFillRecipeLeavesTheUsersFileAlone) {
 TEST(History, ForgettingNightsGivesBackTheHistoryBeforeThem) {
   Test_Dir typed = Make_Test_Dir(), never = Make_Test_Dir();
   for (const Test_Dir* d : {&typed, &never}) Write_Period_Config(*d, 5, 5);
-  const char* nights[] = {"2026-12-01", "2026-12-02", "2026-12-03", "2099-01-01", "2099-01-02"};
+  // Three weeks ago, and then today and tomorrow typed for the nights after.
+  const int64_t today = Machine_Today();
+  const std::string nights[] = {Iso_Text(today - 24), Iso_Text(today - 23), Iso_Text(today - 22),
+                                Iso_Text(today), Iso_Text(today + 1)};
   for (int n = 0; n < 5; ++n) {
     for (const Test_Dir* d : {&typed, &never}) {
       if (d == &never && n >= 3) continue;
@@ -459,28 +462,30 @@ TEST(History, ForgettingNightsGivesBackTheHistoryBeforeThem) {
   }
   Write_Board(typed, Small_Board(5));
   std::map<std::string, std::string> before = Files(typed);
-  Program_Result r = Run_Period(typed, {"week", "--date", "2026-12-04"});
+  const std::string real = Iso_Text(today - 21);
+  Program_Result r = Run_Period(typed, {"week", "--date", real});
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(r.output.ends_with(
-      "2026-12-04 is before the last night in QUINTARO.DB, 2099-01-02: refused: quintaro-period "
-      "forget 2099-01-01 removes the nights from then on.\n"))
+  EXPECT_TRUE(r.output.ends_with(real + " is before the last night in QUINTARO.DB, " + nights[4] +
+                                 ": refused: quintaro-period forget " + nights[3] +
+                                 " removes the nights from then on.\n"))
       << r.output;
   EXPECT_EQ(r.output.find("Recording"), std::string::npos);
   EXPECT_EQ(Files(typed), before);
 
-  r = Run_Period(typed, {"forget", "2099-01-01"});
+  r = Run_Period(typed, {"forget", nights[3]});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.output.ends_with("Forgot 2 nights, 2099-01-01 to 2099-01-02.\n")) << r.output;
+  EXPECT_TRUE(r.output.ends_with("Forgot 2 nights, " + nights[3] + " to " + nights[4] + ".\n"))
+      << r.output;
   EXPECT_EQ(Contents(typed), Contents(never));
   // And a night of its own, in the middle of the real ones.
-  r = Run_Period(typed, {"forget", "2026-12-03"});
-  EXPECT_TRUE(r.output.ends_with("Forgot 1 night, 2026-12-03.\n")) << r.output;
-  EXPECT_TRUE(Run_Period(typed, {"forget", "2026-12-03"})
-                  .output.ends_with("No night on or after 2026-12-03 in QUINTARO.DB: nothing "
-                                    "forgotten.\n"));
+  r = Run_Period(typed, {"forget", nights[2]});
+  EXPECT_TRUE(r.output.ends_with("Forgot 1 night, " + nights[2] + ".\n")) << r.output;
+  EXPECT_TRUE(Run_Period(typed, {"forget", nights[2]})
+                  .output.ends_with("No night on or after " + nights[2] +
+                                    " in QUINTARO.DB: nothing forgotten.\n"));
   for (const Test_Dir* d : {&typed, &never}) {
     Write_Board(*d, Small_Board(2));
-    ASSERT_EQ(Run_Period(*d, {"week", "--date", "2026-12-03"}).status, 0);
+    ASSERT_EQ(Run_Period(*d, {"week", "--date", nights[2]}).status, 0);
   }
   EXPECT_EQ(Contents(typed), Contents(never));
   Remove_Test_Dir(typed);

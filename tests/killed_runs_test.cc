@@ -168,7 +168,8 @@ int Period_Here(Console& console, const std::vector<const char*>& arguments) {
   std::vector<const char*> argv{"quintaro-period"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Period_Options options = Parse_Period_Arguments(static_cast<int>(argv.size()), argv.data());
-  return Run_Period(console, options, Civil_Date{2026, 12, 23});
+  Period_Report report;
+  return Run_Period(console, options, Civil_Date{2026, 12, 23}, report);
 }
 
 // Two periods' eight bulletins, killed before the night is committed: the

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "civil_date.h"
+#include "platform.h"
 #include "test_text.h"
 
 void Write_Board(const Test_Dir& dir, const Board& board) {
@@ -19,6 +21,11 @@ void Write_Period_Config(const Test_Dir& dir, int cities, int users, const std::
   lines[Users_Line] = std::to_string(users);
   lines[Mode_Line] = mode;
   Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+}
+
+int64_t Machine_Today() {
+  Local_Date today = Today();
+  return Day_Number(Civil_Date{today.year, today.month, today.day});
 }
 
 Program_Result Run_Period(const Test_Dir& dir, const std::vector<std::string>& arguments) {

@@ -29,6 +29,10 @@ int64_t History_Number(const Test_Dir& dir, const std::string& sql);
 // The same as text, "<none>" for none.
 std::string History_Text(const Test_Dir& dir, const std::string& sql);
 
+// The machine's local date as a day number: tonight, for a run without
+// --date. Nights of a test are counted back from it, none after tomorrow.
+int64_t Machine_Today();
+
 // quintaro-period with these arguments.
 Program_Result Run_Period(const Test_Dir& dir, const std::vector<std::string>& arguments);
 

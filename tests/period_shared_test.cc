@@ -23,7 +23,8 @@ In_Process_Run Run_Here(const Test_Dir& dir, const std::vector<const char*>& arg
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Period_Options options = Parse_Period_Arguments(static_cast<int>(argv.size()), argv.data());
   return Run_In_Process(dir, [&](Console& console) {
-    return Run_Period(console, options, Civil_Date{2026, 12, 23});
+    Period_Report report;
+    return Run_Period(console, options, Civil_Date{2026, 12, 23}, report);
   });
 }
 

@@ -394,7 +394,8 @@ TEST_F(Year, PeriodTablesFollowTheFixturesOwnNumbers) {
       {{"month"}, "MONTH", "This Month"},
       {{"days", "30"}, "DAYS30", "Last 30 Days"},
   };
-  int64_t first = Day_Number({2026, 1, 1});
+  // Last year's 1st of January: every night of the year before tonight.
+  int64_t first = Day_Number({From_Day_Number(Machine_Today()).year - 1, 1, 1});
   std::vector<Night_State> states;
   Movement_Seen seen;
   for (int night = 0; night < 365; ++night) {
