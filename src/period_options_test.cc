@@ -39,6 +39,8 @@ TEST(PeriodOptions, PeriodsNamesAndDates) {
   EXPECT_FALSE(Parse({"week", "--week-start", "monday"}).periods[0].week_from_sunday);
   EXPECT_EQ(Parse({"week", "--help"}).action, Period_Options::Help);
   EXPECT_EQ(Parse({"-V"}).action, Period_Options::Version);
+  EXPECT_EQ(Parse({"week", "--check", "--check"}).action, Period_Options::Check);
+  EXPECT_EQ(Parse({"week", "--out", "TOPS"}).periods[0].out, "TOPS");
   // A board's name may look like an option.
   EXPECT_EQ(Parse({"week", "--board", "-=Night Owl=-"}).outputs.board, "-=Night Owl=-");
   EXPECT_EQ(Parse({"week", "--board", std::string(60, 'x').c_str()}).outputs.board.size(), 60u);
@@ -77,6 +79,9 @@ TEST(PeriodOptions, WrongCommandLinesAreRefused) {
       {"week", "--board", "Tab\tBoard"},
       {"week", "--board", "Caf\xc3\xa9"},  // not ASCII: not the same bytes in CP437
       {"week", "--board", "A", "--board", "B"},
+      {"week", "--out", "TOP"},  // quintaro's own TOP1 to TOP4, any case
+      {"--out", "tOp", "month"},
+      {"week", "--check", "--strict"},
   };
   for (const auto& args : wrong) {
     Period_Options o = Parse(args);
