@@ -96,14 +96,15 @@ TEST(Overlapping_Runs, FirstNightsAtOnceWaitForEachOther) {
       if (name.starts_with("QUINTARO.DB") || name.starts_with("WEEK"))
         std::filesystem::remove(In(dir, name));
     std::vector<int> pids;
+    // Each run reads a users file of its own: U0, U1, U2.
+    const std::string users[] = {"U0", "U1", "U2"};
     for (int k = 0; k < 3; ++k) {
       Write_Board(dir, board(k));
-      std::filesystem::rename(In(dir, "USERS"), In(dir, "U" + std::to_string(k)));
+      std::filesystem::rename(In(dir, "USERS"), In(dir, users[k]));
     }
     for (int k = 0; k < 3; ++k)
-      pids.push_back(
-          Start_Program(dir, QUINTARO_PERIOD_BINARY,
-                        {"week", "--date", "2026-12-01", "--users", "U" + std::to_string(k)}));
+      pids.push_back(Start_Program(dir, QUINTARO_PERIOD_BINARY,
+                                   {"week", "--date", "2026-12-01", "--users", users[k]}));
     for (int pid : pids) EXPECT_EQ(Wait_Program(dir, pid).status, 0);
     EXPECT_EQ(History_Text(dir, "PRAGMA integrity_check"), "ok");
     int64_t records = History_Number(dir, "SELECT records FROM nights");
