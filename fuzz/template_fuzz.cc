@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Table_Rows& table : tops.tables) {
       std::string out;
       std::vector<Byte_Span> drawn;
-      if (!Template_Table(t, tops, table, out, drawn, error)) continue;
+      if (!Template_Table(t, tops, table, "-=Night Owl=-", out, drawn, error)) continue;
       for (size_t k = 0; k < out.size(); ++k)
         if (out[k] == '\n' && (k == 0 || out[k - 1] != '\r')) std::abort();
       size_t end = 0;

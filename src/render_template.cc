@@ -8,11 +8,21 @@
 
 namespace {
 
+// A user's text, with no control byte to reach the caller's terminal.
 std::string Field(const char* field, size_t size) {
-  return std::string(Field_Text(std::string_view(field, size)));
+  return Terminal_Text(Field_Text(std::string_view(field, size)));
 }
 
-std::string Value(Placeholder p, const Tops& tops, const Table_Rows& table, size_t row) {
+// What the whole table is drawn for.
+struct Drawn_For {
+  const Tops& tops;
+  const Table_Rows& table;
+  const std::string& board;
+};
+
+std::string Value(Placeholder p, const Drawn_For& f, size_t row) {
+  const Tops& tops = f.tops;
+  const Table_Rows& table = f.table;
   const City_Row* city = row < table.cities.size() ? &table.cities[row] : nullptr;
   const SysRecord* user =
       !city && row < table.Rows() ? &table.users[row - table.cities.size()] : nullptr;
@@ -46,6 +56,8 @@ std::string Value(Placeholder p, const Tops& tops, const Table_Rows& table, size
       return Percent_Text(*city);
     case Placeholder::Move:
       return table.movement ? Movement_Text(table, row) : "";
+    case Placeholder::Board:
+      return f.board;
   }
   return "";
 }
@@ -102,22 +114,24 @@ void Put(Drawing& d, std::string_view bytes, bool own, int line) {
   Count_Columns(d, std::string_view(d.out).substr(from), own, line);
 }
 
-void Put_Section(Drawing& d, const std::vector<Template_Piece>& section, const Tops& tops,
-                 const Table_Rows& table, size_t row) {
+void Put_Section(Drawing& d, const std::vector<Template_Piece>& section, const Drawn_For& f,
+                 size_t row) {
   for (const Template_Piece& piece : section) {
     if (piece.placeholder < 0)
       Put(d, piece.text, true, piece.line);
     else
-      Put(d, Fitted(piece, Value(static_cast<Placeholder>(piece.placeholder), tops, table, row)),
-          false, piece.line);
+      Put(d, Fitted(piece, Value(static_cast<Placeholder>(piece.placeholder), f, row)), false,
+          piece.line);
   }
 }
 
 }  // namespace
 
 bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
-                    std::string& out, std::vector<Byte_Span>& drawn, std::string& error) {
+                    const std::string& board, std::string& out, std::vector<Byte_Span>& drawn,
+                    std::string& error) {
   Drawing d{out, drawn};
+  Drawn_For f{tops, table, board};
   // Looked at as it grows, so that no more than a row past the limit is
   // ever drawn.
   size_t start = out.size();
@@ -126,12 +140,12 @@ bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows&
     error = Cannot_Read_Template(t.file, "a table of more than 1 MiB");
     return true;
   };
-  Put_Section(d, t.head, tops, table, 0);
+  Put_Section(d, t.head, f, 0);
   if (too_large()) return false;
   for (size_t row = 0; row < table.Rows(); ++row) {
     d.columns = 0;
     d.widest = 0;
-    Put_Section(d, t.row, tops, table, row);
+    Put_Section(d, t.row, f, row);
     if (too_large()) return false;
     if (d.widest > Row_Columns_Limit) {
       error = t.file + ":" + std::to_string(d.widest_line) + ": row " + std::to_string(row + 1) +
@@ -143,6 +157,6 @@ bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows&
   if (table.Rows() == 0 && !table.title.empty())
     Put(d, std::string(table.Def().none) + "\r\n", false, 0);
   d.columns = 0;
-  Put_Section(d, t.foot, tops, table, 0);
+  Put_Section(d, t.foot, f, 0);
   return !too_large();
 }

@@ -1,6 +1,7 @@
 // A table drawn from the sysop's template (template_file.h): its head, its
 // row once for each of the table's rows, its foot, each placeholder
-// filled with the table's value.
+// filled with the table's value; @BOARD@ with `board` (--board, empty
+// when it was not given).
 #pragma once
 
 #include <string>
@@ -17,4 +18,5 @@
 // Row_Columns_Limit columns, or naming the file when the table would take
 // more than Table_Bytes_Limit bytes: then nothing is to be written.
 bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
-                    std::string& out, std::vector<Byte_Span>& drawn, std::string& error);
+                    const std::string& board, std::string& out, std::vector<Byte_Span>& drawn,
+                    std::string& error);

@@ -133,7 +133,7 @@ bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, R
               : &run.templates[static_cast<size_t>(t.ranking)];
       if (!own)
         bytes[b] += Bulletin_Table(colors, t);
-      else if (!Template_Table(*own, tops, t, bytes[b], drawn[b], error))
+      else if (!Template_Table(*own, tops, t, run.options.board, bytes[b], drawn[b], error))
         return false;
     }
   }

@@ -5,15 +5,17 @@
 
 namespace {
 
-// Warnings go to standard error as they are found.
+// Warnings go to standard error as they are found; a strict run stops
+// after them with `strict_stop`.
 bool Warn(const Step_Options& options, const std::vector<std::string>& found,
-          std::vector<std::string>& warnings, std::string& stop) {
+          std::vector<std::string>& warnings, std::string& stop,
+          const char* strict_stop = Strict_Stop) {
   for (const std::string& w : found) {
     warnings.push_back(w);
     if (!options.quiet) Write_File(Standard_Error(), w.data(), w.size());
   }
   if (options.strict && !found.empty()) {
-    stop = Strict_Stop;
+    stop = strict_stop;
     return false;
   }
   return true;
@@ -49,9 +51,7 @@ bool Read_Checked_Templates(const Step_Options& options, const std::string& dir,
   if (dir.empty()) return true;
   std::vector<std::string> found;
   if (!Read_Templates(dir, templates, found, stop)) return false;
-  Step_Options warn_only = options;
-  warn_only.strict = false;
-  return Warn(warn_only, found, warnings, stop);
+  return Warn(options, found, warnings, stop, Strict_Templates_Stop);
 }
 
 bool Open_Checked_Users(Console& console, const Step_Options& options, const Config& config,

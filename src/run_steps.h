@@ -17,8 +17,10 @@ struct Step_Options {
   bool strict = false;         // any warning stops the run
 };
 
-// The stop of a strict run with warnings.
+// The stops of a strict run with warnings: the configuration's, the
+// templates'.
 constexpr const char* Strict_Stop = "QUINTARO.CFG has mistakes: nothing written.\n";
+constexpr const char* Strict_Templates_Stop = "The templates have mistakes: nothing written.\n";
 
 // The stop for a file that cannot be opened (QUINTARO.CFG, the users file).
 std::string Cannot_Open(const std::string& name);
@@ -28,7 +30,7 @@ bool Read_Checked_Config(Console& console, const Step_Options& options, Config& 
                          bool& defaults, std::vector<std::string>& warnings, std::string& stop);
 
 // The tables' templates from `dir` (none when it is empty); their
-// warnings never stop a run.
+// warnings stop a strict run as the configuration's do.
 bool Read_Checked_Templates(const Step_Options& options, const std::string& dir,
                             std::vector<Sysop_Template>& templates,
                             std::vector<std::string>& warnings, std::string& stop);

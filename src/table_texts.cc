@@ -10,6 +10,13 @@ std::string_view Field_Text(std::string_view field) {
   return field.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
+std::string Terminal_Text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f') c = '?';
+  return out;
+}
+
 std::string Shown_Text(std::string_view cp437) {
   std::string out;
   for (char c : Field_Text(cp437))

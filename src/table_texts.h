@@ -12,6 +12,12 @@ std::string Table_Title(const Table_Rows& table);
 // A text of the users file up to its NUL, without the blanks that fill its
 // field: code page 437 bytes.
 std::string_view Field_Text(std::string_view field);
+// A user's text as a caller's terminal may be sent it: each control byte
+// but the line feed (0x01 to 0x1F, and 0x7F) as '?', one for one, so that
+// no name clears the caller's screen, ends the file for a DOS reader (SUB)
+// or draws over the frame (a lone CR, a backspace). For the "@X" bulletins
+// and what is drawn from them; the formats beside them escape their own.
+std::string Terminal_Text(std::string_view text);
 // A text of the users file as the formats beside the bulletin show it:
 // each code page 437 byte as its character in UTF-8, the trailing blanks
 // gone.

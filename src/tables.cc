@@ -117,35 +117,39 @@ void Centred_Text(std::string& out, const Color_Codes& c, const Cp437_Frame& fra
          c.border_color, c.screen_color);
 }
 
-// `moved`: the row's movement, in a table that shows it.
+// `moved`: the row's movement, in a table that shows it. A user's texts
+// reach the caller's terminal with no control byte of their own.
 void City_Row_Line(std::string& out, const Color_Codes& c, const std::string& row,
                    const City_Row& e, const std::string* moved) {
   const char *s = c.screen_color, *b = c.border_color, *d = c.data_color;
   long long callers = e.city.Callers, calls = e.city.Calls;
   double percent = e.percent;
+  std::string city = Terminal_Text(e.city.CityState);
   if (moved)
-    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, e.city.CityState, b, d, callers, b, d,
+    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, city.c_str(), b, d, callers, b, d,
            calls, b, d, percent, b, s);
   else
-    Append(out, row.c_str(), s, b, d, e.city.CityState, b, d, callers, b, d, calls, b, d, percent,
-           b, s);
+    Append(out, row.c_str(), s, b, d, city.c_str(), b, d, callers, b, d, calls, b, d, percent, b,
+           s);
 }
 
 void User_Row_Line(std::string& out, const Color_Codes& c, const std::string& row,
                    const SysRecord& u, bool last_on, const std::string* moved) {
   const char *s = c.screen_color, *b = c.border_color, *d = c.data_color;
+  std::string name_text = Terminal_Text(u.UserName), city_text = Terminal_Text(u.CityState),
+              last_on_text = Terminal_Text(u.LastOnDate);
+  const char *name = name_text.c_str(), *city = city_text.c_str(), *date = last_on_text.c_str();
   if (moved && last_on)
-    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, u.UserName, b, d, u.SecLevel, b, d,
-           u.CityState, b, d, u.Count, b, d, u.LastOnDate, b, s);
+    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, name, b, d, u.SecLevel, b, d, city, b,
+           d, u.Count, b, d, date, b, s);
   else if (moved)
-    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, u.UserName, b, d, u.SecLevel, b, d,
-           u.CityState, b, d, u.Count, b, s);
+    Append(out, row.c_str(), s, b, d, moved->c_str(), b, d, name, b, d, u.SecLevel, b, d, city, b,
+           d, u.Count, b, s);
   else if (last_on)
-    Append(out, row.c_str(), s, b, d, u.UserName, b, d, u.SecLevel, b, d, u.CityState, b, d,
-           u.Count, b, d, u.LastOnDate, b, s);
+    Append(out, row.c_str(), s, b, d, name, b, d, u.SecLevel, b, d, city, b, d, u.Count, b, d, date,
+           b, s);
   else
-    Append(out, row.c_str(), s, b, d, u.UserName, b, d, u.SecLevel, b, d, u.CityState, b, d,
-           u.Count, b, s);
+    Append(out, row.c_str(), s, b, d, name, b, d, u.SecLevel, b, d, city, b, d, u.Count, b, s);
 }
 
 }  // namespace

@@ -199,4 +199,38 @@ TEST(Tables, TextsEndAtNulAndLineFeedsBecomeCrLf) {
   EXPECT_EQ(bytes.find("JUNK"), std::string::npos);
 }
 
+// A user's control byte would be a sequence, the file's end or a move of
+// the caller's cursor: each is '?', in every text a row shows, and the
+// row is otherwise the same. Every other byte stays as it is.
+TEST(Tables, UsersControlBytesAreQuestionMarks) {
+  auto user_row = [](char* (*field)(SysRecord&), const std::string& text) {
+    SysRecord u = Full_User();
+    std::strcpy(field(u), text.c_str());
+    return Row(Users(Callers, 10, u));
+  };
+  char* (*fields[])(SysRecord&) = {[](SysRecord& u) { return u.UserName; },
+                                   [](SysRecord& u) { return u.CityState; },
+                                   [](SysRecord& u) { return u.LastOnDate; }};
+  for (int b = 1; b < 256; ++b) {
+    if (b == '\n') continue;
+    char c = static_cast<char>(b), shown = b < 0x20 || b == 0x7f ? '?' : c;
+    std::string text = std::string("A") + c + "B", safe = std::string("A") + shown + "B";
+    for (auto field : fields) EXPECT_EQ(user_row(field, text), user_row(field, safe)) << b;
+    HomeTown h = Full_City();
+    std::strcpy(h.CityState, text.c_str());
+    HomeTown g = Full_City();
+    std::strcpy(g.CityState, safe.c_str());
+    EXPECT_EQ(Row(Cities_Table(20, h, 1.0f)), Row(Cities_Table(20, g, 1.0f))) << b;
+  }
+  // All of them at once, in a table with the movement column.
+  SysRecord u = Full_User();
+  std::strcpy(u.UserName, "\x1b[2J\x1b[H\x1a\r\b\x7f\t\x01\x1f#");
+  Table_Rows t = Users(Callers, 10, u);
+  t.title = "Top 10 Callers - This Week";
+  t.movement = t.compared = true;
+  t.previous = {0};
+  std::string bytes = Bulletin_Table(Default_Codes(), t);
+  EXPECT_NE(bytes.find("@X1C NEW@X17\xb3@X1C?[2J?[H???????#@X17"), std::string::npos) << bytes;
+}
+
 }  // namespace

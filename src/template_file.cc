@@ -34,12 +34,15 @@ enum class Section { Head, Row, Foot };
 struct Parse_State {
   const std::string& file;
   const Ranking_Def& table;
-  std::vector<std::string>& warnings;
+  // With their lines, to be given in the order of the lines: the markers'
+  // are found before the sections'.
+  std::vector<std::pair<int, std::string>> warnings;
 };
 
-void Warn(Parse_State& s, int line, std::string_view token, const std::string& why) {
-  s.warnings.push_back(s.file + ":" + std::to_string(line) + ": " + std::string(token) + ": " +
-                       why + ": written as it stands\n");
+void Warn(Parse_State& s, int line, std::string_view token, const std::string& why,
+          const char* outcome = "written as it stands") {
+  s.warnings.emplace_back(line, s.file + ":" + std::to_string(line) + ": " + std::string(token) +
+                                    ": " + why + ": " + outcome + "\n");
 }
 
 void Add_Bytes(std::vector<Template_Piece>& out, std::string_view bytes, int line) {
@@ -48,27 +51,52 @@ void Add_Bytes(std::vector<Template_Piece>& out, std::string_view bytes, int lin
   out.back().text += bytes;
 }
 
-// The placeholder at s[k] ("@NAME@", "@NAME:25@", "@COUNT:-6@"): its
-// length, 0 for none.
-size_t Token_At(std::string_view s, size_t k, std::string_view& name, int& width, bool& left,
-                bool& has_width) {
+bool Is_Letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool Is_Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// What looks like a placeholder at '@': a name ("NAME", a sysop's "name"
+// or "NMAE" too), a width (":25", ":-6"), and its closing '@'.
+struct Token {
+  std::string_view name;
+  size_t length = 0;  // through the closing '@', or of the name and width without one
+  bool closed = false;
+  bool has_width = false, left = false;
+  bool digits = false;  // after the ':'
+  int width = 0;
+};
+
+Token Token_At(std::string_view s, size_t k) {
+  Token t;
   size_t j = k + 1;
-  while (j < s.size() && s[j] >= 'A' && s[j] <= 'Z') ++j;
-  if (j == k + 1 || j == s.size()) return 0;
-  name = s.substr(k + 1, j - k - 1);
-  width = 0;
-  left = has_width = false;
-  if (s[j] == ':') {
+  if (j == s.size() || !Is_Letter(s[j])) return t;
+  while (j < s.size() && (Is_Letter(s[j]) || Is_Digit(s[j]) || s[j] == '_')) ++j;
+  t.name = s.substr(k + 1, j - k - 1);
+  if (j < s.size() && s[j] == ':') {
+    t.has_width = true;
     ++j;
-    if (j < s.size() && s[j] == '-') left = true, ++j;
+    if (j < s.size() && s[j] == '-') t.left = true, ++j;
     // Any run of digits, or none: a width out of range is warned about.
-    size_t digits = j;
-    for (; j < s.size() && s[j] >= '0' && s[j] <= '9'; ++j)
-      width = std::min(width * 10 + (s[j] - '0'), Row_Columns_Limit + 1);
-    if (j == digits) width = 0;
-    has_width = true;
+    for (; j < s.size() && Is_Digit(s[j]); ++j) {
+      t.width = std::min(t.width * 10 + (s[j] - '0'), Row_Columns_Limit + 1);
+      t.digits = true;
+    }
   }
-  return j < s.size() && s[j] == '@' ? j - k + 1 : 0;
+  t.closed = j < s.size() && s[j] == '@';
+  t.length = j - k + t.closed;
+  return t;
+}
+
+// Why a name is none of the placeholders; a name in other letter case
+// says which it would be.
+std::string Unknown(std::string_view name) {
+  for (const Placeholder_Def& p : Placeholders)
+    if (Same_Ascii_Blind(name, p.name))
+      return std::string("no such placeholder (in capitals: @") + p.name + "@)";
+  return "no such placeholder";
 }
 
 void Add_Section(Parse_State& s, std::string_view bytes, int line, Section section,
@@ -82,40 +110,52 @@ void Add_Section(Parse_State& s, std::string_view bytes, int line, Section secti
       k = next;
       continue;
     }
-    std::string_view name;
-    int width = 0;
-    bool left = false, has_width = false;
     // A colour code ("@X1F") is no placeholder, whatever follows it.
     bool code = Color_Code_At(bytes, k);
-    size_t length = code ? 0 : Token_At(bytes, k, name, width, left, has_width);
-    if (length == 0) {
+    Token token = code ? Token{} : Token_At(bytes, k);
+    std::string_view text = bytes.substr(k, token.length);
+    if (!token.closed) {
+      // A width says a placeholder was meant: without its '@' it would be
+      // published as it stands. An e-mail address (SYSOP@BOARD.ORG) has none.
       size_t n = code ? 4 : 1;
+      if (token.digits) {
+        Warn(s, line, text, "no @ after its width");
+        n = token.length;
+      }
       Add_Bytes(out, bytes.substr(k, n), line);
       k += n;
       continue;
     }
-    std::string_view token = bytes.substr(k, length);
-    k += length;
+    k += token.length;
+    std::string_view name = token.name;
     const auto* def = std::find_if(std::begin(Placeholders), std::end(Placeholders),
                                    [&](const Placeholder_Def& p) { return name == p.name; });
     bool cities = s.table.kind == Table_Kind::Cities;
     if (name == "ROWS" || name == "END") {
-      Warn(s, line, token, "a marker only on a line of its own, with no blank before or after it");
+      Warn(s, line, text, "a marker only on a line of its own, from its first column");
     } else if (def == std::end(Placeholders)) {
-      Warn(s, line, token, "no such placeholder");
+      Warn(s, line, text, Unknown(name));
     } else if (!(cities ? def->cities : def->users)) {
-      Warn(s, line, token, std::string("the ") + s.table.key + " table has no such value");
+      Warn(s, line, text, std::string("the ") + s.table.key + " table has no such value");
     } else if (def->row && section != Section::Row) {
-      Warn(s, line, token, "a value of the row alone, between @ROWS@ and @END@");
-    } else if (has_width && (width < 1 || width > Row_Columns_Limit)) {
-      Warn(s, line, token, "a width is 1 to " + std::to_string(Row_Columns_Limit));
+      Warn(s, line, text, "a value of the row alone, between @ROWS@ and @END@");
+    } else if (token.has_width && (token.width < 1 || token.width > Row_Columns_Limit)) {
+      Warn(s, line, text, "a width is 1 to " + std::to_string(Row_Columns_Limit));
     } else {
-      out.push_back(
-          Template_Piece{"", static_cast<int>(def - std::begin(Placeholders)), width, left, line});
+      out.push_back(Template_Piece{"", static_cast<int>(def - std::begin(Placeholders)),
+                                   token.width, token.left, line});
       continue;
     }
-    Add_Bytes(out, token, line);
+    Add_Bytes(out, text, line);
   }
+}
+
+// A marker's line: the marker, then what an editor may leave after it.
+std::string_view Marker_Of(std::string_view line, bool& blanks) {
+  size_t end = line.find_last_not_of(" \t\r");
+  std::string_view marker = line.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  blanks = marker.size() != line.size();
+  return marker;
 }
 
 }  // namespace
@@ -143,6 +183,7 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
     error = file + ":" + std::to_string(line) + ": " + what + ": nothing written.\n";
     return false;
   };
+  Parse_State s{file, Rankings[ranking], {}};
   int line = 1;
   for (size_t k = 0; k < bytes.size(); ++line) {
     size_t next = bytes.find('\n', k);
@@ -150,6 +191,11 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
     std::string_view text = bytes.substr(k, after - k);
     if (text.ends_with('\n')) text.remove_suffix(1);
     if (text.ends_with('\r')) text.remove_suffix(1);
+    // The sysop meant the marker: it is taken, and its line named.
+    bool blanks = false;
+    text = Marker_Of(text, blanks);
+    if (blanks && (text == "@ROWS@" || text == "@END@"))
+      Warn(s, line, text, "blanks after the marker", "taken as the marker");
     if (text == "@ROWS@") {
       if (rows_line) return refuse(line, "a second @ROWS@");
       rows_at = k, rows_end = after, rows_line = line;
@@ -163,15 +209,17 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
   if (rows_line && !end_line) return refuse(rows_line, "@ROWS@ without @END@ after it");
   t = Sysop_Template{};
   t.file = file;
-  Parse_State s{file, Rankings[ranking], warnings};
   if (!rows_line) {
     Add_Section(s, Cr_Lf(bytes, true), 1, Section::Row, t.row);
-    return true;
+  } else {
+    Add_Section(s, Cr_Lf(bytes.substr(0, rows_at), false), 1, Section::Head, t.head);
+    Add_Section(s, Cr_Lf(bytes.substr(rows_end, end_at - rows_end), true), rows_line + 1,
+                Section::Row, t.row);
+    Add_Section(s, Cr_Lf(bytes.substr(end_end), true), end_line + 1, Section::Foot, t.foot);
   }
-  Add_Section(s, Cr_Lf(bytes.substr(0, rows_at), false), 1, Section::Head, t.head);
-  Add_Section(s, Cr_Lf(bytes.substr(rows_end, end_at - rows_end), true), rows_line + 1,
-              Section::Row, t.row);
-  Add_Section(s, Cr_Lf(bytes.substr(end_end), true), end_line + 1, Section::Foot, t.foot);
+  std::stable_sort(s.warnings.begin(), s.warnings.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& w : s.warnings) warnings.push_back(std::move(w.second));
   return true;
 }
 

@@ -1,9 +1,9 @@
 // A table drawn the sysop's own way: a template file as an ANSI or "@X"
 // editor saves it, in three sections. The head is everything before a line
-// that is exactly @ROWS@, the row the lines from there to a line that is
-// exactly @END@ (written once per row), the foot everything after it; a
-// file without either line is a row alone. Bytes pass as they stand, but
-// every line ends CR LF, as the bulletins' lines do.
+// that is @ROWS@ (blanks after it are warned about, an editor's), the row
+// the lines from there to a line that is @END@ (written once per row), the
+// foot everything after it; a file without either line is a row alone. Bytes pass as they stand,
+// but every line ends CR LF, as the bulletins' lines do.
 #pragma once
 
 #include <string>
@@ -26,7 +26,8 @@ enum class Placeholder {
   Callers,
   Calls,
   Percent,
-  Move
+  Move,
+  Board
 };
 
 struct Placeholder_Def {
@@ -50,6 +51,7 @@ inline constexpr Placeholder_Def Placeholders[] = {
     {"CALLS",   true,  true,  true,  false},
     {"PERCENT", true,  true,  true,  false},
     {"MOVE",    true,  true,  true,  true},
+    {"BOARD",   false, false, true,  true},
 };
 // clang-format on
 
@@ -86,8 +88,10 @@ constexpr size_t Table_Bytes_Limit = 1024 * 1024;
 constexpr int Row_Columns_Limit = 255;
 
 // Splits a template of the table `ranking` into its sections. A placeholder
-// the table has no value for, or an unknown one, is kept as bytes and
-// named in `warnings` ("T/CITIES.TPL:3: ..."). False, with `error`, for a
+// the table has no value for, an unknown one (any "@WORD@" that is not a
+// colour code, lower case too, or "@WORD:25" without its closing @), is
+// kept as bytes and named in `warnings` in the order of its lines
+// ("T/CITIES.TPL:3: ..."). False, with `error`, for a
 // file whose sections cannot be told (@END@ without @ROWS@, either twice).
 bool Parse_Template(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
                     std::vector<std::string>& warnings, std::string& error);

@@ -56,14 +56,14 @@ Tops Period() {
 }
 
 std::string Drawn(const std::string& bytes, const Tops& tops, size_t table,
-                  std::vector<std::string>* warnings = nullptr) {
+                  std::vector<std::string>* warnings = nullptr, const std::string& board = "") {
   Sysop_Template t;
   std::vector<std::string> found;
   std::string error, out;
   std::vector<Byte_Span> drawn;
   const Table_Rows& rows = tops.tables[table];
   EXPECT_TRUE(Parse_Template(bytes, "T/X.TPL", rows.ranking, t, found, error)) << error;
-  EXPECT_TRUE(Template_Table(t, tops, rows, out, drawn, error)) << error;
+  EXPECT_TRUE(Template_Table(t, tops, rows, board, out, drawn, error)) << error;
   if (warnings)
     *warnings = found;
   else
@@ -108,8 +108,6 @@ TEST(Template, HeadRowFootAndPlaceholdersGiveTheseBytes) {
        "@X1F@NAME:2@\x1b[1;33m@X0E\n", false, 1,
        "@X1FWA\x1b[1;33m@X0E\r\n@X1FBO\x1b[1;33m@X0E\r\n"},
       {"an editor's end-of-file byte is dropped", "@POS@\n\x1a", false, 1, "1\r\n2\r\n"},
-      {"a lone @ and lower case are bytes", "a @ b @name@ @:3@\n", false, 1,
-       "a @ b @name@ @:3@\r\na @ b @name@ @:3@\r\n"},
   };
   for (const Case& c : cases) {
     Tops tops = c.period ? Period() : Lifetime();
@@ -149,10 +147,16 @@ TEST(Template, PlaceholdersWithoutAValueAreWarnedAndKept) {
        "T/X.TPL:2: @POS:99999@: a width is 1 to 255: written as it stands\n"},
       {"@ROWS@\n@POS:-@\n@END@\n", 1, "@POS:-@\r\n@POS:-@\r\n",
        "T/X.TPL:2: @POS:-@: a width is 1 to 255: written as it stands\n"},
-      // An editor's blank after a marker: the marker is no marker.
-      {"H\n@ROWS@ \n", 1, "H\r\n@ROWS@ \r\nH\r\n@ROWS@ \r\n",
-       "T/X.TPL:2: @ROWS@: a marker only on a line of its own, with no blank before or after it: "
-       "written as it stands\n"},
+      {"H\n @ROWS@\n", 1, "H\r\n @ROWS@\r\nH\r\n @ROWS@\r\n",
+       "T/X.TPL:2: @ROWS@: a marker only on a line of its own, from its first column: written as "
+       "it stands\n"},
+      // What the sysop would want to hear of rather than publish.
+      {"@ROWS@\n@NMAE:24@\n@END@\n", 1, "@NMAE:24@\r\n@NMAE:24@\r\n",
+       "T/X.TPL:2: @NMAE:24@: no such placeholder: written as it stands\n"},
+      {"@ROWS@\n@name@\n@END@\n", 1, "@name@\r\n@name@\r\n",
+       "T/X.TPL:2: @name@: no such placeholder (in capitals: @NAME@): written as it stands\n"},
+      {"@ROWS@\n@NAME:25 @POS@\n@END@\n", 1, "@NAME:25 1\r\n@NAME:25 2\r\n",
+       "T/X.TPL:2: @NAME:25: no @ after its width: written as it stands\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> warnings;
@@ -160,6 +164,62 @@ TEST(Template, PlaceholdersWithoutAValueAreWarnedAndKept) {
     ASSERT_FALSE(warnings.empty()) << c.bytes;
     EXPECT_EQ(warnings[0], c.warning);
   }
+}
+
+// Ordinary text with an @ in it is written with no warning.
+TEST(Template, TextWithAnAtSignIsNoPlaceholder) {
+  for (const char* text :
+       {"a @ b", "@@", "@:3@", "@123@", "@X0F@X1Fab", "sysop@example.org", "SYSOP@BOARD.ORG",
+        "Call SYSOP@BOARD: 555-0100", "me@home:-)", "@ROWSX", "50% @ 9:30"}) {
+    std::vector<std::string> warnings;
+    std::string line = std::string(text) + "\r\n";
+    EXPECT_EQ(Drawn(std::string("@ROWS@\n") + text + "\n@END@\n", Lifetime(), 1, &warnings),
+              line + line);
+    EXPECT_TRUE(warnings.empty()) << text << ": " << warnings[0];
+  }
+}
+
+// An editor's blanks after a marker: the sysop meant the marker, and is
+// told at its own line. Warnings come in the order of their lines.
+TEST(Template, MarkersWithBlanksAfterThemAreTakenAndNamed) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(Drawn("@FOO@\n@ROWS@ \n@POS@\n@END@\t\r\nF\n", Lifetime(), 1, &warnings),
+            "@FOO@\r\n1\r\n2\r\nF\r\n");
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "T/X.TPL:1: @FOO@: no such placeholder: written as it stands\n",
+                          "T/X.TPL:2: @ROWS@: blanks after the marker: taken as the marker\n",
+                          "T/X.TPL:4: @END@: blanks after the marker: taken as the marker\n"}));
+  // A marker with blanks is still a marker: a second one is refused.
+  Sysop_Template t;
+  std::string error;
+  EXPECT_FALSE(
+      Parse_Template("@ROWS@\n@ROWS@  \n@END@\n", "T/X.TPL", Uploaders, t, warnings, error));
+  EXPECT_EQ(error, "T/X.TPL:2: a second @ROWS@: nothing written.\n");
+}
+
+// The board's name anywhere in a template of any table, in its width; with
+// no --board it is empty, its width in blanks.
+TEST(Template, BoardIsTheNameGiven) {
+  const std::string bytes = "[@BOARD@][@BOARD:5@][@BOARD:15@]\n@ROWS@\n@POS@ @BOARD@\n@END@\n";
+  for (size_t table : {0, 1}) {
+    EXPECT_EQ(Drawn(bytes, Lifetime(), table, nullptr, "-=Night Owl=-"),
+              "[-=Night Owl=-][-=Nig][-=Night Owl=-  ]\r\n1 -=Night Owl=-\r\n2 -=Night Owl=-\r\n");
+    EXPECT_EQ(Drawn(bytes, Lifetime(), table), "[][     ][               ]\r\n1 \r\n2 \r\n");
+  }
+}
+
+// A user's control bytes in a placeholder's value are '?', the template's
+// own stay; a NUL still ends the text and a line feed ends its line.
+TEST(Template, UsersControlBytesAreQuestionMarks) {
+  Tops tops = Lifetime();
+  std::strcpy(tops.tables[1].users[0].UserName, "\x1b[2J\x1b[H\x1a\r\b\x7f\t\x01\x1f#");
+  std::memcpy(tops.tables[1].users[1].UserName, "AL\nX\0\x1b[2J", 10);
+  std::strcpy(tops.tables[1].users[1].CityState, "\x1b[5m\x1a");
+  std::strcpy(tops.tables[0].cities[0].city.CityState, "Lopi\r\x1b[H");
+  EXPECT_EQ(Drawn("\x1b[1m\n@ROWS@\n\x1b[0m[@NAME:16@][@CITY@]\n@END@\n", tops, 1),
+            "\x1b[1m\r\n\x1b[0m[?[2J?[H???????# ][Dunmore, PA]\r\n\x1b[0m[AL\r\nX            "
+            "][?[5m?]\r\n");
+  EXPECT_EQ(Drawn("@ROWS@\n[@CITY@]\n@END@\n", tops, 0), "[Lopi??[H]\r\n[Ashby Flats, OK]\r\n");
 }
 
 TEST(Template, MarkersOutOfPlaceAreRefused) {
@@ -193,7 +253,7 @@ TEST(Template, RowWiderThanTheLimitIsRefused) {
     std::vector<Byte_Span> drawn;
     ASSERT_TRUE(
         Parse_Template("@ROWS@" + row + "@END@\n", "T/X.TPL", Uploaders, t, warnings, error));
-    EXPECT_EQ(Template_Table(t, tops, tops.tables[1], out, drawn, error), own == 230) << own;
+    EXPECT_EQ(Template_Table(t, tops, tops.tables[1], "", out, drawn, error), own == 230) << own;
     if (own == 231) {
       EXPECT_EQ(error,
                 "T/X.TPL:2: row 1 of the table would be 256 columns wide, over 255: nothing "
@@ -218,8 +278,10 @@ TEST(Template, TableOfMoreThanOneMebibyteIsRefused) {
     uploaders.users.assign(rows, uploaders.users[0]);
     std::string out = "the bulletin so far";
     std::vector<Byte_Span> drawn;
-    EXPECT_EQ(Template_Table(t, tops, uploaders, out, drawn, error), rows == 16) << rows;
-    if (rows == 16) EXPECT_EQ(out.size(), 19u + 1024 * 1024);
+    EXPECT_EQ(Template_Table(t, tops, uploaders, "", out, drawn, error), rows == 16) << rows;
+    if (rows == 16) {
+      EXPECT_EQ(out.size(), 19u + 1024 * 1024);
+    }
   }
   EXPECT_EQ(error, "Cannot read the template T/X.TPL: a table of more than 1 MiB!\n");
 }
@@ -234,7 +296,7 @@ TEST(Template, AnsiScreenKeepsTheTemplatesEscapesOnly) {
   std::string error, out = "H\x1b";
   std::vector<Byte_Span> drawn;
   ASSERT_TRUE(Parse_Template("\x1b[1m@X1F@NAME@\n", "T/X.TPL", Uploaders, t, warnings, error));
-  ASSERT_TRUE(Template_Table(t, tops, tops.tables[1], out, drawn, error));
+  ASSERT_TRUE(Template_Table(t, tops, tops.tables[1], "", out, drawn, error));
   EXPECT_EQ(Ansi_Screen(out, drawn),
             "H?\x1b[1m\x1b[0;1;37;44mWANDA QUILLFEATHER\r\n"
             "\x1b[1m\x1b[0;1;37;44mB?[2J\r\n\x1b[0m");

@@ -220,6 +220,66 @@ TEST_F(Templates, WarningsNameTheFileAndLineAndTheRunGoesOn) {
             "table keeps its own frame\n");
 }
 
+// With --strict the templates' warnings stop the run as the configuration's
+// do: the warnings, the stop, and every bulletin as it was. Without it the
+// run goes on; a marker with a blank after it is the marker.
+TEST_F(Templates, StrictStopsOnTheTemplatesWarnings) {
+  Board("SEPARATE");
+  const char* names[] = {"TOP1", "TOP2", "TOP3", "TOP4"};
+  struct Case {
+    const char* what;
+    std::string file, bytes;
+    std::string warning;
+  } cases[] = {
+      {"a misspelt placeholder", "CALLERS.TPL", "@ROWS@\n@NMAE:24@\n@END@\n",
+       "t/CALLERS.TPL:2: @NMAE:24@: no such placeholder: written as it stands\n"},
+      {"an editor's blank after a marker", "CALLERS.TPL", "H\n@ROWS@ \n@NAME@\n@END@\n",
+       "t/CALLERS.TPL:2: @ROWS@: blanks after the marker: taken as the marker\n"},
+      {"no template in the directory", "", "",
+       "t: none of CITIES.TPL, UPLOADS.TPL, DOWNLOAD.TPL, CALLERS.TPL is there: every table "
+       "keeps its own frame\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* n : names) Write_File(In(dir, n), std::string("last night's ") + n);
+    std::filesystem::remove_all(In(dir, "t"));
+    std::filesystem::create_directories(In(dir, "t"));
+    if (!c.file.empty()) Template(c.file, c.bytes);
+    Program_Result r = Run_With(dir, {"--strict", "--templates", "t"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, c.warning);
+    EXPECT_TRUE(r.output.ends_with("\nThe templates have mistakes: nothing written.\n"))
+        << r.output;
+    for (const char* n : names) EXPECT_EQ(File(n), std::string("last night's ") + n);
+    r = Run_With(dir, {"--templates", "t"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.errors, c.warning);
+  }
+  // The marker with a blank after it: the head, then a row per caller.
+  Template("CALLERS.TPL", "H\n@ROWS@ \n@NAME@\n@END@\n");
+  Program_Result r = Run_With(dir, {"--templates", "t"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::vector<std::string> lines = Crlf_Lines(File("TOP4"));
+  ASSERT_EQ(lines.size(), 3u + 1 + 10);
+  EXPECT_EQ(lines[3], "H");
+  EXPECT_EQ(lines[4].find('@'), std::string::npos) << lines[4];
+}
+
+// @BOARD@ is the --board name; without it, nothing.
+TEST_F(Templates, BoardIsTheNameGiven) {
+  Board("SEPARATE");
+  Template("CITIES.TPL", "[@BOARD@][@BOARD:4@]\n@ROWS@\n@END@\n");
+  for (const char* board : {"-=Night Owl=-", ""}) {
+    std::vector<std::string> arguments = {"--templates", "t"};
+    if (*board) arguments.insert(arguments.end(), {"--board", board});
+    Program_Result r = Run_With(dir, arguments);
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    std::vector<std::string> lines = Crlf_Lines(File("TOP1"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], *board ? "[-=Night Owl=-][-=Ni]" : "[][    ]");
+  }
+}
+
 // Each refusal stops the run before any bulletin is replaced.
 TEST_F(Templates, RefusedTemplatesWriteNothing) {
   Board("SEPARATE");
