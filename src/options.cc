@@ -20,8 +20,8 @@ const char Usage_Text[] =
     "             warnings and what a run would do; status 0 if it would\n"
     "             complete, 1 if it would stop, 3 if it would complete with\n"
     "             warnings\n"
-    "  --strict   run, unless QUINTARO.CFG has mistakes: then write nothing,\n"
-    "             status 1\n";
+    "  --strict   run, unless QUINTARO.CFG or the templates have mistakes:\n"
+    "             then write nothing, status 1\n";
 const char Usage_Text_After[] =
     "  --help     this text\n"
     "  --version  the version\n"
