@@ -205,6 +205,14 @@ struct Local_Date {
   int year;   // four digits
 };
 Local_Date Today();
+// The local clock now, with its offset from UTC (minutes, negative west of
+// Greenwich): the moment a document says it was written.
+struct Local_Time {
+  Local_Date date;
+  int hour, minute, second;
+  int utc_offset;
+};
+Local_Time Now();
 
 // The cores this process may run on (its affinity, not the machine's count).
 int Available_Cores();

@@ -574,6 +574,17 @@ Local_Date Today() {
   return Local_Date{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
+Local_Time Now() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Local_Time{{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900},
+                    local.tm_hour,
+                    local.tm_min,
+                    local.tm_sec,
+                    static_cast<int>(local.tm_gmtoff / 60)};
+}
+
 int Available_Cores() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;

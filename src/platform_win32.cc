@@ -464,6 +464,26 @@ Local_Date Today() {
   return Local_Date{now.wMonth, now.wDay, now.wYear};
 }
 
+Local_Time Now() {
+  SYSTEMTIME utc, local;
+  GetSystemTime(&utc);
+  // The zone's rules for this moment, daylight saving time included. Where
+  // they cannot be had, the time in UTC says the same moment truly.
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+  FILETIME u, l;
+  SystemTimeToFileTime(&utc, &u);
+  SystemTimeToFileTime(&local, &l);
+  auto ticks = [](const FILETIME& f) {
+    return static_cast<int64_t>(static_cast<uint64_t>(f.dwHighDateTime) << 32 | f.dwLowDateTime);
+  };
+  constexpr int64_t Ticks_Per_Minute = 600000000;  // of 100 ns
+  return Local_Time{{local.wMonth, local.wDay, local.wYear},
+                    local.wHour,
+                    local.wMinute,
+                    local.wSecond,
+                    static_cast<int>((ticks(l) - ticks(u)) / Ticks_Per_Minute)};
+}
+
 int Available_Cores() {
   DWORD_PTR process = 0, system = 0;
   if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;

@@ -1,12 +1,47 @@
 #include "render_json.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "table_texts.h"
+#include "version.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The last call's date, MMDDYY, as YYYY-MM-DD; null for a text that is no
+// date (a blank field, letters, the 13th month, February 30th). No call is
+// after the tables' date, so its two-digit year is the last one with those
+// digits up to `year`, the tables': "75" is 1975 and "26" 2026 in 2026.
+Json Last_On_Date(std::string_view field, int year) {
+  std::string_view text = Field_Text(field);
+  if (text.size() != 6) return nullptr;
+  for (char c : text)
+    if (c < '0' || c > '9') return nullptr;
+  auto number = [text](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  int month = number(0), day = number(2);
+  year -= (year % 100 - number(4) + 100) % 100;
+  bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  constexpr int Days_In[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > Days_In[month - 1] + (month == 2 && leap ? 1 : 0))
+    return nullptr;
+  char iso[16];
+  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+  return iso;
+}
+
+// "2026-12-25T04:00:12+01:00": ISO 8601 with the offset from UTC, which a
+// bot needs to place the moment.
+std::string Time_Text(const Local_Time& t) {
+  int away = t.utc_offset < 0 ? -t.utc_offset : t.utc_offset;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.date.year,
+                t.date.month, t.date.day, t.hour, t.minute, t.second, t.utc_offset < 0 ? '-' : '+',
+                away / 60, away % 60);
+  return text;
+}
 
 // A period table's row's movement: null where there is no previous table,
 // and a previous position of null for a row new to it.
@@ -24,7 +59,7 @@ void Movement(const Table_Rows& t, size_t row, Json& out) {
     out["previous_position"] = t.previous[row];
 }
 
-Json Table(const Table_Rows& t) {
+Json Table(const Table_Rows& t, int year) {
   const Ranking_Def& def = t.Def();
   Json rows = Json::array();
   for (const City_Row& c : t.cities) {
@@ -42,7 +77,10 @@ Json Table(const Table_Rows& t) {
                 {"security", u.SecLevel},
                 {"city", Shown_Text(u.CityState)},
                 {"count", u.Count}};
-    if (def.last_on) row["last_on"] = Shown_Text(u.LastOnDate);
+    if (def.last_on) {
+      row["last_on"] = Shown_Text(u.LastOnDate);
+      row["last_on_date"] = Last_On_Date(u.LastOnDate, year);
+    }
     Movement(t, rows.size(), row);
     rows.push_back(row);
   }
@@ -51,7 +89,7 @@ Json Table(const Table_Rows& t) {
 
 Json Tables(const Tops& tops) {
   Json tables = Json::array();
-  for (const Table_Rows& t : tops.tables) tables.push_back(Table(t));
+  for (const Table_Rows& t : tops.tables) tables.push_back(Table(t, tops.date.da_year));
   return tables;
 }
 
@@ -59,10 +97,19 @@ Json Tables(const Tops& tops) {
 
 const bool Json_Built = true;
 
-std::string Render_Json(const std::vector<Tops>& sets) {
+std::string Render_Json(const std::vector<Tops>& sets, const std::string& board,
+                        const Local_Time& generated) {
   Json doc;
   if (sets.empty()) return "{}\n";
   const Tops& first = sets.front();
+  // Only quintaro-period writes a period's tables.
+  doc["generator"] = {{"program", first.period ? "quintaro-period" : "quintaro"},
+                      {"version", Version_Text}};
+  doc["generated"] = Time_Text(generated);
+  if (board.empty())
+    doc["board"] = nullptr;
+  else
+    doc["board"] = board;
   doc["date"] = Iso_Date(first.date);
   doc["records"] = first.records;
   if (!first.period) {

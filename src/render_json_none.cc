@@ -4,6 +4,6 @@
 
 const bool Json_Built = false;
 
-std::string Render_Json(const std::vector<Tops>&) {
+std::string Render_Json(const std::vector<Tops>&, const std::string&, const Local_Time&) {
   return std::string();
 }

@@ -142,7 +142,8 @@ bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, R
     if (run.options.ansi) Write_Bulletin(run.files[bulletins + k], Ansi_Screen(bytes[k], drawn[k]));
   }
   size_t next = bulletins * (run.options.ansi ? 2 : 1);
-  if (!run.options.json.empty()) Write_Bulletin(run.files[next++], Render_Json(sets));
+  if (!run.options.json.empty())
+    Write_Bulletin(run.files[next++], Render_Json(sets, run.options.board, Now()));
   if (!run.options.html.empty()) Write_Bulletin(run.files[next], Render_Html(sets, colors));
   return true;
 }

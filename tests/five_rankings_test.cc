@@ -70,6 +70,7 @@ TEST(FiveRankings, TheRunTakesAFifthTableFromItsDefinition) {
   for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"}) EXPECT_EQ(a[name], b[name]) << name;
   EXPECT_EQ(a.count("TOP5"), 0u);
   EXPECT_NE(Table_Title(b["TOP5"]).find("Top 10 Posters - Sorted by Posts"), std::string::npos);
+  // Parsed only: the schema is the shipped programs', with four tables.
   nlohmann::json doc = nlohmann::json::parse(b["t.json"]);
   ASSERT_EQ(doc["tables"].size(), 5u);
   EXPECT_EQ(doc["tables"][4]["kind"], "posters");

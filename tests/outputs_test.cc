@@ -2,9 +2,11 @@
 // ANSI screens, the JSON document and the web page, put in place with the
 // bulletins or not at all.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,7 +16,9 @@
 #include "bulletin_view.h"
 #include "config.h"
 #include "cp437.h"
+#include "json_documents.h"
 #include "render_ansi.h"
+#include "run.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -123,7 +127,7 @@ TEST_F(Outputs, EveryFormatHasTheBulletinsTables) {
       EXPECT_EQ(Screen_Difference(screen, Parse_Bulletin(plain[k])), "") << names[k];
     }
     // Each table's rows, in the bulletin's order, with its texts.
-    nlohmann::json doc = nlohmann::json::parse(File("tops.json"));
+    nlohmann::json doc = Checked_Json(File("tops.json"));
     EXPECT_EQ(doc["records"], 300);
     EXPECT_EQ(doc["date"].get<std::string>().size(), 10u);
     ASSERT_EQ(doc["tables"].size(), 4u);
@@ -174,7 +178,7 @@ TEST_F(Outputs, UsersTextsAreEscapedAndTrimmed) {
   ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
   Program_Result r = Run_With(dir, {"--json", "t.json", "--html", "t.html"});
   ASSERT_EQ(r.status, 0) << r.errors;
-  nlohmann::json doc = nlohmann::json::parse(File("t.json"));
+  nlohmann::json doc = Checked_Json(File("t.json"));
   const nlohmann::json& row = doc["tables"][3]["rows"][0];
   EXPECT_EQ(row["name"], "Ann \"Q\" <b>&\\");
   EXPECT_EQ(row["city"], Trimmed_Utf8("Z\x81rich \x82"));
@@ -185,6 +189,104 @@ TEST_F(Outputs, UsersTextsAreEscapedAndTrimmed) {
   std::string html = File("t.html");
   EXPECT_NE(html.find("Ann &quot;Q&quot; &lt;b&gt;&amp;\\"), std::string::npos);
   EXPECT_EQ(html.find("<b>"), std::string::npos);
+}
+
+// The moment a "generated" text says, in seconds since 1970 UTC: its local
+// time less its offset. -1 when it is not that text.
+std::time_t Generated_Moment(const std::string& text) {
+  std::tm t{};
+  char sign = 0;
+  int hours = 0, minutes = 0, end = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d%n", &t.tm_year, &t.tm_mon,
+                  &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec, &sign, &hours, &minutes,
+                  &end) != 9 ||
+      static_cast<size_t>(end) != text.size() || (sign != '+' && sign != '-'))
+    return -1;
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  int offset = (sign == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+  return timegm(&t) - offset;
+}
+
+// Who wrote the document, for which board, and when: the moment right in
+// every time zone, east, west or on UTC, and a board's name or null.
+TEST_F(Outputs, TheDocumentSaysWhoWroteItForWhichBoardAndWhen) {
+  Board("SEPARATE");
+  const struct {
+    const char* zone;  // TZ: the name, then the hours to add to get to UTC
+    const char* offset;
+  } zones[] = {{"UTC0", "+00:00"},
+               {"AAA-05:30", "+05:30"},
+               {"BBB+03", "-03:00"},
+               {"CCC-12:45", "+12:45"},
+               {"DDD+09:30", "-09:30"}};
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.zone);
+    std::time_t before = std::time(nullptr);
+    Program_Result r =
+        Run_With(dir, QUINTARO_BINARY, {"--json", "t.json", "--board", "The Keep BBS"},
+                 [&z] { setenv("TZ", z.zone, 1); });
+    std::time_t after = std::time(nullptr);
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    nlohmann::json doc = Checked_Json(File("t.json"));
+    EXPECT_EQ(doc["generator"], (nlohmann::json{{"program", "quintaro"}, {"version", "1.4"}}));
+    EXPECT_EQ(doc["board"], "The Keep BBS");
+    std::string generated = doc["generated"];
+    EXPECT_TRUE(generated.ends_with(z.offset)) << generated;
+    std::time_t moment = Generated_Moment(generated);
+    EXPECT_GE(moment, before) << generated;
+    EXPECT_LE(moment, after) << generated;
+  }
+  ASSERT_EQ(Run_With(dir, {"--json", "t.json"}).status, 0);
+  EXPECT_TRUE(Checked_Json(File("t.json"))["board"].is_null());
+}
+
+// Each caller's last call as a date beside the field as it stands, on a
+// run dated June 15th, 2026: a year's two digits never mean a year after
+// the tables' own.
+TEST_F(Outputs, TheLastCallAsADate) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"061526", "2026-06-15"}, {"010127", "1927-01-01"}, {"072675", "1975-07-26"},
+      {"123199", "1999-12-31"}, {"010100", "2000-01-01"}, {"022900", "2000-02-29"},
+      {"022924", "2024-02-29"}, {"022999", nullptr},      {"022926", nullptr},
+      {"023026", nullptr},      {"043126", nullptr},      {"133126", nullptr},
+      {"000126", nullptr},      {"010026", nullptr},      {"13452X", nullptr},
+      {"0101 6", nullptr},      {"0101", nullptr},        {"", nullptr},
+      {"12\n526", nullptr},
+  };
+  std::vector<std::string> lines = Default_Config_Lines();
+  lines[Users_Line] = "20";
+  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+  std::vector<std::string> records;
+  int16_t calls = 100;
+  for (const auto& [last_on, date] : cases) {
+    records.push_back(User_Record(
+        Fixture_User{"CALLER " + std::to_string(calls), "Here", last_on, 10, calls--, 0, 0}));
+  }
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  In_Process_Run r = Run_In_Process(dir, [](Console& console) {
+    Run_Options options;
+    options.outputs.json = "t.json";
+    Run_Report report;
+    return Run_Quintaro(console, Bulletin_Date{6, 15, 2026}, options, report);
+  });
+  ASSERT_EQ(r.status, 0) << r.console;
+  nlohmann::json doc = Checked_Json(File("t.json"));
+  const nlohmann::json& rows = doc["tables"][3]["rows"];
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const auto& [last_on, date] = cases[k];
+    SCOPED_TRACE(last_on);
+    // The field through its line feed, as the bulletin shows it.
+    size_t line_feed = last_on.find('\n');
+    EXPECT_EQ(
+        rows[k]["last_on"],
+        Trimmed_Utf8(line_feed == std::string::npos ? last_on : last_on.substr(0, line_feed + 1)));
+    if (date)
+      EXPECT_EQ(rows[k]["last_on_date"], date);
+    else
+      EXPECT_TRUE(rows[k]["last_on_date"].is_null()) << rows[k]["last_on_date"];
+  }
 }
 
 TEST_F(Outputs, AFormatThatCannotBeWrittenLeavesEveryFileAsItWas) {

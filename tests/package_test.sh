@@ -5,6 +5,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 board=$2
+schema_python=${3:-}  # a Python with jsonschema, where the build found one
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -56,6 +57,16 @@ cp "$dir/board/TOP1" "$dir/framed"
   fail "installed quintaro-period failed"
 [ -s "$dir/board/WEEK1" ] && [ -s "$dir/board/QUINTARO.DB" ] || fail "no WEEK1 or no history"
 dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "no SQLite among the dependencies"
+# The installed quintaro's JSON document has the shape of the schema the
+# package installs beside it.
+schema=$dir/root/usr/share/quintaro/quintaro.schema.json
+if [ -n "$schema_python" ]; then
+  (cd "$dir/board" && "$dir/root/usr/bin/quintaro" --json tops.json --board "The Keep" >/dev/null) ||
+    fail "installed quintaro failed with --json"
+  [ -f "$schema" ] || fail "usr/share/quintaro/quintaro.schema.json is not in the package"
+  "$schema_python" "$(dirname "$0")/json_schema_check.py" "$schema" "$dir/board/tops.json" \
+    >"$dir/schema.txt" || { cat "$dir/schema.txt"; fail "the document is not of the schema's shape"; }
+fi
 grep -q "^ExecStart=/usr/share/quintaro/quintaro-nightly %f$" \
   "$dir/root/usr/lib/systemd/system/quintaro-nightly@.service" || fail "the service runs no script"
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "json_documents.h"
 #include "period_helpers.h"
 #include "test_dir.h"
 #include "test_text.h"
@@ -20,7 +21,7 @@ TEST(PeriodOutputs, EachPeriodsTablesInEveryFormat) {
     Write_Board(*d, Small_Board(1));
   }
   Program_Result r = Run_Period(with, {"week", "month", "--date", "2026-12-22", "--ansi", "--json",
-                                       "p.json", "--html", "p.html"});
+                                       "p.json", "--html", "p.html", "--board", "The Keep"});
   ASSERT_EQ(r.status, 0) << r.output << r.errors;
   ASSERT_EQ(Run_Period(without, {"week", "month", "--date", "2026-12-22"}).status, 0);
   std::map<std::string, std::string> a = Files(with), b = Files(without);
@@ -28,7 +29,10 @@ TEST(PeriodOutputs, EachPeriodsTablesInEveryFormat) {
     EXPECT_EQ(a[name], b[name]) << name;
     EXPECT_TRUE(a.count(std::string(name) + ".ANS")) << name;
   }
-  nlohmann::json doc = nlohmann::json::parse(a["p.json"]);
+  nlohmann::json doc = Checked_Json(a["p.json"]);
+  EXPECT_EQ(doc["generator"], (nlohmann::json{{"program", "quintaro-period"}, {"version", "1.4"}}));
+  EXPECT_EQ(doc["board"], "The Keep");
+  EXPECT_EQ(doc["date"], "2026-12-22");
   ASSERT_EQ(doc["periods"].size(), 2u);
   const nlohmann::json &week = doc["periods"][0], &month = doc["periods"][1];
   EXPECT_EQ(week["period"], "week");
@@ -84,7 +88,7 @@ TEST(PeriodOutputs, TheMovementInEveryFormat) {
         << date;
   }
   std::map<std::string, std::string> files = Files(dir);
-  nlohmann::json doc = nlohmann::json::parse(files["p.json"]);
+  nlohmann::json doc = Checked_Json(files["p.json"]);
   const std::string& page = files["p.html"];
   int compared = 0, rows = 0;
   for (int p = 0; p < 2; ++p) {
@@ -135,6 +139,7 @@ TEST(PeriodOutputs, TheMovementInEveryFormat) {
                 .status,
             0);
   files = Files(dir);
+  Checked_Json(files["p.json"]);
   EXPECT_EQ(files["p.json"].find("movement"), std::string::npos);
   EXPECT_EQ(files["p.html"].find("move"), std::string::npos);
   EXPECT_EQ(files["WEEK4"].find("Move"), std::string::npos);

@@ -70,6 +70,20 @@ wine "$build/quintaro.exe" >out.txt && status=0 || status=$?
 check "a users file named $windows_path" test "$status" = 0
 check "gives the same bulletin" cmp -s TOP1 expected
 
+# The JSON document's time: the zone's offset from UTC, and the moment of
+# the run.
+while read -r zone offset; do
+  before=$(date +%s)
+  TZ=$zone wine "$build/quintaro.exe" --json t.json >out.txt
+  after=$(date +%s)
+  generated=$(sed -n 's/^  "generated": "\(.*\)",$/\1/p' t.json)
+  moment=$(date -d "$generated" +%s 2>/dev/null || echo 0)
+  check "the document's time in $zone, $generated, is $offset from UTC" \
+    test "${generated: -6}" = "$offset" -a "$moment" -ge "$before" -a "$moment" -le "$after"
+done <<<"UTC0 +00:00
+AAA-05:30 +05:30
+BBB+03 -03:00"
+
 # The indicator on wine's console, in a real terminal.
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/quintaro.exe" >"$dir/quintaro-wine"
 chmod +x "$dir/quintaro-wine"
