@@ -137,9 +137,9 @@ std::string Drawing_Difference(const std::string& ans, const std::string& at_x_b
   // palettes' order and the pictures' pixels are the same bytes where
   // they look the same. That the palettes then hold the same colours at
   // those places is checked below.
+  std::vector<View_Line> lines = Parse_Bulletin(at_x_bulletin);
   // The renderer draws no row past its last character: the bulletin's
   // last empty lines are only where the cursor stops.
-  std::vector<View_Line> lines = Parse_Bulletin(at_x_bulletin);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   std::string cells = Cells(lines, ice);
   for (size_t k = 1; k < cells.size(); k += 2) {
