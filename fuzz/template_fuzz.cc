@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s.from < end || s.to <= s.from || s.to > out.size()) std::abort();
         end = s.to;
       }
-      std::string screen = Ansi_Screen(out, drawn);
-      if (!screen.ends_with("\x1b[0m")) std::abort();
+      // The reset ends the screen, or stands before its last line end.
+      std::string screen = Ansi_Screen(out, drawn).bytes;
+      if (!screen.ends_with("\x1b[0m") && !screen.ends_with("\x1b[0m\r\n")) std::abort();
     }
   }
   return 0;

@@ -139,7 +139,14 @@ bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, R
   }
   for (size_t k = 0; k < bytes.size(); ++k) {
     Write_Bulletin(run.files[k], bytes[k]);
-    if (run.options.ansi) Write_Bulletin(run.files[bulletins + k], Ansi_Screen(bytes[k], drawn[k]));
+    if (!run.options.ansi) continue;
+    // The screen's title is the bulletin's name, without its directory.
+    const std::string& name = run.files[k].name;
+    size_t slash = name.find_last_of("/\\");
+    std::string title = slash == std::string::npos ? name : name.substr(slash + 1);
+    Write_Bulletin(run.files[bulletins + k],
+                   Ansi_File(bytes[k], drawn[k], title, run.options.board,
+                             sets[k / static_cast<size_t>(per_set)].date));
   }
   size_t next = bulletins * (run.options.ansi ? 2 : 1);
   if (!run.options.json.empty())

@@ -297,9 +297,9 @@ TEST(Template, AnsiScreenKeepsTheTemplatesEscapesOnly) {
   std::vector<Byte_Span> drawn;
   ASSERT_TRUE(Parse_Template("\x1b[1m@X1F@NAME@\n", "T/X.TPL", Uploaders, t, warnings, error));
   ASSERT_TRUE(Template_Table(t, tops, tops.tables[1], "", out, drawn, error));
-  EXPECT_EQ(Ansi_Screen(out, drawn),
+  EXPECT_EQ(Ansi_Screen(out, drawn).bytes,
             "H?\x1b[1m\x1b[0;1;37;44mWANDA QUILLFEATHER\r\n"
-            "\x1b[1m\x1b[0;1;37;44mB?[2J\r\n\x1b[0m");
+            "\x1b[1m\x1b[0;1;37;44mB?[2J\x1b[0m\r\n");
 }
 
 }  // namespace

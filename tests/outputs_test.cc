@@ -25,9 +25,10 @@
 
 namespace {
 
-// An ANSI file as a viewer shows it: SGR 0 resets to grey on black, 1 makes
-// the foreground bright and 5 the background, 30-37 and 40-47 set the
-// colours in ANSI's order. Nothing else may stand in the file.
+// An ANSI screen as a viewer shows it: SGR 0 resets to grey on black, 1
+// makes the foreground bright and 5 the background, 30-37 and 40-47 set the
+// colours in ANSI's order; a line wraps after 80 columns. Nothing else may
+// stand in the file.
 std::vector<View_Line> Parse_Ansi(const std::string& bytes, std::string& problem) {
   constexpr int Ansi_To_Pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::vector<View_Line> lines(1);
@@ -63,6 +64,8 @@ std::vector<View_Line> Parse_Ansi(const std::string& bytes, std::string& problem
       lines.emplace_back();
       ++k;
     } else {
+      // A full row of 80 columns wraps before the next character.
+      if (lines.back().size() == 80) lines.emplace_back();
       auto attribute = static_cast<uint8_t>((bg | (blink ? 8 : 0)) << 4 | (fg | (bright ? 8 : 0)));
       lines.back().push_back(View_Cell{Cp437_To_Unicode[c], attribute, false, c});
     }
@@ -120,7 +123,11 @@ TEST_F(Outputs, EveryFormatHasTheBulletinsTables) {
       // The bulletins are the run's without options.
       EXPECT_EQ(File(names[k]), plain[k]);
       std::string ansi = File(names[k] + ".ANS"), problem;
-      EXPECT_TRUE(ansi.ends_with("\r\n\x1b[0m"));
+      // The screen, then the end-of-file byte and the SAUCE record.
+      size_t end = ansi.find('\x1a');
+      ASSERT_EQ(end, ansi.size() - 129) << names[k];
+      ansi.resize(end);
+      EXPECT_TRUE(ansi.ends_with("\x1b[0m\r\n"));
       EXPECT_EQ(ansi.find('@'), std::string::npos);
       std::vector<View_Line> screen = Parse_Ansi(ansi, problem);
       EXPECT_EQ(problem, "");
@@ -154,19 +161,41 @@ TEST_F(Outputs, EveryFormatHasTheBulletinsTables) {
 }
 
 TEST(Ansi, CodesBecomeSequences) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"@X1Fa\r\n", "\x1b[0;1;37;44ma\r\n\x1b[0m"},
-      {"@XC0@X07", "\x1b[0;5;30;41m\x1b[0;37;40m\x1b[0m"},
+  const std::string full(80, '='), own = "\x1b[1m" + full + "\r\n";
+  const struct {
+    std::string in;
+    std::vector<Byte_Span> drawn;
+    std::string out;
+    size_t rows;
+  } cases[] = {
+      {"@X1Fa\r\n", {}, "\x1b[0;1;37;44ma\x1b[0m\r\n", 1},
+      {"@XC0@X07", {}, "\x1b[0;5;30;41m\x1b[0;37;40m\x1b[0m", 0},
       // PC brown (6) is ANSI yellow (3).
-      {"@X6E", "\x1b[0;1;33;43m\x1b[0m"},
+      {"@X6E", {}, "\x1b[0;1;33;43m\x1b[0m", 0},
       // A broken code stays as the board shows it.
-      {"@XZ1@X1", "@XZ1@X1\x1b[0m"},
-      // A user's text cannot start a sequence, end the file or move the
-      // cursor; its line feed is a line end, as on the board.
-      {"A\x1b[2JB\x1a", "A?[2JB?\x1b[0m"},
-      {"\x0c\x07\x08\t\rX\r\nY\n\x01", "?????X\r\nY\n?\x1b[0m"},
+      {"@XZ1@X1", {}, "@XZ1@X1\x1b[0m", 1},
+      // A user's text cannot start a sequence, end the file, move the
+      // cursor or rub out a character; its line feed is a line end, as on
+      // the board.
+      {"A\x1b[2JB\x1a", {}, "A?[2JB?\x1b[0m", 1},
+      {"\x0c\x07\x08\t\rX\r\nY\n\x01", {}, "?????X\r\nY\n?\x1b[0m", 3},
+      {"A\x7f\r\n", {}, "A?\x1b[0m\r\n", 1},
+      // The sysop's own drawing keeps them.
+      {"\x7f\x1b[2J\r\n", {{0, 5}}, "\x7f\x1b[2J\x1b[0m\r\n", 1},
+      // A line that fills its row ends with the wrap; colour codes and the
+      // sysop's sequences take no columns, a user's do.
+      {"@X1F" + full + "\r\nB\r\n", {}, "\x1b[0;1;37;44m" + full + "B\x1b[0m\r\n", 2},
+      {own + "B\r\n", {{0, own.size()}}, "\x1b[1m" + full + "B\x1b[0m\r\n", 2},
+      {own + "B\r\n", {}, "?[1m" + full + "\r\nB\x1b[0m\r\n", 3},
+      {full + full + "\n\r\n", {}, full + full + "\x1b[0m\r\n", 3},
+      {full.substr(1) + "\r\n" + full + "\r\n", {}, full.substr(1) + "\r\n" + full + "\x1b[0m", 2},
+      {"\r\n\r\n", {}, "\r\n\x1b[0m\r\n", 2},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(Ansi_Screen(in), out) << in;
+  for (const auto& c : cases) {
+    Ansi_Text screen = Ansi_Screen(c.in, c.drawn);
+    EXPECT_EQ(screen.bytes, c.out) << c.in;
+    EXPECT_EQ(screen.rows, c.rows) << c.in;
+  }
 }
 
 TEST_F(Outputs, UsersTextsAreEscapedAndTrimmed) {
