@@ -1,8 +1,10 @@
 """Headless Chromium for the browser tests: the program found, and a page
-run in a profile of its own, quiet and offline."""
+run in a profile of its own, quiet and offline, or driven over the
+DevTools pipe."""
 import fcntl
 import json
 import os
+import select
 import shutil
 import subprocess
 
@@ -58,6 +60,9 @@ class Devtools:
 
     def message(self):
         while b"\0" not in self.buffer:
+            # A browser that hangs fails the test rather than holding it.
+            if not select.select([self.from_browser], [], [], 120)[0]:
+                raise RuntimeError("Chromium said nothing for 120 s")
             chunk = os.read(self.from_browser, 1 << 16)
             if not chunk:
                 raise RuntimeError("Chromium closed its DevTools pipe")
