@@ -1,18 +1,44 @@
 #include "render_html.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
 #include "cp437.h"
 #include "table_texts.h"
 
 namespace {
 
-// A digit of an "@X" code; a colour the table lacks shows as the PC's
-// light grey on black would.
-const char* Color(char digit, const char* otherwise) {
+// A digit of an "@X" code as a colour of the PC's palette; a colour the
+// table lacks shows as the PC's light grey on black would.
+int Color(char digit, int otherwise) {
   int n = Color_Digit(digit);
-  return n < 0 ? otherwise : Pc_Palette[n];
+  return n < 0 ? otherwise : n;
 }
 
-void Escaped(std::string& out, const std::string& utf8) {
+// A "#rrggbb" colour's relative luminance, by which contrast is measured.
+double Luminance(const char* hex) {
+  const double weight[3] = {0.2126, 0.7152, 0.0722};
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) {
+    double c =
+        static_cast<double>(std::strtol(std::string(hex + 1 + 2 * k, 2).c_str(), nullptr, 16)) /
+        255.0;
+    sum += weight[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+// For a reader who asks for more contrast, every background is black and
+// each colour is the first of itself and its bright version that reads at
+// 4.5:1 or more on black, or else white.
+const char* On_Black(int n) {
+  for (int c : {n, n | 8})
+    if ((Luminance(Pc_Palette[c]) + 0.05) / 0.05 >= 4.5) return Pc_Palette[c];
+  return Pc_Palette[15];
+}
+
+void Escaped(std::string& out, std::string_view utf8) {
   for (char c : utf8) {
     switch (c) {
       case '&':
@@ -33,131 +59,219 @@ void Escaped(std::string& out, const std::string& utf8) {
   }
 }
 
-// A cell with its text escaped.
-void Cell(std::string& out, const std::string& text, const char* cls = nullptr) {
-  out += cls ? std::string("<td class=\"") + cls + "\">" : "<td>";
-  Escaped(out, text);
-  out += "</td>";
+// An ISO date as the bulletins show dates, MM/DD/YYYY.
+std::string Shown_Date(const std::string& iso) {
+  if (iso.size() != 10) return iso;
+  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4);
 }
 
-std::string Number(long long n) {
-  return std::to_string(n);
+// A date as the bulletins show it, marked with its ISO form for the
+// programs that read the page.
+void Time(std::string& out, const std::string& iso) {
+  out += "<time datetime=\"" + iso + "\">" + Shown_Date(iso) + "</time>";
 }
 
-// A row's movement cell, marked by its way: up, down, same or new.
-void Movement_Cell(std::string& out, const Table_Rows& t, size_t row) {
-  std::string text = Movement_Text(t, row);
-  const char* way = text.empty()     ? "move"
-                    : text == "NEW"  ? "move new"
-                    : text == "="    ? "move same"
-                    : text[0] == '+' ? "move up"
-                                     : "move down";
-  Cell(out, text, way);
+// A period's text, its closing ", since MM/DD/YYYY" (the history's first
+// day, `since`) marked as a date.
+void Dated(std::string& out, const std::string& text, const std::string& since) {
+  std::string shown = Shown_Date(since);
+  if (since.empty() || !text.ends_with(shown)) {
+    Escaped(out, text);
+    return;
+  }
+  Escaped(out, std::string_view(text).substr(0, text.size() - shown.size()));
+  Time(out, since);
 }
 
-void Heading(std::string& out, const Table_Rows& t) {
+// A column: its heading, and its cells' class (numbers and dates are not
+// broken across lines; the movement's class is its row's way).
+struct Column {
+  const char* heading;
+  const char* cls;
+  bool movement = false;
+};
+
+std::vector<Column> Columns(const Table_Rows& t) {
   const Ranking_Def& def = t.Def();
-  out += "<thead><tr><th class=\"n\">#</th>";
-  if (t.movement) out += "<th class=\"move\">Move</th>";
+  std::vector<Column> columns = {{"#", "n"}};
+  if (t.movement) columns.push_back({"Move", "move", true});
   if (def.kind == Table_Kind::Cities) {
-    out +=
-        "<th>City, State</th><th class=\"n\">Callers</th><th class=\"n\">Calls</th>"
-        "<th class=\"n\">Percent</th>";
+    columns.insert(columns.end(),
+                   {{"City, State", nullptr}, {"Callers", "n"}, {"Calls", "n"}, {"Percent", "n"}});
   } else {
-    out += "<th>User</th><th class=\"n\">Level</th><th>City, State</th><th class=\"n\">";
-    out += def.count_name;
+    columns.insert(
+        columns.end(),
+        {{"User", nullptr}, {"Level", "n"}, {"City, State", nullptr}, {def.count_name, "n"}});
+    if (def.last_on) columns.push_back({"Last On", "date"});
+  }
+  return columns;
+}
+
+// A row's movement, marked by its way: up, down, same or new.
+const char* Way(const std::string& text) {
+  return text.empty()     ? "move"
+         : text == "NEW"  ? "move new"
+         : text == "="    ? "move same"
+         : text[0] == '+' ? "move up"
+                          : "move down";
+}
+
+// A row's cells, each labelled with its column's heading, which a narrow
+// screen shows beside the cell when the row stands as a block. The
+// movement's cells keep the markup they had before there were labels (a
+// board's own style sheet may pick them out by it): the page's style sheet
+// labels them by their class.
+void Row(std::string& out, const std::vector<Column>& columns,
+         const std::vector<std::string>& cells) {
+  out += "<tr>";
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const Column& c = columns[k];
+    const char* cls = c.movement ? Way(cells[k]) : c.cls;
+    out += "<td";
+    if (cls) out += std::string(" class=\"") + cls + "\"";
+    if (!c.movement) {
+      out += " data-label=\"";
+      Escaped(out, c.heading);
+      out += "\"";
+    }
+    out += ">";
+    Escaped(out, cells[k]);
+    out += "</td>";
+  }
+  out += "</tr>\n";
+}
+
+void Heading(std::string& out, const std::vector<Column>& columns) {
+  out += "<thead><tr>";
+  for (const Column& c : columns) {
+    out += "<th";
+    if (c.cls) out += std::string(" class=\"") + c.cls + "\"";
+    out += ">";
+    Escaped(out, c.heading);
     out += "</th>";
-    if (def.last_on) out += "<th>Last On</th>";
   }
   out += "</tr></thead>\n";
 }
 
-void Table(std::string& out, const Table_Rows& t) {
-  const Ranking_Def& def = t.Def();
-  out += "<section class=\"table\" id=\"";
-  out += def.key;
-  out += "\"><h2>";
+// A table with its title as its caption, a heading of the page's outline:
+// `id` is unique on the page.
+void Table(std::string& out, const Tops& tops, const Table_Rows& t, const std::string& id) {
+  const char* level = tops.period ? "h3" : "h2";
+  out += "<table id=\"" + id + "\"><caption><" + level + ">";
   Escaped(out, Table_Title(t));
-  out += "</h2>\n<div class=\"scroll\"><table>\n";
-  Heading(out, t);
+  out += std::string("</") + level + "></caption>\n";
+  std::vector<Column> columns = Columns(t);
+  Heading(out, columns);
   out += "<tbody>\n";
-  int position = 0;
+  size_t row = 0;
   for (const City_Row& c : t.cities) {
-    out += "<tr>";
-    Cell(out, Number(++position), "n");
-    if (t.movement) Movement_Cell(out, t, static_cast<size_t>(position - 1));
-    Cell(out, Shown_Text(c.city.CityState));
-    Cell(out, Number(c.city.Callers), "n");
-    Cell(out, Number(c.city.Calls), "n");
-    Cell(out, Percent_Text(c), "n");
-    out += "</tr>\n";
+    std::vector<std::string> cells = {std::to_string(++row)};
+    if (t.movement) cells.push_back(Movement_Text(t, row - 1));
+    cells.insert(cells.end(), {Shown_Text(c.city.CityState), std::to_string(c.city.Callers),
+                               std::to_string(c.city.Calls), Percent_Text(c)});
+    Row(out, columns, cells);
   }
   for (const SysRecord& u : t.users) {
-    out += "<tr>";
-    Cell(out, Number(++position), "n");
-    if (t.movement) Movement_Cell(out, t, static_cast<size_t>(position - 1));
-    Cell(out, Shown_Text(u.UserName));
-    Cell(out, Number(u.SecLevel), "n");
-    Cell(out, Shown_Text(u.CityState));
-    Cell(out, Number(u.Count), "n");
-    if (def.last_on) Cell(out, Shown_Text(u.LastOnDate));
-    out += "</tr>\n";
+    std::vector<std::string> cells = {std::to_string(++row)};
+    if (t.movement) cells.push_back(Movement_Text(t, row - 1));
+    cells.insert(cells.end(), {Shown_Text(u.UserName), std::to_string(u.SecLevel),
+                               Shown_Text(u.CityState), std::to_string(u.Count)});
+    if (t.Def().last_on) cells.push_back(Shown_Text(u.LastOnDate));
+    Row(out, columns, cells);
   }
-  if (t.cities.empty() && t.users.empty()) {
-    int columns = (def.kind == Table_Kind::Cities ? 5 : def.last_on ? 6 : 5) + t.movement;
-    out += "<tr><td class=\"none\" colspan=\"" + std::to_string(columns) + "\">";
-    Escaped(out, t.title.empty() ? "None" : def.none);
+  if (row == 0) {
+    out += "<tr><td class=\"none\" colspan=\"" + std::to_string(columns.size()) + "\">";
+    Escaped(out, t.title.empty() ? "None" : t.Def().none);
     out += "</td></tr>\n";
   }
-  out += "</tbody></table></div></section>\n";
+  out += "</tbody></table>\n";
+}
+
+// Each period's tables take ids of their own: the period's kind before the
+// table's ("week-callers"), and the period's place on the page as well
+// when an earlier period has the same kind. The lifetime's keep the
+// table's alone ("callers"), which a board's site may link to.
+std::string Id_Prefix(const std::vector<Tops>& sets, size_t k) {
+  auto name = [&](size_t n) {
+    const Period_Facts& f = sets[n].facts;
+    return f.kind == "days" ? f.kind + std::to_string(f.days) : f.kind;
+  };
+  if (!sets[k].period) return "";
+  std::string prefix = name(k);
+  for (size_t n = 0; n < k; ++n)
+    if (name(n) == prefix) return prefix + "-" + std::to_string(k + 1) + "-";
+  return prefix + "-";
 }
 
 }  // namespace
 
-std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c) {
-  const char* screen = Color(c.screen_color[2], "#000000");
-  const char* border = Color(c.border_color[3], "#aaaaaa");
-  const char* border_bg = Color(c.border_color[2], "#000000");
-  const char* text = Color(c.text_color[3], "#aaaaaa");
-  const char* text_bg = Color(c.text_color[2], "#000000");
-  const char* data = Color(c.data_color[3], "#aaaaaa");
-  const char* data_bg = Color(c.data_color[2], "#000000");
+std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c,
+                        const std::string& board) {
+  int screen = Color(c.screen_color[2], 0), border = Color(c.border_color[3], 7);
+  int border_bg = Color(c.border_color[2], 0), text = Color(c.text_color[3], 7);
+  int text_bg = Color(c.text_color[2], 0), data = Color(c.data_color[3], 7);
+  int data_bg = Color(c.data_color[2], 0);
   std::string date = sets.empty() ? std::string() : Iso_Date(sets.front().date);
+  std::string named;
+  if (!board.empty()) {
+    Escaped(named, board);
+    named += ": ";
+  }
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Top lists " +
-      date + "</title>\n<style>\n";
-  out += std::string("body{margin:0;padding:12px;background:") + screen + ";color:" + text +
-         ";font:16px/1.4 'DejaVu Sans Mono',Consolas,monospace}\n";
-  out += "h1{font-size:1.2em;text-align:center;margin:.3em 0 .8em}\n";
-  out += std::string("h2{font-size:1em;margin:0;padding:.4em .6em;color:") + text +
-         ";background:" + text_bg + ";border:2px solid " + border + "}\n";
-  out += std::string(".table{max-width:60em;margin:0 auto 1.5em;background:") + border_bg + "}\n";
-  out += ".scroll{overflow-x:auto}\n";
-  out += std::string("table{border-collapse:collapse;width:100%;color:") + data +
-         ";background:" + data_bg + "}\n";
-  out += std::string("th,td{border:1px solid ") + border +
-         ";padding:.2em .5em;white-space:nowrap;text-align:left}\n";
-  out += std::string("th{color:") + text + ";background:" + text_bg + "}\n";
-  out += ".n{text-align:right}\n.none{text-align:center}\n";
+      "<title>" +
+      named + "Top lists " + Shown_Date(date) + "</title>\n<style>\n";
+  auto palette = [](int n) { return std::string(Pc_Palette[n]); };
+  out += "body{margin:0;padding:12px;background:" + palette(screen) + ";color:" + palette(text) +
+         ";font:16px/1.4 'DejaVu Sans Mono',Consolas,monospace;overflow-wrap:anywhere}\n";
+  out += "h1,.period{font-size:1.2em;text-align:center;margin:.3em 0 .8em}\n";
+  out += "table{border-collapse:collapse;width:100%;max-width:60em;margin:0 auto 1.5em;color:" +
+         palette(data) + ";background:" + palette(border_bg) + "}\n";
+  out += "caption{padding:.4em .6em;text-align:left;color:" + palette(text) +
+         ";background:" + palette(text_bg) + ";border:2px solid " + palette(border) + "}\n";
+  out += "caption>*{font-size:1em;margin:0}\n";
+  out += "th,td{border:1px solid " + palette(border) + ";padding:.2em .5em;text-align:left}\n";
+  out += "th{color:" + palette(text) + ";background:" + palette(text_bg) + "}\n";
+  out += "td{background:" + palette(data_bg) + "}\n";
+  out += ".n{text-align:right}\nth,.n,.date{white-space:nowrap}\n.none{text-align:center}\n";
   bool moved = false;
   for (const Tops& tops : sets)
     for (const Table_Rows& t : tops.tables) moved = moved || t.movement;
   // Up in light green, down in light red, new in yellow: the PC's own.
   if (moved)
-    out += std::string(".move{text-align:right}\n.up{color:") + Pc_Palette[10] +
+    out += std::string(".move{text-align:right;white-space:nowrap}\n.up{color:") + Pc_Palette[10] +
            "}\n.down{color:" + Pc_Palette[12] + "}\n.new{color:" + Pc_Palette[14] + "}\n";
-  out += "@media (max-width:40em){body{font-size:13px;padding:6px}th,td{padding:.15em .3em}}\n";
-  out += "</style></head><body>\n<h1>Bulletins for " + date + "</h1>\n";
-  for (const Tops& tops : sets) {
+  // On a narrow screen each row stands as a block, a line for each cell
+  // beside its column's heading, so that nothing is wider than the screen.
+  const std::string labelled =
+      "{display:grid;grid-template-columns:12ch minmax(0,1fr);text-align:left}";
+  out +=
+      "@media (max-width:40em){body{font-size:14px;padding:6px}"
+      "thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}"
+      "table,caption,tbody,tr,td{display:block}tr{border-top:2px solid " +
+      palette(border) + "}td{border:0;padding:0 .5em}td[data-label]" + labelled +
+      "td[data-label]::before{content:attr(data-label)}";
+  if (moved) out += "td.move" + labelled + "td.move::before{content:\"Move\"}";
+  out += "td:empty{display:none}}\n";
+  out +=
+      "@media (prefers-contrast:more){body,table,caption,th,td{background:#000000}"
+      "body,caption,th{color:" +
+      std::string(On_Black(text)) + "}table{color:" + On_Black(data) +
+      "}caption,tr,th,td{border-color:" + On_Black(border) + "}}\n";
+  out += "</style></head><body>\n<main>\n<h1>" + named + "Bulletins for ";
+  if (!date.empty()) Time(out, date);
+  out += "</h1>\n";
+  for (size_t k = 0; k < sets.size(); ++k) {
+    const Tops& tops = sets[k];
     if (tops.period) {
-      out += "<h1>";
-      Escaped(out, tops.facts.label);
-      out += "</h1>\n";
+      out += "<h2 class=\"period\">";
+      Dated(out, tops.facts.label, tops.facts.since);
+      out += "</h2>\n";
     }
-    for (const Table_Rows& t : tops.tables) Table(out, t);
+    std::string prefix = Id_Prefix(sets, k);
+    for (const Table_Rows& t : tops.tables) Table(out, tops, t, prefix + t.Def().key);
   }
-  out += "</body></html>\n";
+  out += "</main>\n</body></html>\n";
   return out;
 }

@@ -1,5 +1,6 @@
-// The tables as one self-contained web page (UTF-8, no outside files), in
-// the board's colours, readable on a phone as on a desktop.
+// The tables as one self-contained web page (UTF-8, no outside files, no
+// scripts), in the board's colours, readable on a phone as on a desktop and
+// by assistive tools.
 #pragma once
 
 #include <string>
@@ -8,4 +9,6 @@
 #include "colors.h"
 #include "table_rows.h"
 
-std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& colors);
+// `board` is the board's name for the page's title and heading, or empty.
+std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& colors,
+                        const std::string& board);

@@ -151,6 +151,7 @@ bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, R
   size_t next = bulletins * (run.options.ansi ? 2 : 1);
   if (!run.options.json.empty())
     Write_Bulletin(run.files[next++], Render_Json(sets, run.options.board, Now()));
-  if (!run.options.html.empty()) Write_Bulletin(run.files[next], Render_Html(sets, colors));
+  if (!run.options.html.empty())
+    Write_Bulletin(run.files[next], Render_Html(sets, colors, run.options.board));
   return true;
 }
