@@ -196,9 +196,10 @@ TEST(History_States, EveryFlippedBitChangesTheChecksum) {
           << bit;
     }
     // A byte more or less, the night, the count of names.
-    if (length > 0)
+    if (length > 0) {
       EXPECT_NE(States_Checksum(Night, 5, cities.data(), cities.size(), data.data(), length - 1),
                 sum);
+    }
     EXPECT_NE(States_Checksum(Night + 1, 5, cities.data(), cities.size(), data.data(), length),
               sum);
     EXPECT_NE(States_Checksum(Night, 6, cities.data(), cities.size(), data.data(), length), sum);

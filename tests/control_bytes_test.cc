@@ -81,8 +81,14 @@ TEST(ControlBytes, UsersControlBytesAreQuestionMarksInEveryBulletin) {
     // The template's own ESC sequence stays, in the bulletin and its screen.
     std::vector<std::string> own = {"\x1b[1m"};
     EXPECT_EQ(Stray_Control_Bytes(bulletin, own), "");
-    // The screen's own: its colours' sequences, each from ESC [ 0.
+    // The screen's own: its colours' sequences, each from ESC [ 0, and the
+    // end-of-file byte before its record for the viewers (128 bytes).
     own.push_back("\x1b[0");
+    ASSERT_GT(screen.size(), 129u);
+    EXPECT_EQ(screen.substr(screen.size() - 129, 6),
+              "\x1a"
+              "SAUCE");
+    screen.resize(screen.size() - 129);
     EXPECT_EQ(Stray_Control_Bytes(screen, own), "");
     EXPECT_NE(screen.find(e.file == std::string("TOP1") ? city : name), std::string::npos);
     EXPECT_EQ(bulletin.find("JUNK"), std::string::npos);
