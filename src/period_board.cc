@@ -57,11 +57,12 @@ Name_Key Stored_Name(RecordBytes record) {
   return name;
 }
 
+// As the console shows it: a control byte or DEL would move its cursor.
 std::string Shown_Name(const Name_Key& stored) {
   std::string shown;
   for (char c : stored.bytes) {
     if (c == '\0') break;
-    shown += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    shown += static_cast<unsigned char>(c) < 32 || c == 0x7F ? '?' : c;
   }
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
   return shown;
