@@ -25,6 +25,7 @@ dpkg-deb -x "$deb" "$dir/root"
 for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period \
     usr/share/man/man1/quintaro.1.gz usr/share/man/man1/quintaro-view.1.gz \
     usr/share/man/man1/quintaro-period.1.gz usr/share/doc/quintaro/QUINTARO.CFG \
+    usr/share/doc/quintaro/QNIGHTLY.OPT \
     usr/share/doc/quintaro/copyright usr/share/doc/quintaro/changelog.gz \
     usr/share/doc/quintaro/templates/CITIES.TPL usr/share/doc/quintaro/templates/CALLERS.TPL \
     usr/share/quintaro/quintaro-nightly usr/lib/systemd/system/quintaro-nightly@.service \
@@ -59,18 +60,10 @@ dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "no SQLite among the dep
 grep -q "^ExecStart=/usr/share/quintaro/quintaro-nightly %f$" \
   "$dir/root/usr/lib/systemd/system/quintaro-nightly@.service" || fail "the service runs no script"
 
-# The nightly script runs both programs in the board's directory, and fails
-# when one of them does (here a mistake in QUINTARO.CFG, with --strict).
-nightly=$dir/root/usr/share/quintaro/quintaro-nightly
-rm -f "$dir"/board/TOP* "$dir"/board/WEEK*
-PATH=$dir/root/usr/bin:$PATH "$nightly" "$dir/board" >"$dir/nightly.txt" ||
-  { cat "$dir/nightly.txt"; fail "the nightly script failed"; }
-for f in TOP1 WEEK1 MONTH1; do [ -s "$dir/board/$f" ] || fail "the nightly script wrote no $f"; done
-sed -i 's/^BLUE BRED/BLUE BREDD/' "$dir/board/QUINTARO.CFG"
-if PATH=$dir/root/usr/bin:$PATH "$nightly" "$dir/board" >"$dir/nightly.txt"; then
-  fail "the nightly script succeeded with a mistake in QUINTARO.CFG"
-fi
-grep -q 'BREDD' "$dir/nightly.txt" || fail "the nightly log lacks the warning"
+# The nightly script runs the package's programs, whatever the PATH
+# (tests/nightly_test.sh runs an install's).
+grep -q "^bin='/usr/bin'$" "$dir/root/usr/share/quintaro/quintaro-nightly" ||
+  fail "the nightly script does not run the programs in /usr/bin"
 
 # Debian's own checker, where it is installed: no error.
 if command -v lintian >/dev/null; then
