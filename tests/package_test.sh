@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package and the .tar.gz as a sysop gets them: built by CPack from
 # the build directory, the .deb unpacked into a scratch root, its quintaro
-# run on an invented board with the sample QUINTARO.CFG it ships.
+# run on an invented board (written by its quintaro-board) with the sample
+# QUINTARO.CFG it ships.
 set -euo pipefail
 build=$(realpath "$1")
-board=$2
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -22,8 +22,9 @@ tgz=$(ls "$dir"/pkg/quintaro-1.4*.tar.gz)
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"
 
 dpkg-deb -x "$deb" "$dir/root"
-for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period \
+for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period usr/bin/quintaro-board \
     usr/share/man/man1/quintaro.1.gz usr/share/man/man1/quintaro-view.1.gz \
+    usr/share/man/man1/quintaro-board.1.gz \
     usr/share/man/man1/quintaro-period.1.gz usr/share/doc/quintaro/QUINTARO.CFG \
     usr/share/doc/quintaro/QNIGHTLY.OPT \
     usr/share/doc/quintaro/copyright usr/share/doc/quintaro/changelog.gz \
@@ -32,7 +33,7 @@ for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period \
     usr/lib/systemd/system/quintaro-nightly@.timer; do
   [ -f "$dir/root/$f" ] || fail "$f is not in the package"
 done
-for p in quintaro quintaro-view quintaro-period; do
+for p in quintaro quintaro-view quintaro-period quintaro-board; do
   if readelf -S "$dir/root/usr/bin/$p" | grep -q '\.symtab'; then fail "$p is not stripped"; fi
 done
 # The listing whole before it is searched: grep -q would stop reading it.
@@ -43,7 +44,7 @@ done
 
 mkdir "$dir/board"
 cp "$dir/root/usr/share/doc/quintaro/QUINTARO.CFG" "$dir/board/"
-"$board" "$dir/board/USERS" 250
+"$dir/root/usr/bin/quintaro-board" "$dir/board/USERS" 250
 (cd "$dir/board" && "$dir/root/usr/bin/quintaro" >"$dir/out.txt") || fail "installed quintaro failed"
 grep -q 'Writing Reports to disk' "$dir/out.txt" || fail "no closing message"
 [ -s "$dir/board/TOP1" ] || fail "no TOP1"
