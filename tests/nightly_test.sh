@@ -124,9 +124,14 @@ else
   echo "not root: other accounts' files not tried"
 fi
 
-# No options file: the programs' own arguments alone.
-rm -f "$board/QNIGHTLY.OPT" "$board"/*.args
-nightly "$board"
-check "no options file: only the nightly arguments" test \
-  "$(cat "$board/quintaro.args")/$(cat "$board/quintaro-period.args")" = '<--strict>/<week><month><--strict>'
+# No options file, or the installed sample (all comments): the programs'
+# own arguments alone.
+rm -f "$board/QNIGHTLY.OPT"
+for sample in "no options file" "the installed sample"; do
+  [ "$sample" = "no options file" ] || cp "$prefix/share/doc/quintaro/QNIGHTLY.OPT" "$board/"
+  rm -f "$board"/*.args
+  nightly "$board"
+  check "$sample: only the nightly arguments" test \
+    "$(cat "$board/quintaro.args")/$(cat "$board/quintaro-period.args")" = '<--strict>/<week><month><--strict>'
+done
 exit $fail
