@@ -120,6 +120,29 @@ if [ "$(id -u)" = 0 ]; then
   done
   refused "in a board account's directory, a third account's file" 1 "belongs to another account" \
     eval 'good; chown nobody "$dir/case"; chown daemon "$opt"'
+  # Another account that can write the board's directory swaps the name,
+  # over and over, between root's options file and its own link to a file
+  # of root's elsewhere: each night reads root's options, or none while
+  # the name is away, or refuses, and never passes on what the link leads
+  # to.
+  rm -rf "$dir/case"
+  mkdir "$dir/case"
+  chmod 711 "$dir"
+  chmod 777 "$dir/case"
+  printf 'quintaro --ansi\n' >"$dir/case/QNIGHTLY.OPT"
+  printf 'quintaro --json SECRET\n' >"$dir/secret"
+  chmod 644 "$dir/case/QNIGHTLY.OPT" "$dir/secret"
+  setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '
+    cd "$1" && while :; do
+      mv QNIGHTLY.OPT HELD && ln -s "$2" QNIGHTLY.OPT && mv HELD QNIGHTLY.OPT
+    done' swapper "$dir/case" "$dir/secret" 2>/dev/null &
+  swapper=$!
+  for _ in $(seq 200); do nightly "$dir/case" || true; done
+  check "the other account swapped names throughout" kill "$swapper"
+  wait "$swapper" 2>/dev/null || true
+  check "a name swapped meanwhile: never the link's text" test -z "$(grep SECRET "$dir/case/quintaro.args")"
+  check "and root's options on the nights that ran (or none, the name being away)" test \
+    -z "$(grep -v -e '^<--strict><--ansi>$' -e '^<--strict>$' "$dir/case/quintaro.args")"
 else
   echo "not root: other accounts' files not tried"
 fi
