@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package and the .tar.gz as a sysop gets them: built by CPack from
 # the build directory, the .deb unpacked into a scratch root, its quintaro
-# run on an invented board with the sample QUINTARO.CFG it ships.
+# run on an invented board (written by its quintaro-board) with the sample
+# QUINTARO.CFG it ships.
 set -euo pipefail
 build=$(realpath "$1")
-board=$2
-schema_python=${3:-}  # a Python with jsonschema, where the build found one
+schema_python=${2:-}  # a Python with jsonschema, where the build found one
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -23,16 +23,18 @@ tgz=$(ls "$dir"/pkg/quintaro-1.4*.tar.gz)
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"
 
 dpkg-deb -x "$deb" "$dir/root"
-for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period \
+for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period usr/bin/quintaro-board \
     usr/share/man/man1/quintaro.1.gz usr/share/man/man1/quintaro-view.1.gz \
+    usr/share/man/man1/quintaro-board.1.gz \
     usr/share/man/man1/quintaro-period.1.gz usr/share/doc/quintaro/QUINTARO.CFG \
+    usr/share/doc/quintaro/QNIGHTLY.OPT \
     usr/share/doc/quintaro/copyright usr/share/doc/quintaro/changelog.gz \
     usr/share/doc/quintaro/templates/CITIES.TPL usr/share/doc/quintaro/templates/CALLERS.TPL \
     usr/share/quintaro/quintaro-nightly usr/lib/systemd/system/quintaro-nightly@.service \
     usr/lib/systemd/system/quintaro-nightly@.timer; do
   [ -f "$dir/root/$f" ] || fail "$f is not in the package"
 done
-for p in quintaro quintaro-view quintaro-period; do
+for p in quintaro quintaro-view quintaro-period quintaro-board; do
   if readelf -S "$dir/root/usr/bin/$p" | grep -q '\.symtab'; then fail "$p is not stripped"; fi
 done
 # The listing whole before it is searched: grep -q would stop reading it.
@@ -43,7 +45,7 @@ done
 
 mkdir "$dir/board"
 cp "$dir/root/usr/share/doc/quintaro/QUINTARO.CFG" "$dir/board/"
-"$board" "$dir/board/USERS" 250
+"$dir/root/usr/bin/quintaro-board" "$dir/board/USERS" 250
 (cd "$dir/board" && "$dir/root/usr/bin/quintaro" >"$dir/out.txt") || fail "installed quintaro failed"
 grep -q 'Writing Reports to disk' "$dir/out.txt" || fail "no closing message"
 [ -s "$dir/board/TOP1" ] || fail "no TOP1"
@@ -70,18 +72,10 @@ fi
 grep -q "^ExecStart=/usr/share/quintaro/quintaro-nightly %f$" \
   "$dir/root/usr/lib/systemd/system/quintaro-nightly@.service" || fail "the service runs no script"
 
-# The nightly script runs both programs in the board's directory, and fails
-# when one of them does (here a mistake in QUINTARO.CFG, with --strict).
-nightly=$dir/root/usr/share/quintaro/quintaro-nightly
-rm -f "$dir"/board/TOP* "$dir"/board/WEEK*
-PATH=$dir/root/usr/bin:$PATH "$nightly" "$dir/board" >"$dir/nightly.txt" ||
-  { cat "$dir/nightly.txt"; fail "the nightly script failed"; }
-for f in TOP1 WEEK1 MONTH1; do [ -s "$dir/board/$f" ] || fail "the nightly script wrote no $f"; done
-sed -i 's/^BLUE BRED/BLUE BREDD/' "$dir/board/QUINTARO.CFG"
-if PATH=$dir/root/usr/bin:$PATH "$nightly" "$dir/board" >"$dir/nightly.txt"; then
-  fail "the nightly script succeeded with a mistake in QUINTARO.CFG"
-fi
-grep -q 'BREDD' "$dir/nightly.txt" || fail "the nightly log lacks the warning"
+# The nightly script runs the package's programs, whatever the PATH
+# (tests/nightly_test.sh runs an install's).
+grep -q "^bin='/usr/bin'$" "$dir/root/usr/share/quintaro/quintaro-nightly" ||
+  fail "the nightly script does not run the programs in /usr/bin"
 
 # Debian's own checker, where it is installed: no error.
 if command -v lintian >/dev/null; then

@@ -112,7 +112,11 @@ TEST(PeriodOutputs, TheMovementInEveryFormat) {
           EXPECT_TRUE(row["previous_position"].is_null());
         } else {
           int was = row["previous_position"], up = was - row["position"].get<int>();
-          EXPECT_EQ(movement, up == 0 ? "=" : (up > 0 ? "+" : "") + std::to_string(up));
+          // Appended, not prepended: GCC 12 warns falsely about a string
+          // put before a temporary one.
+          std::string expected = up > 0 ? "+" : "";
+          expected += up == 0 ? "=" : std::to_string(up);
+          EXPECT_EQ(movement, expected);
           ++compared;
         }
         std::string way = movement == "NEW"    ? "new"

@@ -4,7 +4,8 @@
 # bulletin replaced while a node holds it open for reading; a users file
 # named with a drive letter and backslashes; the progress indicator on a
 # real console (wine's, in an 80-column tmux window, read back as
-# terminal_test.sh reads the native one).
+# terminal_test.sh reads the native one); QNIGHTLY.BAT with the board's
+# QNIGHTLY.OPT, called from another batch file.
 #   windows_test.sh BUILD_DIR NATIVE_BUILD_DIR
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -83,6 +84,50 @@ while read -r zone offset; do
 done <<<"UTC0 +00:00
 AAA-05:30 +05:30
 BBB+03 -03:00"
+
+# The nightly batch file beside the programs, called by the board's event:
+# the options reach the programs, each one argument that cmd reads nothing
+# in, and the caller's directory and variables are as they were.
+mkdir "$dir/zip" "$dir/night" "$dir/night/event"
+cp "$build/quintaro.exe" "$build/quintaro-period.exe" "$here/../event/QNIGHTLY.BAT" "$dir/zip/"
+cp USERS "$dir/night/"
+cd "$dir/night"
+printf 'USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETHER\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n' >QUINTARO.CFG
+printf '%s\r\n' '# the board' 'both --board Night Owl' 'both	--ansi' '' \
+  'quintaro --json Owl & echo INJECTED & (1) ^ !.json' \
+  'quintaro-period --html   period.html  ' 'quintaro-period days 30' >QNIGHTLY.OPT
+printf '%s\r\n' '@echo off' 'set KEEP=kept' 'cd event' 'call ..\..\zip\QNIGHTLY.BAT ..' \
+  'echo status=%ERRORLEVEL%' 'cd' 'echo keep=%KEEP% program=%program% args=%quintaro_args%' \
+  >event/EVENT.BAT
+night() {
+  wine cmd /c 'event\EVENT.BAT' >night.txt 2>&1 || true
+  tr -d '\r' <night.txt >night.log
+}
+night
+check "QNIGHTLY.BAT with options completes" grep -q '^status=0$' night.log
+check "and leaves its caller in the caller's directory" grep -qi '^Z:.*\\night\\event$' night.log
+check "with the caller's variables, and none of its own" grep -q '^keep=kept program= args=$' night.log
+for f in TOP1.ANS WEEK1.ANS MONTH1 DAYS301 period.html; do check "and writes $f" test -s "$f"; done
+check "a value is one argument" test -s 'Owl & echo INJECTED & (1) ^ !.json'
+check "and nothing in it is run" test -z "$(grep "^INJECTED" night.log || true)"
+# A line QNIGHTLY.BAT cannot take: nothing run, and an ERRORLEVEL (2, which
+# wine's call passes on as 1).
+for line in 'quintaro --board Say "hi"' 'quintaro-view --html x' 'both' 'quintaro-period --version'; do
+  printf 'both --ansi\r\n%s\r\n' "$line" >QNIGHTLY.OPT
+  rm -f TOP1
+  night
+  check "QNIGHTLY.OPT line '$line' refused" grep -q '^status=[12]$' night.log
+  check "and said so" grep -q '^QNIGHTLY.BAT: QNIGHTLY.OPT: .*: nothing run$' night.log
+  check "and nothing run" test ! -e TOP1
+  check "and the caller's directory kept" grep -qi '^Z:.*\\night\\event$' night.log
+done
+# A program that stops: ERRORLEVEL 1, and the caller's directory kept.
+rm QNIGHTLY.OPT
+sed -i 's/^BLUE BRED/BLUE BREDD/' QUINTARO.CFG
+night
+check "a mistake in QUINTARO.CFG gives ERRORLEVEL 1" grep -q '^status=1$' night.log
+check "and the caller's directory kept" grep -qi '^Z:.*\\night\\event$' night.log
+cd "$dir/board"
 
 # The indicator on wine's console, in a real terminal.
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/quintaro.exe" >"$dir/quintaro-wine"
