@@ -21,7 +21,9 @@ std::vector<std::string> Bulletin_Names(const std::string& base, bool separate) 
 std::vector<std::string> Board_Files(const std::vector<std::string>& users_files) {
   std::vector<std::string> names = users_files;
   for (const char* name : {Config_File_Name, History_File_Name}) names.emplace_back(name);
-  names.push_back(std::string(History_File_Name) + "-journal");
+  // SQLite's other journals, which it would take in and remove as its own.
+  for (const char* journal : {"-journal", "-wal", "-shm"})
+    names.push_back(std::string(History_File_Name) + journal);
   return names;
 }
 

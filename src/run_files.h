@@ -29,7 +29,7 @@ std::vector<std::string> Bulletin_Names(const std::string& base, bool separate);
 
 // The board's files that no file of a run may take, by name or through a
 // link: the users files it reads, QUINTARO.CFG, and the history with its
-// journal (whether or not they are there yet).
+// journals (whether or not they are there yet).
 std::vector<std::string> Board_Files(const std::vector<std::string>& users_files);
 
 // Makes ready to write every file of `sets` sets named from their bases,
