@@ -99,6 +99,12 @@ std::string Unknown(std::string_view name) {
   return "no such placeholder";
 }
 
+// A placeholder's name in any letter case.
+bool Is_Placeholder_Name(std::string_view name) {
+  return std::any_of(std::begin(Placeholders), std::end(Placeholders),
+                     [&](const Placeholder_Def& p) { return Same_Ascii_Blind(name, p.name); });
+}
+
 void Add_Section(Parse_State& s, std::string_view bytes, int line, Section section,
                  std::vector<Template_Piece>& out) {
   for (size_t k = 0; k < bytes.size();) {
@@ -121,6 +127,15 @@ void Add_Section(Parse_State& s, std::string_view bytes, int line, Section secti
       if (token.digits) {
         Warn(s, line, text, "no @ after its width");
         n = token.length;
+      } else if (token.has_width && Is_Placeholder_Name(token.name)) {
+        // "@TITLE:abc@", "@DATE: 10@": a few bytes of a width, then the
+        // '@' meant to close it ("SYSOP@BOARD: 555-0100" has none).
+        size_t close = bytes.find_first_of("@\n", k + token.length);
+        if (close != std::string_view::npos && bytes[close] == '@' &&
+            close - (k + token.length) <= 6) {
+          Warn(s, line, bytes.substr(k, close + 1 - k), "a width is a number of columns");
+          n = close + 1 - k;
+        }
       }
       Add_Bytes(out, bytes.substr(k, n), line);
       k += n;
