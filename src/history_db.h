@@ -63,6 +63,10 @@ struct History {
   // Opened only to be read (a check): nothing in it is made, changed or
   // rolled back, and what is damaged is only said.
   bool read_only = false;
+  // Opened only to be read, and not as a run would find it: what a run
+  // does with it first (rolls back a stopped run's journal, takes in a
+  // write-ahead log, upgrades it). Nothing of it is read then.
+  std::string unread;
   // What the run tells the sysop on standard error: a cache built again.
   std::vector<std::string> warnings;
 };
@@ -86,22 +90,25 @@ bool Open_History(const std::string& path, History& h, const Night_Board* board,
                   std::string& error);
 // Opens the history only to read it, as a check does, with the same
 // checks as Open_History: nothing is made beside it, nor upgraded, nor
-// rolled back. `found` is false, and nothing opened, when there is none.
+// rolled back (then `unread` says what a run would do first). `found` is
+// false, and nothing opened, when there is none.
 bool Open_History_To_Read(const std::string& path, History& h, bool& found, std::string& error);
 // The last night recorded, or INT64_MIN for none.
 bool Last_Night(History& h, int64_t& night, std::string& error);
 // Replaces night `tonight` with this board's names, each at its first
 // record.
 bool Record_Night(History& h, int64_t tonight, const Night_Board& board, std::string& error);
-// Of tonight's names that night `last` has, those whose calls differ from
-// its (`changed`), and of them those with fewer calls, but more than none
-// (`fewer`): a board reset to zero has none of these, a backup older than
-// the night many.
+// Of tonight's names that the last night before `tonight` has (`night`,
+// INT64_MIN for none: a night recorded again is compared with the one it
+// followed), those whose calls differ from its (`changed`), and of them
+// those with fewer calls, but more than none (`fewer`): a board reset to
+// zero has none of these, a backup older than the night many.
 struct Fewer_Calls {
+  int64_t night = INT64_MIN;
   int64_t changed = 0;
   int64_t fewer = 0;
 };
-bool Count_Fewer_Calls(History& h, int64_t last, const Night_Board& board, Fewer_Calls& found,
+bool Count_Fewer_Calls(History& h, int64_t tonight, const Night_Board& board, Fewer_Calls& found,
                        std::string& error);
 // The first day whose baseline (the state before it) the history has: the
 // day after the first night recorded, or after what was pruned.

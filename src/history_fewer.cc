@@ -36,14 +36,21 @@ bool Compare_Calls(const Snapshot& last, const Night_Board& board, Fewer_Calls& 
 
 }  // namespace
 
-bool Count_Fewer_Calls(History& h, int64_t last, const Night_Board& board, Fewer_Calls& found,
+bool Count_Fewer_Calls(History& h, int64_t tonight, const Night_Board& board, Fewer_Calls& found,
                        std::string& error) {
+  found = Fewer_Calls{};
+  int64_t last = INT64_MIN;
+  if (!Night_Before(h, tonight, last, error)) return false;
+  if (last == INT64_MIN) return true;
   Snapshot states;
   if (!States_Of(h, last, true, states, error)) return false;
-  if (Compare_Calls(states, board, found)) return true;
-  Damaged_Cache(h, last);
-  Snapshot built;
-  if (!Build_States(h, last, built, error)) return false;
-  if (!Compare_Calls(built, board, found)) return Fail(h, error, "its changes do not decode");
+  bool whole = Compare_Calls(states, board, found);
+  if (!whole) {
+    Damaged_Cache(h, last);
+    Snapshot built;
+    if (!Build_States(h, last, built, error)) return false;
+    if (!Compare_Calls(built, board, found)) return Fail(h, error, "its changes do not decode");
+  }
+  found.night = last;
   return true;
 }

@@ -219,23 +219,38 @@ bool Open_History_To_Read(const std::string& path, History& h, bool& found, std:
   if (!Open_Directory("", h.directory)) return Fail(h, error, "its directory cannot be opened");
   Path_Target there;
   if (!Entry_Facts(h.directory, path, there)) return Fail(h, error, "cannot be looked at");
-  if (!there.exists) return true;
+  // A first night's run stops at journals it cannot use as well.
+  if (!there.exists) return Own_Files(h, h.directory, path, error);
   found = true;
   Resolved_Name through;
   if (!Follow_Own_Link(h, there, through, error)) return false;
   const Directory_Handle& directory = there.link ? through.directory : h.directory;
   const std::string& entry = there.link ? through.entry : path;
-  bool checked = Header_Fits(h, directory, entry, error) && Own_Files(h, directory, entry, error);
+  Path_Target wal;
+  bool checked =
+      Header_Fits(h, directory, entry, error) && Own_Files(h, directory, entry, error) &&
+      (Entry_Facts(directory, entry + "-wal", wal) || Fail(h, error, "cannot be looked at"));
   Close_Directory(through.directory);
   if (!checked) return false;
-  // Read only, SQLite rolls back no journal a killed run left: it says so.
+  // SQLite would read a write-ahead log beside it only with the shared
+  // memory it makes beside it too.
+  if (wal.exists) {
+    h.unread = "with a write-ahead log beside it, which a run takes in first";
+    return true;
+  }
   int flags = there.link ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW;
   if (sqlite3_open_v2(path.c_str(), &h.db, flags, nullptr) != SQLITE_OK)
     return Fail_Sqlite(h, error);
   int64_t id = 0, version = 0, objects = 0;
   if (!Set_Up_Reading(h, error) ||
-      !Integer(h, "SELECT count(*) FROM sqlite_schema", objects, error) ||
-      !Integer(h, "PRAGMA application_id", id, error) ||
+      !Integer(h, "SELECT count(*) FROM sqlite_schema", objects, error)) {
+    // Read only, SQLite rolls back no journal a stopped run left.
+    if (sqlite3_extended_errcode(h.db) != SQLITE_READONLY_ROLLBACK) return false;
+    h.unread = "with a stopped run's journal, which a run rolls back first";
+    error.clear();
+    return true;
+  }
+  if (!Integer(h, "PRAGMA application_id", id, error) ||
       !Integer(h, "PRAGMA user_version", version, error))
     return false;
   // An empty file: a run lays it out as a new history.

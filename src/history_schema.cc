@@ -240,10 +240,12 @@ bool Check_History(History& h, const Night_Board* board, std::string& error) {
     return Fail(h, error, "it keeps counts this program does not know (" + names + ")");
   }
   // What a run would upgrade cannot be read as this version is.
-  if (h.read_only && (version < History_Schema || counts != all))
-    return Fail(h, error,
-                "history version " + std::to_string(version) +
-                    ", which the next run upgrades first: a check reads it only after that");
+  if (h.read_only && (version < History_Schema || counts != all)) {
+    h.unread = "of history version " + std::to_string(version) +
+               (version < History_Schema ? "" : " without every count") +
+               ", which a run upgrades first";
+    return true;
+  }
   if (version < 3 && !Upgrade_To_3(h, counts, counts == all, error)) return false;
   if (counts == all) return true;
   if (counts.size() < all.size() && !board)

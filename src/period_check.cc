@@ -44,10 +44,15 @@ std::string Period_Check_Summary(const Period_Report& r, int status) {
   }
   if (r.tonight != INT64_MIN) {
     out += std::string("History:     ") + History_File_Name;
-    out += !r.history            ? ", none yet: a run would make it\n"
-           : r.last == INT64_MIN ? ", no night recorded yet\n"
-                                 : ", last night recorded " + Iso_Text(r.last) + "\n";
-    out += Tonight_Line(r);
+    if (!r.unread.empty()) {
+      out += ", " + r.unread + ":\n             a check reads its nights only after that\n";
+      out += "Tonight:     " + Iso_Text(r.tonight) + "\n";
+    } else {
+      out += !r.history            ? ", none yet: a run would make it\n"
+             : r.last == INT64_MIN ? ", no night recorded yet\n"
+                                   : ", last night recorded " + Iso_Text(r.last) + "\n";
+      out += Tonight_Line(r);
+    }
   }
   for (const Period_Plan& p : r.periods) out += Period_Lines(r, p);
   auto list = [&](const char* what, const std::vector<std::string>& names) {

@@ -65,10 +65,10 @@ std::string Counted(int64_t n) {
 // A users file older than the last night recorded (a backup given without
 // --date) would take every count that went down for a reset: so many
 // names with fewer calls, and not none, are no reset.
-std::string Older_Warning(const std::string& users, int64_t last, const Fewer_Calls& calls) {
+std::string Older_Warning(const std::string& users, const Fewer_Calls& calls) {
   if (calls.fewer * 2 <= calls.changed) return "";
-  return users + " looks older than the night of " + Iso_Text(last) + ": " + Counted(calls.fewer) +
-         " of " + Counted(calls.changed) +
+  return users + " looks older than the night of " + Iso_Text(calls.night) + ": " +
+         Counted(calls.fewer) + " of " + Counted(calls.changed) +
          " users whose calls changed have fewer; is it a backup? (--date gives its night)\n";
 }
 
@@ -78,13 +78,16 @@ int Check_Steps(Console& console, const Period_Options& options, Period_Night& n
                 const std::vector<std::string>& users_files, Period_Files& files) {
   Period_Report& report = files.report;
   std::string error;
-  if (report.last == INT64_MIN) {
+  if (!report.unread.empty()) {
+    // Its nights are read only once a run has done what it does first.
+  } else if (report.last == INT64_MIN) {
     night.known = night.tonight + 1;
   } else if (!Known_From(files.history, night.known, error) ||
              !Pruned_Before(files.history, night.pruned, error)) {
     return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
   }
-  for (const Period_Spec& p : options.periods) report.periods.push_back(Plan_Period(night, p));
+  if (report.unread.empty())
+    for (const Period_Spec& p : options.periods) report.periods.push_back(Plan_Period(night, p));
   Run_Files& run = files.run;
   run.options = options.outputs;
   run.separate = report.separate;
@@ -167,8 +170,10 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
   bool found = true;
   bool opened = check ? Open_History_To_Read(History_File_Name, history, found, error)
                       : Open_History(History_File_Name, history, &night_board, error);
-  if (!opened || (found && !Last_Night(history, last, error))) return history_stop();
+  if (!opened || (found && history.unread.empty() && !Last_Night(history, last, error)))
+    return history_stop();
   report.history = found;
+  report.unread = history.unread;
   report.last = last;
   report.tonight = tonight;
   // Decided before the night is said to be recorded; the message names the
@@ -182,10 +187,10 @@ int Period_Steps(Console& console, const Period_Options& options, const Civil_Da
                     " removes the nights from then on.\n",
                 Period_Refused);
   }
-  if (last != INT64_MIN) {
+  if (last != INT64_MIN && history.unread.empty()) {
     Fewer_Calls calls;
-    if (!Count_Fewer_Calls(history, last, night_board, calls, error)) return history_stop();
-    std::string older = Older_Warning(config.inputfilename, last, calls);
+    if (!Count_Fewer_Calls(history, tonight, night_board, calls, error)) return history_stop();
+    std::string older = Older_Warning(config.inputfilename, calls);
     if (!older.empty()) {
       warnings.push_back(older);
       if (!check) Write_File(Standard_Error(), older.data(), older.size());

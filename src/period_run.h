@@ -24,6 +24,7 @@ struct Period_Report {
   bool separate = true;
   bool movement = true;
   bool history = false;         // QUINTARO.DB was read (there is one)
+  std::string unread;           // what a run does with it first, unread until then
   int64_t last = INT64_MIN;     // its last night
   int64_t tonight = INT64_MIN;  // the night a run records, once known
   std::vector<Period_Plan> periods;
