@@ -92,6 +92,8 @@ refused "world-writable" 1 "can be written by its group or by others" eval 'good
 refused "a second name" 1 "has a second name" eval 'good; ln "$opt" "$dir/case/OTHER"'
 refused "a directory" 1 "is not a regular file" mkdir "$opt"
 refused "a pipe" 1 "is not a regular file" mkfifo "$opt"
+refused "the account's own link to its own file" 1 "is a link" \
+  eval 'good; mv "$opt" "$dir/case/REAL"; ln -s REAL "$opt"'
 refused "an unknown program" 2 "'quintaro-view' is not quintaro, quintaro-period or both" \
   eval 'good; echo "quintaro-view --html" >>"$opt"'
 refused "a program with no option" 2 "2: no option for both" eval 'good; echo "both" >>"$opt"'
@@ -102,20 +104,18 @@ done
 
 if [ "$(id -u)" = 0 ]; then
   refused "another account's file" 1 "belongs to another account" eval 'good; chown nobody "$opt"'
-  refused "another account's link to root's file" 1 "is a link of another account" \
+  refused "another account's link to root's file" 1 "is a link" \
     eval 'good; mv "$opt" "$dir/case/REAL"; ln -s REAL "$opt"; chown -h nobody "$opt"'
-  # The directory of a board account: its file and root's are taken, and
-  # root's link to one of them.
+  # The directory of a board account: its file and root's are taken.
   for owner in nobody root; do
     rm -rf "$dir/case"
     mkdir "$dir/case"
-    printf 'quintaro --ansi\n' >"$dir/case/REAL"
-    chmod 644 "$dir/case/REAL"
-    chown "$owner" "$dir/case/REAL"
-    ln -s REAL "$dir/case/QNIGHTLY.OPT"
+    printf 'quintaro --ansi\n' >"$dir/case/QNIGHTLY.OPT"
+    chmod 644 "$dir/case/QNIGHTLY.OPT"
+    chown "$owner" "$dir/case/QNIGHTLY.OPT"
     chown nobody "$dir/case"
     nightly "$dir/case" || { cat "$dir/out.txt"; fail=1; }
-    check "a board account's directory: $owner's options, through root's link" test \
+    check "a board account's directory: $owner's options" test \
       "$(cat "$dir/case/quintaro.args" 2>/dev/null)" = '<--strict><--ansi>'
   done
   refused "in a board account's directory, a third account's file" 1 "belongs to another account" \
