@@ -684,8 +684,17 @@ TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
     }
     ASSERT_TRUE(Sql(older, c.sql.c_str()));
     ASSERT_EQ(Contents(older), Contents(newer));
-    // A run refused after the upgrade keeps it.
     Write_Board(older, Small_Board(10));
+    // A check says what a run does first, and leaves it as it is.
+    if (!c.said) {
+      const std::string before = Read_File(In(older, "QUINTARO.DB"));
+      Program_Result check = Run_Period(older, {"week", "--check", "--date", "2026-12-04"});
+      EXPECT_EQ(check.status, 0) << check.output;
+      EXPECT_NE(check.output.find(", which a run upgrades first:\n"), std::string::npos)
+          << check.output;
+      EXPECT_EQ(Read_File(In(older, "QUINTARO.DB")), before);
+    }
+    // A run refused after the upgrade keeps it.
     ASSERT_EQ(Run_Period(older, {"week", "--date", "2026-11-01"}).status, 2);
     EXPECT_EQ(History_Number(older, "PRAGMA user_version"), 3);
     for (int n = 10; n < 14; ++n) {

@@ -134,26 +134,34 @@ TEST(PeriodGuards, AUsersFileOlderThanTheLastNightIsWarnedOf) {
   EXPECT_EQ(r.errors, warning);
   EXPECT_EQ(History_Text(dir, "SELECT max(night) FROM nights"), Iso_Text(today));
 
+  // A night recorded again is compared with the night it followed, not
+  // with the one it replaces: here one with more calls than either.
+  Write_Board(dir, Callers(13));
+  ASSERT_EQ(Run_Period(dir, {"week"}).status, 0);
+  Write_Board(dir, Callers(12));
+  r = Run_Period(dir, {"week", "--strict"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.errors, "");
+  Remove_Test_Dir(dir);
+
   struct Case {
     const char* what;
     Board board;
   };
   const Case quiet[] = {
       {"reset to zero", Callers(0)},
-      {"half of them down, half up", Callers(11, 750)},  // not over half
-      {"the same again", Callers(10)},                   // nothing changed
+      {"half of them down, half up", Callers(12, 750)},  // not over half
+      {"the same again", Callers(11)},                   // nothing changed
   };
   for (const Case& c : quiet) {
     SCOPED_TRACE(c.what);
-    Write_Board(dir, c.board);
-    r = Run_Period(dir, {"week", "--strict"});
+    Test_Dir board = Two_Nights_Before(today);
+    Write_Board(board, c.board);
+    r = Run_Period(board, {"week", "--strict"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.errors, "");
-    // Tonight's again, over the night just recorded.
-    Write_Board(dir, Callers(10));
-    ASSERT_EQ(Run_Period(dir, {"week"}).status, 0);
+    Remove_Test_Dir(board);
   }
-  Remove_Test_Dir(dir);
 }
 
 // A check reads the configuration, the users file and the history as a run
