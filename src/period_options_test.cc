@@ -41,6 +41,7 @@ TEST(PeriodOptions, PeriodsNamesAndDates) {
   EXPECT_EQ(Parse({"-V"}).action, Period_Options::Version);
   EXPECT_EQ(Parse({"week", "--check", "--check"}).action, Period_Options::Check);
   EXPECT_EQ(Parse({"week", "--out", "TOPS"}).periods[0].out, "TOPS");
+  EXPECT_EQ(Parse({"week", "--json", "TOP5", "--html", "TOP1.HTML"}).action, Period_Options::Run);
   // A board's name may look like an option.
   EXPECT_EQ(Parse({"week", "--board", "-=Night Owl=-"}).outputs.board, "-=Night Owl=-");
   EXPECT_EQ(Parse({"week", "--board", std::string(60, 'x').c_str()}).outputs.board.size(), 60u);
@@ -73,6 +74,9 @@ TEST(PeriodOptions, WrongCommandLinesAreRefused) {
       {"week", "--verbose"},
       {"week", "--users"},
       {"week", "--week-start", "friday"},
+      {"week", "--json", "top1"},         // quintaro's
+      {"week", "--html", "../bbs/TOP4"},  // another board's
+      {"week", "--json", "Top2.ans"},
       {"week", "--board"},
       {"week", "--board", ""},
       {"week", "--board", " Padded"},
