@@ -93,12 +93,9 @@ def main():
 
         picture = os.path.join(work, "top1.png")
         subprocess.run([view, "--png", picture, top1], check=True)
-        # The PC screen wraps after the 80th column, so an 80-column date
-        # line takes an empty row with it.
-        first = open(top1, "rb").read().split(b"\r\n")[0]
-        shown = len(first) - 4
-        shift = 1 if shown >= 80 else 0
-        failures += check(picture, lambda r, c: (8 * c, 16 * (r + (shift if r > 0 else 0))), 8, 16, "png")
+        # Whatever the date line's width (80 columns on a two-digit day and
+        # month, ended by the wrap), every line is one row.
+        failures += check(picture, lambda r, c: (8 * c, 16 * r), 8, 16, "png")
         for f in failures:
             print(f)
         if not failures:

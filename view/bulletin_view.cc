@@ -111,9 +111,13 @@ std::string Render_Screen(const std::vector<View_Line>& lines) {
         column = 0;
       }
     }
-    cell(row, 0);
-    ++row;
-    column = 0;
+    // A line that fills its last row is ended by the wrap, as ANSI viewers
+    // and terminals show it: its line end leaves no empty row.
+    if (line.empty() || column != 0) {
+      cell(row, 0);
+      ++row;
+      column = 0;
+    }
   }
   return screen;
 }

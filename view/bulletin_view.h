@@ -30,8 +30,9 @@ std::string Ansi_Colors(uint8_t attribute);
 std::string Render_Terminal(const std::vector<View_Line>& lines);
 
 // The PC's text screen, 80 columns, as rows of character and attribute byte
-// pairs: a line longer than 80 columns wraps, and one of exactly 80 leaves an
-// empty row after it, as the cursor wraps before the line end. A broken code
+// pairs: a line longer than 80 columns wraps, and one that fills its last
+// row is ended by the wrap (its line end leaves no empty row, as ANSI
+// viewers and terminals show it, and as the .ANS files are). A broken code
 // is drawn as it stands, its colours swapped so that it stands out.
 std::string Render_Screen(const std::vector<View_Line>& lines);
 

@@ -45,15 +45,20 @@ TEST(View, BrokenCodesAreShownAsTheyStand) {
   EXPECT_NE(html.find("<i class=\"f7 b0\">╔</i>"), std::string::npos);
 }
 
-// The PC screen: 80 columns a row; a line of exactly 80 leaves an empty row
-// after it; a broken code keeps its bytes with its colours swapped.
+// The PC screen: 80 columns a row; a line of exactly 80 is ended by the
+// wrap, one of 81 wraps onto a row of its own, an empty line is a row; a
+// broken code keeps its bytes with its colours swapped.
 TEST(View, ScreenRowsWrapAsOnAPc) {
   std::string full(80, 'x');
-  std::string screen = Render_Screen(Parse_Bulletin("@X1F" + full + "\r\nab@X1\xff!\r\n"));
-  ASSERT_EQ(screen.size(), 3u * 160);
+  std::string screen =
+      Render_Screen(Parse_Bulletin("@X1F" + full + "x\r\n\r\n" + full + "\r\nab@X1\xff!\r\n"));
+  ASSERT_EQ(screen.size(), 5u * 160);
   EXPECT_EQ(screen.substr(0, 2), "x\x1f");
   EXPECT_EQ(screen.substr(158, 2), "x\x1f");
-  EXPECT_EQ(screen.substr(160, 2), " \x07");  // the row the line end leaves empty
+  EXPECT_EQ(screen.substr(160, 4), "x\x1f \x07");  // the 81st column, then blank
+  EXPECT_EQ(screen.substr(320, 2), " \x07");       // the empty line
+  EXPECT_EQ(screen.substr(480, 2), "x\x1f");
+  screen.erase(0, 320);
   EXPECT_EQ(screen.substr(320, 10),
             "a\x1f"
             "b\x1f"
