@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include "check_lines.h"
 #include "config_check.h"
 
 std::string Check_Summary(const Run_Report& r, int status) {
@@ -32,18 +33,6 @@ std::string Check_Summary(const Run_Report& r, int status) {
       out += "\n";
     }
   }
-  auto list = [&](const char* what, const std::vector<std::string>& names) {
-    if (names.empty()) return;
-    out += what;
-    for (const std::string& b : names) out += " " + b;
-    out += "\n";
-  };
-  list("Bulletins:  ", r.bulletins);
-  list("And:        ", r.outputs);
-  list("Drawn from: ", r.templates);
-  if (status == Run_Complete)
-    out += "A run would complete.\n";
-  else
-    out += "A run would stop: " + r.stop_message + (r.stop_message.ends_with("\n") ? "" : "\n");
-  return out;
+  return out + Check_Ending({r.bulletins, r.outputs, r.templates}, status == Run_Complete,
+                            r.stop_message);
 }

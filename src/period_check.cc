@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "check_lines.h"
 #include "civil_date.h"
 #include "config.h"
 
@@ -55,18 +56,5 @@ std::string Period_Check_Summary(const Period_Report& r, int status) {
     }
   }
   for (const Period_Plan& p : r.periods) out += Period_Lines(r, p);
-  auto list = [&](const char* what, const std::vector<std::string>& names) {
-    if (names.empty()) return;
-    out += what;
-    for (const std::string& b : names) out += " " + b;
-    out += "\n";
-  };
-  list("Bulletins:  ", r.bulletins);
-  list("And:        ", r.outputs);
-  list("Drawn from: ", r.templates);
-  if (status == 0)
-    out += "A run would complete.\n";
-  else
-    out += "A run would stop: " + r.stop_message + (r.stop_message.ends_with("\n") ? "" : "\n");
-  return out;
+  return out + Check_Ending({r.bulletins, r.outputs, r.templates}, status == 0, r.stop_message);
 }
