@@ -86,7 +86,7 @@ if not defined option (
   goto :eof
 )
 set "nothing="
-for %%o in (--help -h --version -V) do if "%option%"=="%%o" set "nothing=%%o"
+for %%o in (--help -h --version -V --check) do if "%option%"=="%%o" set "nothing=%%o"
 if defined nothing (
   echo QNIGHTLY.BAT: QNIGHTLY.OPT: %nothing% would make the night write nothing: nothing run
   set "refused=1"
@@ -99,6 +99,8 @@ if "%value:~-1%"==" " (
   goto trim
 )
 :add
+rem Given to both already: a second would be refused as given twice.
+if "%option%"=="--strict" goto :eof
 rem Without outer quotes, so that the quotes around each argument hold.
 set arg= "%option%"
 if defined value set arg=%arg% "%value%"

@@ -79,6 +79,8 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
                (a == "--strict" && o.action == Program_Action::Check)) {
       return wrong(std::string(o.strict ? "--strict" : "--check") + " and " + std::string(a) +
                    " do not go together");
+    } else if (a == "--check" || a == "--strict") {
+      return wrong(std::string(a) + " given twice");
     } else {
       return wrong("unknown argument '" + std::string(a) + "'");
     }

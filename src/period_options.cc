@@ -163,6 +163,8 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       if (check ? o.strict : o.action == Period_Options::Check)
         return Wrong(std::string(check ? "--strict" : "--check") + " and " + std::string(a) +
                      " do not go together");
+      if (check ? o.action == Period_Options::Check : o.strict)
+        return Wrong(std::string(a) + " given twice");
       if (check)
         o.action = Period_Options::Check;
       else

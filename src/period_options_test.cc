@@ -39,7 +39,7 @@ TEST(PeriodOptions, PeriodsNamesAndDates) {
   EXPECT_FALSE(Parse({"week", "--week-start", "monday"}).periods[0].week_from_sunday);
   EXPECT_EQ(Parse({"week", "--help"}).action, Period_Options::Help);
   EXPECT_EQ(Parse({"-V"}).action, Period_Options::Version);
-  EXPECT_EQ(Parse({"week", "--check", "--check"}).action, Period_Options::Check);
+  EXPECT_EQ(Parse({"week", "--check"}).action, Period_Options::Check);
   EXPECT_EQ(Parse({"week", "--out", "TOPS"}).periods[0].out, "TOPS");
   EXPECT_EQ(Parse({"week", "--json", "TOP5", "--html", "TOP1.HTML"}).action, Period_Options::Run);
   // A board's name may look like an option.
@@ -77,6 +77,8 @@ TEST(PeriodOptions, WrongCommandLinesAreRefused) {
       {"week", "--json", "top1"},         // quintaro's
       {"week", "--html", "../bbs/TOP4"},  // another board's
       {"week", "--json", "Top2.ans"},
+      {"week", "--strict", "--strict"},
+      {"week", "--check", "--check"},
       {"week", "--board"},
       {"week", "--board", ""},
       {"week", "--board", " Padded"},

@@ -30,11 +30,12 @@ board=$dir/board
 mkdir "$board"
 "$build/quintaro-board" "$board/USERS" 250
 # A line saved on Windows, blanks inside a value, characters a shell would
-# expand, a comment and a blank line.
+# expand, a comment, a blank line, and the --strict the event gives anyway.
 printf '%s\r\n' '# the nightly event of Night Owl' >"$board/QNIGHTLY.OPT"
 cat >>"$board/QNIGHTLY.OPT" <<'END'
 both --board Night  Owl * BBS
 both	--ansi
+both --strict
 
 quintaro --json tops.json
 quintaro-period   --html    period.html
@@ -97,7 +98,7 @@ refused "the account's own link to its own file" 1 "is a link" \
 refused "an unknown program" 2 "'quintaro-view' is not quintaro, quintaro-period or both" \
   eval 'good; echo "quintaro-view --html" >>"$opt"'
 refused "a program with no option" 2 "2: no option for both" eval 'good; echo "both" >>"$opt"'
-for option in --help -h --version -V; do
+for option in --help -h --version -V --check; do
   refused "$option" 2 "$option would make the night write nothing" \
     eval 'good; echo "quintaro-period '"$option"'" >>"$opt"'
 done

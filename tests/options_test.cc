@@ -68,7 +68,8 @@ TEST_F(Options, UnknownArgumentsTouchNoFile) {
       {{"check"}, "unknown argument 'check'"},
       {{"--help", "x"}, "unknown argument 'x'"},
       {{"--check", "--help"}, "unknown argument '--help'"},
-      {{"--check", "--check"}, "unknown argument '--check'"},
+      {{"--check", "--check"}, "--check given twice"},
+      {{"--strict", "--strict"}, "--strict given twice"},
       {{"--strict", "-s"}, "unknown argument '-s'"},
       // A strict check would say a run completes that a strict run would not.
       {{"--check", "--strict"}, "--check and --strict do not go together"},

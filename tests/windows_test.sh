@@ -93,7 +93,7 @@ cp "$build/quintaro.exe" "$build/quintaro-period.exe" "$here/../event/QNIGHTLY.B
 cp USERS "$dir/night/"
 cd "$dir/night"
 printf 'USERS\r\nUSER1\r\nUSER2\r\nUSER3\r\nUSER4\r\nUSER5\r\n20\r\n10\r\nTOGETHER\r\nBLUE\r\nBLUE WHITE\r\nBLUE YELLOW\r\nBLUE BRED\r\n' >QUINTARO.CFG
-printf '%s\r\n' '# the board' 'both --board Night Owl' 'both	--ansi' '' \
+printf '%s\r\n' '# the board' 'both --board Night Owl' 'both	--ansi' 'both --strict' '' \
   'quintaro --json Owl & echo INJECTED & (1) ^ !.json' \
   'quintaro-period --html   period.html  ' 'quintaro-period days 30' >QNIGHTLY.OPT
 printf '%s\r\n' '@echo off' 'set KEEP=kept' 'cd event' 'call ..\..\zip\QNIGHTLY.BAT ..' \
