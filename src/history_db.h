@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct sqlite3;
 // 3: latest a view of changes, states with a checksum. Histories of
 // versions 1 and 2 are upgraded when first opened.
 constexpr int History_Schema = 3;
+struct Snapshot;
 struct History {
   sqlite3* db = nullptr;
   std::string path;  // its name, in the current directory
@@ -67,6 +69,10 @@ struct History {
   // does with it first (rolls back a stopped run's journal, takes in a
   // write-ahead log, upgrades it). Nothing of it is read then.
   std::string unread;
+  // A night's states read by one step for the next, which takes them:
+  // the night before tonight's, read for the comparison of calls and
+  // then for the recording.
+  std::shared_ptr<Snapshot> kept_states;
   // What the run tells the sysop on standard error: a cache built again.
   std::vector<std::string> warnings;
 };

@@ -272,6 +272,7 @@ bool Commit_History(History& h, std::string& error) {
 }
 
 void Close_History(History& h) {
+  h.kept_states.reset();
   if (h.db) {
     if (!h.committed) sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
     // A history this run made, and nothing recorded in it: gone again,

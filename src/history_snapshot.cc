@@ -163,6 +163,11 @@ bool Build_States(History& h, int64_t night, Snapshot& s, std::string& error) {
 }
 
 bool States_Of(History& h, int64_t night, bool expected, Snapshot& s, std::string& error) {
+  if (h.kept_states && h.kept_states->night == night) {
+    s = std::move(*h.kept_states);
+    h.kept_states.reset();
+    return true;
+  }
   bool found = false;
   if (!Load_States(h, night, s, found, error)) return false;
   if (found) return true;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history_db.h"
@@ -22,6 +23,13 @@ struct Statement {
   Statement() = default;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
+  // Moved, with a row it stands on (a night's states kept for a later step).
+  Statement(Statement&& o) noexcept : s(o.s), unbound(o.unbound) { o.s = nullptr; }
+  Statement& operator=(Statement&& o) noexcept {
+    std::swap(s, o.s);
+    std::swap(unbound, o.unbound);
+    return *this;
+  }
   ~Statement() { sqlite3_finalize(s); }
 };
 
