@@ -148,8 +148,13 @@ std::string Render_Html(const std::vector<Html_Bulletin>& bulletins) {
         if (cell.invalid) {
           out += "<i class=\"bad\">";
         } else {
-          out += "<i class=\"f" + std::to_string(cell.attribute & 0x0F) + " b" +
-                 std::to_string(cell.attribute >> 4) + "\">";
+          // Appended piece by piece: GCC 12 misreads the concatenation
+          // (-Wrestrict).
+          out += "<i class=\"f";
+          out += std::to_string(cell.attribute & 0x0F);
+          out += " b";
+          out += std::to_string(cell.attribute >> 4);
+          out += "\">";
         }
         Append_Escaped(out, cell.ch);
         out += "</i>";
