@@ -90,19 +90,19 @@ Token Token_At(std::string_view s, size_t k) {
   return t;
 }
 
+// The placeholder a name is in any letter case, or none.
+const Placeholder_Def* Placeholder_Blind(std::string_view name) {
+  for (const Placeholder_Def& p : Placeholders)
+    if (Same_Ascii_Blind(name, p.name)) return &p;
+  return nullptr;
+}
+
 // Why a name is none of the placeholders; a name in other letter case
 // says which it would be.
 std::string Unknown(std::string_view name) {
-  for (const Placeholder_Def& p : Placeholders)
-    if (Same_Ascii_Blind(name, p.name))
-      return std::string("no such placeholder (in capitals: @") + p.name + "@)";
-  return "no such placeholder";
-}
-
-// A placeholder's name in any letter case.
-bool Is_Placeholder_Name(std::string_view name) {
-  return std::any_of(std::begin(Placeholders), std::end(Placeholders),
-                     [&](const Placeholder_Def& p) { return Same_Ascii_Blind(name, p.name); });
+  const Placeholder_Def* p = Placeholder_Blind(name);
+  return p ? std::string("no such placeholder (in capitals: @") + p->name + "@)"
+           : "no such placeholder";
 }
 
 void Add_Section(Parse_State& s, std::string_view bytes, int line, Section section,
@@ -127,7 +127,7 @@ void Add_Section(Parse_State& s, std::string_view bytes, int line, Section secti
       if (token.digits) {
         Warn(s, line, text, "no @ after its width");
         n = token.length;
-      } else if (token.has_width && Is_Placeholder_Name(token.name)) {
+      } else if (token.has_width && Placeholder_Blind(token.name)) {
         // "@TITLE:abc@", "@DATE: 10@": a few bytes of a width, then the
         // '@' meant to close it ("SYSOP@BOARD: 555-0100" has none).
         size_t close = bytes.find_first_of("@\n", k + token.length);
