@@ -1,8 +1,8 @@
 // Percentages as the board's bulletins have always shown them: the division
 // first, then the multiplication by 100, each rounded to nearest in extended
 // precision (a 64-bit significand). Where long double is that format the
-// hardware does it; elsewhere the same roundings are carried out on integers,
-// so every platform prints the same digits.
+// hardware does it; elsewhere the same roundings are carried out on integers
+// (integer_percent.h), so every platform prints the same digits.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,3 @@
 int Progress_Percent(int64_t counter, int64_t divisor);
 // float(ext(ext(part / whole) * 100)); a whole of 0 gives 0.
 float Share_Percent(int64_t part, int64_t whole);
-
-// The integer form, used where long double is not the 64-bit-significand
-// format (and tested against the hardware where it is).
-int Progress_Percent_Exact(int64_t counter, int64_t divisor);
-float Share_Percent_Exact(int64_t part, int64_t whole);
-
-// True when long double has a 64-bit significand.
-bool Have_Native_Extended();
-int Progress_Percent_Native(int64_t counter, int64_t divisor);
-float Share_Percent_Native(int64_t part, int64_t whole);

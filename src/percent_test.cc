@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <random>
+
+#include "integer_percent.h"
 
 namespace {
 
@@ -13,7 +16,7 @@ TEST(Percent, ProgressTruncatesTheExtendedResult) {
   };
   for (auto [c, d, p] : cases) {
     EXPECT_EQ(Progress_Percent(c, d), p) << c << "/" << d;
-    EXPECT_EQ(Progress_Percent_Exact(c, d), p) << c << "/" << d;
+    EXPECT_EQ(Integer_Progress_Percent(c, d), p) << c << "/" << d;
   }
 }
 
@@ -21,18 +24,31 @@ TEST(Percent, ShareOfCalls) {
   EXPECT_EQ(Share_Percent(5, 5), 100.0f);
   EXPECT_EQ(Share_Percent(0, 7), 0.0f);
   EXPECT_EQ(Share_Percent(3, 0), 0.0f);  // no calls at all: every share is 0
-  EXPECT_EQ(Share_Percent_Exact(3, 0), 0.0f);
-  EXPECT_EQ(Share_Percent_Exact(1, 3), 33.333332f);
-  EXPECT_EQ(Share_Percent_Exact(-1, 4), -25.0f);
+  EXPECT_EQ(Integer_Share_Percent(3, 0), 0.0f);
+  EXPECT_EQ(Integer_Share_Percent(1, 3), 33.333332f);
+  EXPECT_EQ(Integer_Share_Percent(-1, 4), -25.0f);
+}
+
+// The hardware's own extended precision, where it has it.
+int Hardware_Progress(int64_t counter, int64_t divisor) {
+  volatile long double q = static_cast<long double>(counter) / static_cast<long double>(divisor);
+  volatile long double p = q * 100.0L;
+  return static_cast<int>(p);
+}
+
+float Hardware_Share(int64_t part, int64_t whole) {
+  volatile long double q = static_cast<long double>(part) / static_cast<long double>(whole);
+  volatile long double p = q * 100.0L;
+  return static_cast<float>(p);
 }
 
 // The integer path must give the hardware's digits wherever the hardware has
 // the 64-bit-significand format, so boards without it print the same.
 TEST(Percent, IntegerPathAgreesWithExtendedHardware) {
-  if (!Have_Native_Extended()) GTEST_SKIP() << "long double is not the 64-bit-significand format";
+  if (LDBL_MANT_DIG != 64) GTEST_SKIP() << "long double is not the 64-bit-significand format";
   for (int64_t d = 1; d <= 1500; ++d)
     for (int64_t c = 0; c <= d; ++c)
-      ASSERT_EQ(Progress_Percent_Exact(c, d), Progress_Percent_Native(c, d)) << c << "/" << d;
+      ASSERT_EQ(Integer_Progress_Percent(c, d), Hardware_Progress(c, d)) << c << "/" << d;
   std::mt19937_64 random(7);
   for (int k = 0; k < 2000000; ++k) {
     int shift = static_cast<int>(random() % 62);
@@ -40,12 +56,12 @@ TEST(Percent, IntegerPathAgreesWithExtendedHardware) {
     int64_t part = static_cast<int64_t>(random() % static_cast<uint64_t>(whole + 1));
     if (k % 5 == 0) part = -part;
     if (k % 7 == 0) whole = -whole;
-    ASSERT_EQ(Share_Percent_Exact(part, whole), Share_Percent_Native(part, whole))
+    ASSERT_EQ(Integer_Share_Percent(part, whole), Hardware_Share(part, whole))
         << part << "/" << whole;
     int64_t d = whole < 0 ? -whole : whole;
     int64_t c = part < 0 ? -part : part;
     if (c > d) continue;
-    ASSERT_EQ(Progress_Percent_Exact(c, d), Progress_Percent_Native(c, d)) << c << "/" << d;
+    ASSERT_EQ(Integer_Progress_Percent(c, d), Hardware_Progress(c, d)) << c << "/" << d;
   }
 }
 
