@@ -23,9 +23,18 @@ bool Read_Bulletin(const std::string& path, std::string& bytes) {
 
 const char Usage_Line[] = "usage: quintaro-view [--html | --png OUT] FILE...\n";
 
+void Write_Out(FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Every failure: its message on standard error, and the status it gives.
+int Failed(const std::string& message, int status) {
+  Write_Out(stderr, message);
+  return status;
+}
+
 int Usage() {
-  std::fputs(Usage_Line, stderr);
-  return 2;
+  return Failed(Usage_Line, 2);
 }
 
 // A broken code in a line, named so that the sysop can find it.
@@ -33,10 +42,10 @@ void Name_Broken_Codes(const std::string& file, const std::vector<View_Line>& li
   for (size_t k = 0; k < lines.size(); ++k)
     for (const View_Cell& cell : lines[k])
       if (cell.invalid) {
-        std::fprintf(stderr,
-                     "quintaro-view: %s:%zu: a broken colour code (\"@X\" without two hex "
-                     "digits), drawn as it stands\n",
-                     file.c_str(), k + 1);
+        Write_Out(
+            stderr,
+            "quintaro-view: " + file + ":" + std::to_string(k + 1) +
+                ": a broken colour code (\"@X\" without two hex digits), drawn as it stands\n");
         break;
       }
 }
@@ -46,12 +55,11 @@ void Name_Broken_Codes(const std::string& file, const std::vector<View_Line>& li
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(Usage_Line, stdout);
-    std::fputs(
-        "Shows bulletins as the board's callers see them: on the terminal, as one\n"
-        "HTML page on standard output (--html), or drawn to a PNG picture (--png).\n"
-        "The manual: man quintaro-view.\n",
-        stdout);
+    Write_Out(stdout, Usage_Line);
+    Write_Out(stdout,
+              "Shows bulletins as the board's callers see them: on the terminal, as one\n"
+              "HTML page on standard output (--html), or drawn to a PNG picture (--png).\n"
+              "The manual: man quintaro-view.\n");
     return 0;
   }
   bool html = false;
@@ -69,13 +77,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> files(args.begin() + static_cast<long>(k), args.end());
   if (files.empty()) return Usage();
   if (!png.empty() && !Png_Support()) {
-    std::fputs("quintaro-view: this build has no PNG support (it was built without libansilove)\n",
-               stderr);
-    return 2;
+    return Failed(
+        "quintaro-view: this build has no PNG support (it was built without libansilove)\n", 2);
   }
   if (!png.empty() && files.size() != 1) {
-    std::fputs("quintaro-view: --png draws one bulletin at a time\n", stderr);
-    return 2;
+    return Failed("quintaro-view: --png draws one bulletin at a time\n", 2);
   }
 
   int status = 0;
@@ -83,8 +89,7 @@ int main(int argc, char** argv) {
   for (const std::string& file : files) {
     std::string bytes;
     if (!Read_Bulletin(file, bytes)) {
-      std::fprintf(stderr, "quintaro-view: cannot read %s\n", file.c_str());
-      status = 1;
+      status = Failed("quintaro-view: cannot read " + file + "\n", 1);
       continue;
     }
     if (!png.empty()) {
@@ -92,20 +97,17 @@ int main(int argc, char** argv) {
       std::vector<View_Line> lines = Parse_Bulletin(bytes);
       Name_Broken_Codes(file, lines);
       if (!Render_Png(lines, png, error)) {
-        std::fprintf(stderr, "quintaro-view: cannot draw %s to %s: %s\n", file.c_str(), png.c_str(),
-                     error.c_str());
-        status = 1;
+        status =
+            Failed("quintaro-view: cannot draw " + file + " to " + png + ": " + error + "\n", 1);
       }
     } else if (html) {
       pages.push_back(Html_Bulletin{file, Parse_Bulletin(bytes)});
     } else {
-      std::string text = Render_Terminal(Parse_Bulletin(bytes));
-      std::fwrite(text.data(), 1, text.size(), stdout);
+      Write_Out(stdout, Render_Terminal(Parse_Bulletin(bytes)));
     }
   }
   if (html) {
-    std::string page = Render_Html(pages);
-    std::fwrite(page.data(), 1, page.size(), stdout);
+    Write_Out(stdout, Render_Html(pages));
   }
   return status;
 }
