@@ -11,6 +11,7 @@
 #include "table_names.h"
 #include "version.h"
 
+// After the kinds of period on the usage line.
 const char Period_Usage_Text[] =
     " [--out NAME] [more periods ...]\n"
     "                       [--date YYYY-MM-DD]\n"
