@@ -2,6 +2,7 @@
 
 #include "check_lines.h"
 #include "config_check.h"
+#include "table_names.h"
 
 std::string Check_Summary(const Run_Report& r, int status) {
   std::string out;
@@ -12,9 +13,8 @@ std::string Check_Summary(const Run_Report& r, int status) {
   if (r.records >= 0) {
     out += "Users file:  " + c.inputfilename + ", " + std::to_string(r.records) + " records\n";
     bool separate = Is_Separate_Mode(c.format);
-    out +=
-        std::string("Mode:        ") + (separate ? "separate (one table in each of TOP1 to TOP4)\n"
-                                                 : "together (all four tables in TOP1)\n");
+    out += std::string("Mode:        ") + (separate ? "separate (" : "together (") +
+           Mode_Tables(separate) + ")\n";
     out += "Sizes:       " + std::to_string(c.TopCitiesSize) + " cities, " +
            std::to_string(c.TopUsersSize) + " users per table\n";
     out += "Colours:     screen " + Readable_Code(r.colors.screen_color) + ", frame " +

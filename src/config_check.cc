@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "colors.h"
+#include "table_names.h"
 #include "users_file.h"
 
 namespace {
@@ -149,13 +150,11 @@ std::vector<std::string> Config_Warnings(const Config& c) {
   }
   const Setting_Read& mode = c.reads[Mode_Setting];
   std::string word = Upper(mode.text);
+  // The separate mode is the word SEPARATE alone: any other is together.
   if (mode.line != 0 && word != "SEPARATE" && word != "TOGETHER")
     warnings.push_back(At(mode.line) + Quoted(mode.text) +
-                       " is neither SEPARATE nor TOGETHER: it gives the " +
-                       (Is_Separate_Mode(c.format) ? "separate mode (one table in each of TOP1 to "
-                                                     "TOP4)"
-                                                   : "together mode (all four tables in TOP1)") +
-                       ": write SEPARATE or TOGETHER\n");
+                       " is neither SEPARATE nor TOGETHER: it gives the together mode (" +
+                       Mode_Tables(false) + "): write SEPARATE or TOGETHER\n");
   const std::string* colors[7] = {&c.screen_str, &c.borderbg_str, &c.borderfg_str, &c.textbg_str,
                                   &c.textfg_str, &c.databg_str,   &c.datafg_str};
   for (int k = 0; k < 7; ++k) {

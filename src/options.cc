@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "table_names.h"
 #include "version.h"
 
 const char Usage_Text[] =
@@ -11,7 +12,10 @@ const char Usage_Text[] =
     "\n"
     "Reads QUINTARO.CFG (written with the defaults when there is none) and the\n"
     "users file it names, both in the current directory, and writes the\n"
-    "bulletins TOP1 (all four tables) or TOP1 to TOP4 (SEPARATE mode) there.\n"
+    "bulletins ";
+// After each mode's bulletins.
+const char Usage_Text_Middle[] =
+    " there.\n"
     "The users file is only read. Warnings about QUINTARO.CFG go to standard\n"
     "error. Exit status 0 after a complete run, 1 after any stop, 2 for an\n"
     "argument it does not know.\n"
@@ -90,5 +94,7 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
 
 // The output options' lines stand before --help's.
 std::string Usage() {
-  return std::string(Usage_Text) + Output_Usage_Text + Usage_Text_After;
+  return Usage_Text + Together_Bulletin("TOP") + " (all " + Table_Count_Word() + " tables) or " +
+         Bulletin_Range("TOP") + " (SEPARATE mode)" + Usage_Text_Middle + Output_Usage_Text +
+         Usage_Text_After;
 }

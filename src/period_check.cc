@@ -5,6 +5,7 @@
 #include "check_lines.h"
 #include "civil_date.h"
 #include "config.h"
+#include "table_names.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ std::string Period_Check_Summary(const Period_Report& r, int status) {
     out += "There is no QUINTARO.CFG: a run would write the default one; checked with it.\n";
   if (r.records >= 0) {
     out += "Users file:  " + r.users + ", " + std::to_string(r.records) + " records\n";
-    out += std::string("Mode:        ") +
-           (r.separate ? "separate (one table in each of a period's four bulletins)\n"
-                       : "together (all four tables in a period's first bulletin)\n");
+    std::string tables = Table_Count_Word();
+    out += "Mode:        " +
+           (r.separate ? "separate (one table in each of a period's " + tables + " bulletins)\n"
+                       : "together (all " + tables + " tables in a period's first bulletin)\n");
   }
   if (r.tonight != INT64_MIN) {
     out += std::string("History:     ") + History_File_Name;

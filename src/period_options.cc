@@ -7,10 +7,13 @@
 #include "ascii.h"
 #include "device_name.h"
 #include "rankings.h"
+#include "run_files.h"
+#include "table_names.h"
 #include "version.h"
 
+// After the kinds of period on the usage line.
 const char Period_Usage_Text[] =
-    "usage: quintaro-period week|month|days N [--out NAME] [more periods ...]\n"
+    " [--out NAME] [more periods ...]\n"
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
     "                       [--strict] [--no-movement] [--ansi] [--json FILE] [--html FILE]\n"
@@ -21,8 +24,10 @@ const char Period_Usage_Text[] =
     "Reads QUINTARO.CFG and the users file as quintaro does, records tonight's\n"
     "counts in the history QUINTARO.DB, and writes the tables of this week (from\n"
     "Monday, or Sunday), this month (from the 1st) or the last N days (1 to 366) as the\n"
-    "bulletins NAME1 to NAME4 (SEPARATE mode) or NAME1; NAME is WEEK, MONTH or\n"
-    "DAYSn unless given, at most 7 letters, digits, _ or -. Several periods in\n"
+    "bulletins ";
+// After the bulletins and their default names.
+const char Period_Usage_Text_Middle[] =
+    " unless given, at most 7 letters, digits, _ or -. Several periods in\n"
     "one run (week month days 30, each with its own --out) record the night\n"
     "once and replace all their bulletins together.\n"
     "\n"
@@ -54,7 +59,10 @@ const std::string Period_Version_Line = std::string("quintaro-period ") + Versio
 
 // The output options' lines stand before --help's.
 std::string Period_Usage() {
-  return std::string(Period_Usage_Text) + Output_Usage_Text + Period_Usage_Text_After;
+  return "usage: quintaro-period " + Kind_Names("|", "|") + Period_Usage_Text +
+         Bulletin_Range("NAME") + " (SEPARATE mode) or " + Together_Bulletin("NAME") +
+         "; NAME is " + Default_Out_Names(", ", " or\n") + Period_Usage_Text_Middle +
+         Output_Usage_Text + Period_Usage_Text_After;
 }
 
 namespace {
@@ -133,17 +141,16 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
         return Wrong("at most " + std::to_string(Max_Periods) + " periods in one run");
       Period_Spec p;
       p.kind = kind->kind;
-      if (p.kind == Period_Kind::Days && !(value(v) && Parse_Number(v, 1, 366, p.days)))
-        return Wrong("days needs a number of days from 1 to 366");
+      if (kind->counted && !(value(v) && Parse_Number(v, 1, 366, p.days)))
+        return Wrong(std::string(kind->name) + " needs a number of days from 1 to 366");
       o.periods.push_back(p);
       named.push_back(false);
     } else if (a == "--out") {
       if (!value(v) || !Valid_Out_Name(v))
         return Wrong("--out needs a name of 1 to 7 letters, digits, _ or -");
-      for (char digit : {'1', '2', '3', '4'})
-        if (Is_Device_Name(std::string(v) + digit))
-          return Wrong("--out " + std::string(v) + " makes a device name, " + std::string(v) +
-                       digit);
+      for (const std::string& name : Bulletin_Names(std::string(v), true))
+        if (Is_Device_Name(name))
+          return Wrong("--out " + std::string(v) + " makes a device name, " + name);
       if (o.periods.empty() ? !early_out.empty() : named.back())
         return Wrong("one --out for each period");
       if (o.periods.empty()) {
@@ -185,7 +192,7 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       return Wrong("unknown argument '" + std::string(a) + "'");
     }
   }
-  if (o.periods.empty()) return Wrong("which period: week, month or days N");
+  if (o.periods.empty()) return Wrong("which period: " + Kind_Names(", ", " or "));
   if (!early_out.empty()) {
     if (named[0]) return Wrong("one --out for each period");
     o.periods[0].out = early_out;
@@ -198,8 +205,8 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
   // are never a period's.
   for (const Period_Spec& p : o.periods)
     if (Same_Ascii_Blind(p.out, "TOP"))
-      return Wrong("--out " + p.out + " would write " + p.out + "1 to " + p.out +
-                   "4, quintaro's own bulletins");
+      return Wrong("--out " + p.out + " would write " + Bulletin_Range(p.out) +
+                   ", quintaro's own bulletins");
   // Nor is the document or the page, wherever it is: nor their screens.
   for (const auto& [option, file] :
        {std::pair{"--json", &o.outputs.json}, std::pair{"--html", &o.outputs.html}}) {
@@ -226,5 +233,5 @@ std::string Date_Too_Late(const Period_Options& o, const Civil_Date& today) {
 
 std::string Default_Out_Name(const Period_Spec& o) {
   std::string out = Rules_Of(o).out;
-  return o.kind == Period_Kind::Days ? out + std::to_string(o.days) : out;
+  return Rules_Of(o).counted ? out + std::to_string(o.days) : out;
 }

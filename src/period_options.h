@@ -18,7 +18,7 @@ struct Period_Spec {
   bool week_from_sunday = false;
 };
 
-// The most periods one run writes: four bulletins each.
+// The most periods one run writes, each with a bulletin for each table.
 constexpr int Max_Periods = 4;
 
 struct Period_Options {

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -200,6 +201,85 @@ TEST(FiveRankings, AnOlderHistoryTakesTheFifthCountFromTonight) {
   EXPECT_EQ(after, before);
   Remove_Test_Dir(dir);
   Remove_Test_Dir(alone);
+}
+
+// What a sysop reads names the build's own tables: the four-table build's
+// texts with its four for five, and nothing of four left.
+TEST(FiveRankings, TheUsageAndTheChecksNameTheFiveTables) {
+  auto as_five = [](std::string text) {
+    for (const auto& [four, five] : {std::pair{"all four tables", "all five tables"},
+                                     std::pair{"TOP1 to TOP4", "TOP1 to TOP5"},
+                                     std::pair{"NAME1 to NAME4", "NAME1 to NAME5"}}) {
+      for (size_t at = text.find(four); at != std::string::npos; at = text.find(four, at))
+        text.replace(at, std::string(four).size(), five);
+    }
+    return text;
+  };
+  auto no_four = [](const Program_Result& r) {
+    for (const char* four : {"four", "TOP4)", "TOP4:", "NAME4"}) {
+      EXPECT_EQ(r.output.find(four), std::string::npos) << four << " in\n" << r.output;
+      EXPECT_EQ(r.errors.find(four), std::string::npos) << four << " in\n" << r.errors;
+    }
+  };
+  Test_Dir dir = Board_Dir(300, "SEPARATE");
+  for (const auto& [program, five_program] :
+       {std::pair{QUINTARO_BINARY, QUINTARO_FIVE_BINARY},
+        std::pair{QUINTARO_PERIOD_BINARY, QUINTARO_PERIOD_FIVE_BINARY}}) {
+    Program_Result four = Run_With(dir, program, {"--help"});
+    Program_Result five = Run_With(dir, five_program, {"--help"});
+    ASSERT_EQ(five.status, 0) << five_program;
+    EXPECT_NE(five.output, four.output);
+    EXPECT_EQ(five.output, as_five(four.output));
+    no_four(five);
+  }
+  // Each check in each mode, and the warning of a mode word neither.
+  struct Case {
+    const char* mode;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"SEPARATE",
+       QUINTARO_FIVE_BINARY,
+       {"--check"},
+       {"Mode:        separate (one table in each of TOP1 to TOP5)\n",
+        "Bulletins:   TOP1 TOP2 TOP3 TOP4 TOP5\n"}},
+      {"TOGETHER",
+       QUINTARO_FIVE_BINARY,
+       {"--check"},
+       {"Mode:        together (all five tables in TOP1)\n"}},
+      {"BOTH",
+       QUINTARO_FIVE_BINARY,
+       {"--check"},
+       {"QUINTARO.CFG:9: \"BOTH\" is neither SEPARATE nor TOGETHER: it gives the together mode "
+        "(all five tables in TOP1): write SEPARATE or TOGETHER\n"}},
+      {"SEPARATE",
+       QUINTARO_PERIOD_FIVE_BINARY,
+       {"week", "--check"},
+       {"Mode:        separate (one table in each of a period's five bulletins)\n",
+        "Bulletins:   WEEK1 WEEK2 WEEK3 WEEK4 WEEK5\n"}},
+      {"TOGETHER",
+       QUINTARO_PERIOD_FIVE_BINARY,
+       {"week", "--check"},
+       {"Mode:        together (all five tables in a period's first bulletin)\n"}},
+      {"SEPARATE",
+       QUINTARO_PERIOD_FIVE_BINARY,
+       {"week", "--out", "Top"},
+       {"--out Top would write Top1 to Top5, quintaro's own bulletins\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode + (" " + c.program) + " " + c.arguments.back());
+    std::vector<std::string> lines = Default_Config_Lines();
+    lines[Mode_Line] = c.mode;
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+    Program_Result r = Run_With(dir, c.program, c.arguments);
+    for (const std::string& line : c.lines)
+      EXPECT_NE((r.errors + r.output).find(line), std::string::npos) << line << "in\n"
+                                                                     << r.errors << r.output;
+    no_four(r);
+  }
+  Remove_Test_Dir(dir);
 }
 
 }  // namespace
