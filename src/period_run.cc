@@ -13,7 +13,6 @@
 #include "no_memory.h"
 #include "period_board.h"
 #include "period_work.h"
-#include "run.h"
 #include "run_files.h"
 #include "run_steps.h"
 #include "run_stop.h"
