@@ -243,36 +243,51 @@ bool Is_Separate_Mode(const std::string& format) {
 
 namespace {
 
-Config_Result Read_Opened(File_Handle& file, Config& config) {
+bool Read_Opened(File_Handle& file, Config& config, std::string& error) {
   // Not on the stack: the reader holds its buffer.
   auto r = std::make_unique<Config_Reader>();
   r->file = &file;
   Parse(*r, config);
   Close_File(file);
-  return r->failed ? Config_Result::Cannot_Open : Config_Result::Read;
+  if (r->failed) error = Cannot_Open(Config_File_Name);
+  return !r->failed;
+}
+
+bool Cannot_Open_Config(std::string& error) {
+  error = Cannot_Open(Config_File_Name);
+  return false;
 }
 
 }  // namespace
 
-Config_Result Read_Config(Console& console, Config& config, bool write_defaults) {
+std::string Cannot_Open(const std::string& name) {
+  return "Cannot open " + name + " or " + name + " not found!\n";
+}
+
+bool Read_Config(Console& console, Config& config, bool write_defaults, bool& defaults,
+                 std::string& error) {
   File_Handle file;
   if (!Open_Config(file)) {
     // Only a missing file is replaced by the defaults: one that is there but
     // cannot be read is the sysop's, and stays as it is.
     Path_Target there;
-    if (!Resolve_Path(Config_File_Name, there)) return Config_Result::Cannot_Open;
+    if (!Resolve_Path(Config_File_Name, there)) return Cannot_Open_Config(error);
     // (One that appeared since the open, another first run's, is read.)
     if (there.exists)
-      return Open_Config(file) ? Read_Opened(file, config) : Config_Result::Cannot_Open;
+      return Open_Config(file) ? Read_Opened(file, config, error) : Cannot_Open_Config(error);
     Console_Printf(console, "Cannot open %s or %s not found!\n", Config_File_Name,
                    Config_File_Name);
     Console_Write(console, "Using default settings.\n\n");
     if (!write_defaults) {
       Parse_Config(Default_Config_Text, config);
-      return Config_Result::Defaults;
+      defaults = true;
+      return true;
     }
-    if (!Write_Default_Config()) return Config_Result::Cannot_Create;
-    if (!Open_Config(file)) return Config_Result::Cannot_Open;
+    if (!Write_Default_Config()) {
+      error = std::string("Cannot create ") + Config_File_Name + "!\n";
+      return false;
+    }
+    if (!Open_Config(file)) return Cannot_Open_Config(error);
   }
-  return Read_Opened(file, config);
+  return Read_Opened(file, config, error);
 }

@@ -70,10 +70,13 @@ int16_t Convert_Size(const char* text);
 // SEPARATE, ASCII case aside; a shorter word never does.
 bool Is_Separate_Mode(const std::string& format);
 
-enum class Config_Result { Read, Defaults, Cannot_Create, Cannot_Open };
+// The stop for a file that cannot be opened (QUINTARO.CFG, the users file).
+std::string Cannot_Open(const std::string& name);
 
 // Reads QUINTARO.CFG from the current directory, first writing the default
 // file (after the two notices) when there is none. One that is there but
-// cannot be read is left alone: Cannot_Open. Without `write_defaults` a
-// missing file is not written: the defaults are read as it would hold them.
-Config_Result Read_Config(Console& console, Config& config, bool write_defaults = true);
+// cannot be read is left alone. Without `write_defaults` a missing file is
+// not written: the defaults are read as it would hold them, and `defaults`
+// says so. False with the stop's message in `error`.
+bool Read_Config(Console& console, Config& config, bool write_defaults, bool& defaults,
+                 std::string& error);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board_scan.h"
 #include "history_db.h"
 #include "name_list.h"
 #include "rankings.h"
@@ -25,23 +26,16 @@ struct Period_Board {
   ~Period_Board() { Close_File(file); }
 };
 
-// A record's name as the names are sorted: its 25 bytes as four numbers
-// compared in turn, the last one's high half its last byte and its low
-// half the record, so that one name's records sort in record order. The
-// sort then never reaches for a name elsewhere.
-struct Name_Entry {
-  uint64_t words[4];
-  auto operator<=>(const Name_Entry&) const = default;
-};
-Name_Entry Name_Entry_Of(const Name_Key& name, int32_t record);
 Name_Key Entry_Name(const Name_Entry& e);
 inline int32_t Entry_Record(const Name_Entry& e) {
   return static_cast<int32_t>(e.words[3] & 0xFFFFFFFF);
 }
 
-// False when the reading failed. The board takes over the file's handle;
+// False with the stop's message in `error` when the reading of `name`
+// failed or memory ran out. The board takes over the file's handle;
 // `names` gets every record's name, in record order.
-bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_Entry>& names);
+bool Read_Period_Board(Users_File& file, const std::string& name, Period_Board& board,
+                       std::vector<Name_Entry>& names, std::string& error);
 
 inline const City_Key& Board_City(const Period_Board& board, int32_t r) {
   return board.cities[board.city[static_cast<size_t>(r)]];
@@ -51,8 +45,6 @@ inline const City_Key& Board_City(const Period_Board& board, int32_t r) {
 // `bytes`: false when the reading failed.
 bool Board_Record(const Period_Board& board, int32_t r, uint8_t (&bytes)[Fetched_Bytes],
                   RecordBytes& record);
-
-User_Counts Record_Counts(RecordBytes record);
 
 // The names in name order, each once into `list`, and its first record
 // into `order`. A name on several records gives one line in `repeated` for

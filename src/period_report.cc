@@ -31,37 +31,35 @@ void Period_Cities(Period_Tables& t, Table_Rows& rows) {
   Rank_Cities(cities, by_calls, TotCalls, rows);
 }
 
-// False when a ranked record cannot be read: a row made of nothing would
-// rank a user the file does not show.
-bool Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows) {
+// A ranked record that cannot be read stops the run: a row made of nothing
+// would rank a user the file does not show.
+bool Period_Users(Period_Tables& t, Ranking& ranking, Table_Rows& rows, std::string& error) {
   const Ranking_Def& def = rows.Def();
-  int32_t records = t.board.records;
   if (t.announce) Console_Printf(t.console, Lead_In(def, true).c_str(), rows.size);
-  int32_t Maximum = rows.size;
-  for (int32_t k = 0; k < Maximum && k < records; ++k) {
+  auto fetch = [&](int32_t k, Candidate& c, std::string& failed) {
     Rank_Through(ranking, k + 1);
     const IntArray& e = ranking.Number[static_cast<size_t>(k)];
-    if (e.Value <= 0) break;
-    SysRecord u{};
+    c.none = e.Value <= 0;
+    if (c.none) return true;
     uint8_t bytes[Fetched_Bytes];
     RecordBytes record;
-    if (!Board_Record(t.board, e.Place, bytes, record)) return false;
-    Decode_User_Record(record, e.Value, def, u);
-    // The period's count, never the record's own.
-    u.Count = static_cast<int16_t>(e.Value);
-    if (Check_for_Exclusion(u.UserName, t.config.Exclude_Names) != 0) {
-      rows.users.push_back(u);
-      rows.records.push_back(e.Place);
-    } else {
-      ++Maximum;
+    if (!Board_Record(t.board, e.Place, bytes, record)) {
+      failed = Cannot_Read(t.config.inputfilename);
+      return false;
     }
-  }
-  return true;
+    c.user = SysRecord{};
+    Decode_User_Record(record, e.Value, def, c.user);
+    // The period's count, never the record's own.
+    c.user.Count = static_cast<int16_t>(e.Value);
+    c.record = e.Place;
+    return true;
+  };
+  return First_Not_Excluded(t.board.records, t.config.Exclude_Names, fetch, rows, error);
 }
 
 }  // namespace
 
-bool Rank_Period_Tables(Period_Tables& t, Tops& tops) {
+bool Rank_Period_Tables(Period_Tables& t, Tops& tops, std::string& error) {
   Ranking rankings[Ranking_Count];
   std::vector<Ranking*> users_rankings;
   for (int k = 0; k < Ranking_Count; ++k) {
@@ -80,8 +78,8 @@ bool Rank_Period_Tables(Period_Tables& t, Tops& tops) {
   }
   Period_Cities(t, tops.tables[0]);
   int32_t candidates = Candidate_Count(t.config.TopUsersSize, t.board.records);
-  if (!Sort_Rankings(users_rankings, candidates)) throw std::bad_alloc();
+  if (!Sort_Rankings(users_rankings, candidates, error)) return false;
   for (int k = 1; k < Ranking_Count; ++k)
-    if (!Period_Users(t, rankings[k], tops.tables[static_cast<size_t>(k)])) return false;
+    if (!Period_Users(t, rankings[k], tops.tables[static_cast<size_t>(k)], error)) return false;
   return true;
 }

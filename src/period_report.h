@@ -11,7 +11,6 @@
 #include "console.h"
 #include "period_activity.h"
 #include "period_board.h"
-#include "report_context.h"
 #include "table_rows.h"
 
 struct Period_Tables {
@@ -23,5 +22,6 @@ struct Period_Tables {
 };
 
 // Fills `tops.tables`, one for each ranking, titled with the period's
-// label: false when a ranked record cannot be read from the users file.
-bool Rank_Period_Tables(Period_Tables& t, Tops& tops);
+// label: false with the stop's message in `error` when a ranked record
+// cannot be read from the users file or memory ran out.
+bool Rank_Period_Tables(Period_Tables& t, Tops& tops, std::string& error);

@@ -10,11 +10,12 @@
 #include "colors.h"
 #include "config.h"
 #include "history_db.h"
+#include "no_memory.h"
 #include "period_board.h"
 #include "period_work.h"
-#include "run.h"
 #include "run_files.h"
 #include "run_steps.h"
+#include "run_stop.h"
 #include "version.h"
 
 namespace {
@@ -22,10 +23,9 @@ namespace {
 static_assert(Max_Periods <= Table_Sets, "each period's files have their slots");
 
 // What a run holds that a stop must let go of, leaving every file as it was.
-struct Period_Files {
-  Users_File users;
+struct Period_Held {
+  Run_Held run;
   History history;
-  Run_Files run;
   Period_Report& report;
   bool check = false;
 };
@@ -42,14 +42,52 @@ void Say_History_Warnings(History& history, Period_Report* report = nullptr) {
   history.warnings.clear();
 }
 
-int Stop(Console& console, Period_Files& files, const std::string& message, int status) {
-  Close_Users_File(files.users);
-  Discard_Bulletins(files.run.files);
-  Close_History(files.history);
-  Say_History_Warnings(files.history, files.check ? &files.report : nullptr);
-  Console_Write(console, message);
-  files.report.stop_message = message;
-  return status;
+// The history let go of with what it had to say, then the stop of either
+// program.
+int Stop(Console& console, Period_Held& held, const std::string& message, int status) {
+  Close_History(held.history);
+  Say_History_Warnings(held.history, held.check ? &held.report : nullptr);
+  return Stop_Run(console, held.run, held.report.stop_message, message, status);
+}
+
+// What the run's steps share, from the banner to the bulletins.
+struct Period_Run {
+  Console& console;
+  const Period_Options& options;
+  const Civil_Date& today;
+  Period_Held& held;
+  Period_Report& report = held.report;
+  bool check = held.check;
+  // A check writes no file (not even the default QUINTARO.CFG) and keeps
+  // its warnings for its summary.
+  Step_Options steps{!check, check, options.strict};
+  int status = Period_Stopped;  // of a stop
+  Config config{};
+  Color_Codes colors{};
+  std::vector<std::string> users_files{};  // the board's own, and a backup read instead
+  // The board keeps the file open: the ranked records are read again.
+  Period_Board board{};
+  // The names in name order, in a fraction of their bytes.
+  Name_List name_list{};
+  std::vector<int32_t> order{};
+  Night_Board night_board{name_list, order, board.counts, board.city, board.cities};
+  int64_t tonight = INT64_MIN;
+  int64_t last = INT64_MIN;
+  Period_Night night{held.history, board, name_list, order, {}, 0, 0, INT64_MIN, options.movement};
+  std::vector<Period_Work> works{};
+  std::vector<std::string> failed{};  // the lines of bulletins not put in place
+};
+
+// The stop of a history that failed with `error`.
+bool History_Failed(std::string& error) {
+  error = "Cannot use the history " + error + "!\n";
+  return false;
+}
+
+// A warning found on the way, on standard error unless the run is a check.
+void Warn(Period_Run& r, const std::string& warning) {
+  r.report.warnings.push_back(warning);
+  if (!r.check) Write_File(Standard_Error(), warning.data(), warning.size());
 }
 
 // A count as the sysop reads it: 1,204.
@@ -72,199 +110,240 @@ std::string Older_Warning(const std::string& users, const Fewer_Calls& calls) {
          " users whose calls changed have fewer; is it a backup? (--date gives its night)\n";
 }
 
+void Show_Banner(Period_Run& r) {
+  Clear_Screen(r.console);
+  Console_Printf(r.console, "Period Bulletins: QUINTARO v%s \n", Version_Text);
+}
+
+// QUINTARO.CFG, its colours, the tables' templates and the users file named.
+bool Read_Settings(Period_Run& r, std::string& error) {
+  Period_Report& report = r.report;
+  Run_Files& run = r.held.run.files;
+  if (!Read_Checked_Config(r.console, r.steps, r.config, report.defaults, report.warnings, error))
+    return false;
+  r.colors = Build_Color_Codes(r.config);
+  if (!Read_Checked_Templates(r.steps, r.options.outputs.templates, run.templates, report.warnings,
+                              error))
+    return false;
+  // A backup's nights are recorded from the backup, never copied over the
+  // board's own users file: neither is written.
+  r.users_files = {r.config.inputfilename};
+  if (!r.options.users.empty()) r.config.inputfilename = r.options.users;
+  r.users_files.push_back(r.config.inputfilename);
+  for (const Sysop_Template& t : run.templates)
+    if (t.found) report.templates.push_back(t.file);
+  report.users = r.config.inputfilename;
+  report.separate = Is_Separate_Mode(r.config.format);
+  report.movement = r.options.movement;
+  return true;
+}
+
+bool Open_Users(Period_Run& r, std::string& error) {
+  Users_File& users = r.held.run.users;
+  if (!Open_Checked_Users(r.console, r.steps, r.config, users, r.report.warnings, error))
+    return false;
+  // The history is never read as a users file (a mistyped --users).
+  Path_Target history_file;
+  if (Resolve_Path(History_File_Name, history_file) && history_file.exists &&
+      history_file.identity == users.identity) {
+    error =
+        r.config.inputfilename + " is the history " + History_File_Name + ", not a users file!\n";
+    return false;
+  }
+  return true;
+}
+
+// Every record read, and the names put in name order.
+bool Read_Board(Period_Run& r, std::string& error) {
+  std::vector<Name_Entry> names;
+  if (!Read_Period_Board(r.held.run.users, r.config.inputfilename, r.board, names, error))
+    return false;
+  Console_Printf(r.console, "\n%d users found.\n", r.board.records);
+  r.report.records = r.board.records;
+  std::vector<std::string> repeated;
+  Order_Names(names, r.name_list, r.order, repeated);
+  std::vector<Name_Entry>().swap(names);
+  for (const std::string& w : repeated) Warn(r, w);
+  return true;
+}
+
+// The history opened (a check only reads it) and its last night, which
+// tonight must not come before.
+bool Open_Period_History(Period_Run& r, std::string& error) {
+  Period_Report& report = r.report;
+  History& history = r.held.history;
+  r.tonight = Day_Number(r.options.dated ? r.options.date : r.today);
+  bool found = true;
+  bool opened = r.check ? Open_History_To_Read(History_File_Name, history, found, error)
+                        : Open_History(History_File_Name, history, &r.night_board, error);
+  if (!opened || (found && history.unread.empty() && !Last_Night(history, r.last, error)))
+    return History_Failed(error);
+  report.history = found;
+  report.unread = history.unread;
+  report.last = r.last;
+  report.tonight = r.tonight;
+  // Decided before the night is said to be recorded; the message names the
+  // way out of a night recorded with a wrong date.
+  if (r.tonight < r.last) {
+    int64_t after = 0;
+    if (!First_Night_After(history, r.tonight, after, error)) return History_Failed(error);
+    r.status = Period_Refused;
+    error = Iso_Text(r.tonight) + " is before the last night in " + History_File_Name + ", " +
+            Iso_Text(r.last) + ": refused: quintaro-period forget " + Iso_Text(after) +
+            " removes the nights from then on.\n";
+    return false;
+  }
+  r.night.tonight = r.tonight;
+  return true;
+}
+
+// Tonight's users file beside the last night: a backup's looks older.
+bool Compare_With_Last_Night(Period_Run& r, std::string& error) {
+  if (r.last == INT64_MIN || !r.held.history.unread.empty()) return true;
+  Fewer_Calls calls;
+  if (!Count_Fewer_Calls(r.held.history, r.tonight, r.night_board, calls, error))
+    return History_Failed(error);
+  std::string older = Older_Warning(r.config.inputfilename, calls);
+  if (older.empty()) return true;
+  Warn(r, older);
+  if (!r.options.strict) return true;
+  error = r.config.inputfilename + " looks older than the history: nothing written.\n";
+  return false;
+}
+
 // The plan of each period and the files a run would write, for a check:
 // from the history as it is, tonight not recorded.
-int Check_Steps(Console& console, const Period_Options& options, Period_Night& night,
-                const std::vector<std::string>& users_files, Period_Files& files) {
-  Period_Report& report = files.report;
-  std::string error;
+bool Plan_Check(Period_Run& r, std::string& error) {
+  Period_Report& report = r.report;
+  Period_Night& night = r.night;
   if (!report.unread.empty()) {
     // Its nights are read only once a run has done what it does first.
   } else if (report.last == INT64_MIN) {
     night.known = night.tonight + 1;
-  } else if (!Known_From(files.history, night.known, error) ||
-             !Pruned_Before(files.history, night.pruned, error)) {
-    return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
+  } else if (!Known_From(r.held.history, night.known, error) ||
+             !Pruned_Before(r.held.history, night.pruned, error)) {
+    return History_Failed(error);
   }
   if (report.unread.empty())
-    for (const Period_Spec& p : options.periods) report.periods.push_back(Plan_Period(night, p));
-  Run_Files& run = files.run;
-  run.options = options.outputs;
+    for (const Period_Spec& p : r.options.periods) report.periods.push_back(Plan_Period(night, p));
+  Run_Files& run = r.held.run.files;
+  run.options = r.options.outputs;
   run.separate = report.separate;
   std::vector<std::string> bases;
-  for (const Period_Spec& p : options.periods) bases.push_back(p.out);
+  for (const Period_Spec& p : r.options.periods) bases.push_back(p.out);
   std::string failed_name;
-  bool created = Create_Run_Files(bases, files.users.identity, true, Board_Files(users_files), run,
-                                  failed_name);
+  bool created = Create_Run_Files(bases, r.held.run.users.identity, true,
+                                  Board_Files(r.users_files), run, failed_name);
   report.bulletins = File_Targets(run, true);
   report.outputs = File_Targets(run, false);
-  if (!created) return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
-  return Stop(console, files, "", Period_Complete);
+  if (!created) error = "Cannot create " + failed_name + "!\n";
+  return created;
 }
 
-int Period_Steps(Console& console, const Period_Options& options, const Civil_Date& today,
-                 Period_Files& files) {
-  Clear_Screen(console);
-  Console_Printf(console, "Period Bulletins: QUINTARO v%s \n", Version_Text);
-  Config config;
-  bool check = files.check;
-  Period_Report& report = files.report;
-  // A check writes no file (not even the default QUINTARO.CFG) and keeps
-  // its warnings for its summary.
-  Step_Options steps{!check, check, options.strict};
-  std::vector<std::string>& warnings = report.warnings;
-  std::string stop;
-  if (!Read_Checked_Config(console, steps, config, report.defaults, warnings, stop))
-    return Stop(console, files, stop, Period_Stopped);
-  Color_Codes colors = Build_Color_Codes(config);
-  if (!Read_Checked_Templates(steps, options.outputs.templates, files.run.templates, warnings,
-                              stop))
-    return Stop(console, files, stop, Period_Stopped);
-  // A backup's nights are recorded from the backup, never copied over the
-  // board's own users file: neither is written.
-  std::vector<std::string> users_files = {config.inputfilename};
-  if (!options.users.empty()) config.inputfilename = options.users;
-  users_files.push_back(config.inputfilename);
-  for (const Sysop_Template& t : files.run.templates)
-    if (t.found) report.templates.push_back(t.file);
-  report.users = config.inputfilename;
-  report.separate = Is_Separate_Mode(config.format);
-  report.movement = options.movement;
-  if (!Open_Checked_Users(console, steps, config, files.users, warnings, stop))
-    return Stop(console, files, stop, Period_Stopped);
-  // The history is never read as a users file (a mistyped --users).
-  Path_Target history_file;
-  if (Resolve_Path(History_File_Name, history_file) && history_file.exists &&
-      history_file.identity == files.users.identity)
-    return Stop(
-        console, files,
-        config.inputfilename + " is the history " + History_File_Name + ", not a users file!\n",
-        Period_Stopped);
-  // The board keeps the file open: the ranked records are read again.
-  Period_Board board;
-  std::vector<Name_Entry> names;
-  std::string cannot_read = "Cannot read " + config.inputfilename + "!\n";
-  if (!Read_Period_Board(files.users, board, names))
-    return Stop(console, files, cannot_read, Period_Stopped);
-  Console_Printf(console, "\n%d users found.\n", board.records);
-  report.records = board.records;
-  // The names in name order from here on, in a fraction of their bytes.
-  Name_List name_list;
-  std::vector<int32_t> order;
-  std::vector<std::string> repeated;
-  Order_Names(names, name_list, order, repeated);
-  std::vector<Name_Entry>().swap(names);
-  for (const std::string& w : repeated) {
-    warnings.push_back(w);
-    if (!check) Write_File(Standard_Error(), w.data(), w.size());
-  }
+bool Record_Tonight(Period_Run& r, std::string& error) {
+  Console_Printf(r.console, "Recording %s in %s....\n", Iso_Text(r.tonight).c_str(),
+                 History_File_Name);
+  if (!Record_Night(r.held.history, r.tonight, r.night_board, error) ||
+      !Start_Period_Night(r.night, error))
+    return History_Failed(error);
+  return true;
+}
 
-  int64_t tonight = Day_Number(options.dated ? options.date : today);
-  std::string error;
-  auto history_stop = [&] {
-    return Stop(console, files, "Cannot use the history " + error + "!\n", Period_Stopped);
-  };
-  History& history = files.history;
-  Night_Board night_board{name_list, order, board.counts, board.city, board.cities};
-  int64_t last = INT64_MIN;
-  bool found = true;
-  bool opened = check ? Open_History_To_Read(History_File_Name, history, found, error)
-                      : Open_History(History_File_Name, history, &night_board, error);
-  if (!opened || (found && history.unread.empty() && !Last_Night(history, last, error)))
-    return history_stop();
-  report.history = found;
-  report.unread = history.unread;
-  report.last = last;
-  report.tonight = tonight;
-  // Decided before the night is said to be recorded; the message names the
-  // way out of a night recorded with a wrong date.
-  if (tonight < last) {
-    int64_t after = 0;
-    if (!First_Night_After(history, tonight, after, error)) return history_stop();
-    return Stop(console, files,
-                Iso_Text(tonight) + " is before the last night in " + History_File_Name + ", " +
-                    Iso_Text(last) + ": refused: quintaro-period forget " + Iso_Text(after) +
-                    " removes the nights from then on.\n",
-                Period_Refused);
-  }
-  if (last != INT64_MIN && history.unread.empty()) {
-    Fewer_Calls calls;
-    if (!Count_Fewer_Calls(history, tonight, night_board, calls, error)) return history_stop();
-    std::string older = Older_Warning(config.inputfilename, calls);
-    if (!older.empty()) {
-      warnings.push_back(older);
-      if (!check) Write_File(Standard_Error(), older.data(), older.size());
-      if (options.strict)
-        return Stop(console, files,
-                    config.inputfilename + " looks older than the history: nothing written.\n",
-                    Period_Stopped);
-    }
-  }
-  Period_Night night{history, board, name_list, order, {}, tonight, 0, INT64_MIN, options.movement};
-  if (check) return Check_Steps(console, options, night, users_files, files);
-  Console_Printf(console, "Recording %s in %s....\n", Iso_Text(tonight).c_str(), History_File_Name);
-  if (!Record_Night(history, tonight, night_board, error)) return history_stop();
-
-  if (!Start_Period_Night(night, error)) return history_stop();
+// Each period's activity, and the history pruned to what the next nights
+// need.
+bool Work_Out_Periods(Period_Run& r, std::string& error) {
   // Kept for --keep: the changes periods of up to that many days need, and
   // with the movement those that this run's previous periods need.
-  int kept = options.keep;
-  std::vector<Period_Work> works(options.periods.size());
-  for (size_t n = 0; n < works.size(); ++n)
-    if (!Work_Out_Period(night, options.periods[n], works[n], kept, error)) return history_stop();
-  if (!Keep_States(history, Kept_Baseline_Days(options.periods, tonight, night.known), error) ||
-      !Prune_History(history, tonight, last, Day_Number(today), kept, error))
-    return history_stop();
+  int kept = r.options.keep;
+  r.works.resize(r.options.periods.size());
+  for (size_t n = 0; n < r.works.size(); ++n)
+    if (!Work_Out_Period(r.night, r.options.periods[n], r.works[n], kept, error))
+      return History_Failed(error);
+  if (!Keep_States(r.held.history, Kept_Baseline_Days(r.options.periods, r.tonight, r.night.known),
+                   error) ||
+      !Prune_History(r.held.history, r.tonight, r.last, Day_Number(r.today), kept, error))
+    return History_Failed(error);
+  return true;
+}
 
-  Run_Files& run = files.run;
-  run.options = options.outputs;
-  run.separate = Is_Separate_Mode(config.format);
+bool Create_Files(Period_Run& r, std::string& error) {
+  Run_Files& run = r.held.run.files;
+  run.options = r.options.outputs;
+  run.separate = Is_Separate_Mode(r.config.format);
   std::vector<std::string> bases;
-  for (const Period_Spec& p : options.periods) bases.push_back(p.out);
+  for (const Period_Spec& p : r.options.periods) bases.push_back(p.out);
   std::string failed_name;
-  if (!Create_Run_Files(bases, files.users.identity, false, Board_Files(users_files), run,
-                        failed_name))
-    return Stop(console, files, "Cannot create " + failed_name + "!\n", Period_Stopped);
+  if (!Create_Run_Files(bases, r.held.run.users.identity, false, Board_Files(r.users_files), run,
+                        failed_name)) {
+    error = "Cannot create " + failed_name + "!\n";
+    return false;
+  }
+  return true;
+}
+
+bool Write_Files(Period_Run& r, std::string& error) {
   std::vector<Tops> sets;
-  for (Period_Work& work : works) {
-    if (!Rank_Period(night, config, console, work))
-      return Stop(console, files, cannot_read, Period_Stopped);
+  for (Period_Work& work : r.works) {
+    if (!Rank_Period(r.night, r.config, r.console, work, error)) return false;
     sets.push_back(std::move(work.tops));
   }
-  if (!Write_Run_Files(sets, colors, run, error))
-    return Stop(console, files, error, Period_Stopped);
+  return Write_Run_Files(sets, r.colors, r.held.run.files, error);
+}
 
-  // The bulletins in place first, the night committed after: a run that
-  // fails at either leaves both as they were.
+void Say_Failed(Period_Run& r) {
+  for (const std::string& line : r.failed) Console_Write(r.console, line);
+}
+
+// The bulletins in place first, the night committed after: a run that
+// fails at either leaves both as they were.
+bool Put_In_Place(Period_Run& r, std::string& error) {
+  std::vector<Bulletin_File>& files = r.held.run.files.files;
+  if (!Replace_Bulletins(files, r.failed)) {
+    Say_Failed(r);
+    return false;
+  }
+  if (!Commit_History(r.held.history, error)) {
+    Restore_Bulletins(files, r.failed);
+    Say_Failed(r);
+    return History_Failed(error);
+  }
+  return true;
+}
+
+int Finish(Period_Run& r) {
+  Run_Files& run = r.held.run.files;
   std::vector<std::string> written = File_Targets(run, true), others = File_Targets(run, false);
   written.insert(written.end(), others.begin(), others.end());
-  std::vector<std::string> failed;
-  auto say_failed = [&] {
-    for (const std::string& line : failed) Console_Write(console, line);
-  };
-  if (!Replace_Bulletins(files.run.files, failed)) {
-    say_failed();
-    return Stop(console, files, "", Period_Stopped);
-  }
-  if (!Commit_History(history, error)) {
-    Restore_Bulletins(files.run.files, failed);
-    say_failed();
-    return history_stop();
-  }
-  Close_History(history);
-  Say_History_Warnings(history);
+  Close_History(r.held.history);
+  Say_History_Warnings(r.held.history);
   // Killed here, the night is recorded but last night's bulletins are still
   // kept beside tonight's: the next run puts them back, as for any killed
   // run, records the night again over the same date, and writes its
   // bulletins once more.
-  Finish_Bulletins(files.run.files, failed);
-  say_failed();
-  if (!failed.empty()) return Period_Stopped;
-  Console_Write(console, "\n\nWriting Reports to disk....   \n\n");
+  Finish_Bulletins(run.files, r.failed);
+  Say_Failed(r);
+  if (!r.failed.empty()) return Period_Stopped;
+  Console_Write(r.console, "\n\nWriting Reports to disk....   \n\n");
   std::string line = "Written:";
   for (const std::string& name : written) line += " " + name;
-  Console_Write(console, line + "\n");
+  Console_Write(r.console, line + "\n");
   return Period_Complete;
+}
+
+int Period_Steps(Period_Run& r) {
+  Show_Banner(r);
+  std::string error;
+  bool done = Read_Settings(r, error) && Open_Users(r, error) && Read_Board(r, error) &&
+              Open_Period_History(r, error) && Compare_With_Last_Night(r, error);
+  if (done && r.check) {
+    if (!Plan_Check(r, error)) return Stop(r.console, r.held, error, Period_Stopped);
+    // Nothing is written: the check lets go of everything as a stop does.
+    return Stop(r.console, r.held, "", Period_Complete);
+  }
+  done = done && Record_Tonight(r, error) && Work_Out_Periods(r, error) && Create_Files(r, error) &&
+         Write_Files(r, error) && Put_In_Place(r, error);
+  if (!done) return Stop(r.console, r.held, error, r.status);
+  return Finish(r);
 }
 
 }  // namespace
@@ -324,10 +403,11 @@ int Forget_Nights(Console& console, const Period_Options& options) {
 
 int Run_Period(Console& console, const Period_Options& options, const Civil_Date& today,
                Period_Report& report) {
-  Period_Files files{{}, {}, {}, report, options.action == Period_Options::Check};
+  Period_Held held{{}, {}, report, options.action == Period_Options::Check};
   try {
-    return Period_Steps(console, options, today, files);
+    Period_Run run{console, options, today, held};
+    return Period_Steps(run);
   } catch (const std::bad_alloc&) {
-    return Stop(console, files, No_Memory, Period_Stopped);
+    return Stop(console, held, No_Memory, Period_Stopped);
   }
 }

@@ -94,14 +94,14 @@ std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods,
 }
 
 bool Rank_Period(const Period_Night& night, const Config& config, Console& console,
-                 Period_Work& work) {
+                 Period_Work& work, std::string& error) {
   Period_Tables tables{night.board, work.activity, config, console};
-  if (!Rank_Period_Tables(tables, work.tops)) return false;
+  if (!Rank_Period_Tables(tables, work.tops, error)) return false;
   if (night.movement && !work.compared) Mark_Movement(work.tops, nullptr);
   if (work.compared) {
     Tops before;
     Period_Tables earlier{night.board, work.previous, config, console, false};
-    if (!Rank_Period_Tables(earlier, before)) return false;
+    if (!Rank_Period_Tables(earlier, before, error)) return false;
     Mark_Movement(work.tops, &before);
   }
   // The next period's rankings need the room.

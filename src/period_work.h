@@ -60,6 +60,7 @@ std::vector<int64_t> Kept_Baseline_Days(const std::vector<Period_Spec>& periods,
 
 // Ranks the period's tables into `work.tops`, and the previous period's
 // beside them for each row's movement; the activity is let go of then.
-// False when a ranked record cannot be read from the users file.
+// False with the stop's message in `error` when a ranked record cannot be
+// read from the users file or memory ran out.
 bool Rank_Period(const Period_Night& night, const Config& config, Console& console,
-                 Period_Work& work);
+                 Period_Work& work, std::string& error);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "no_memory.h"
 #include "worker_threads.h"
 
 Ranking Start_Ranking(Record_Array<IntArray> entries) {
@@ -17,7 +18,7 @@ int32_t Candidate_Count(int TopUsersSize, int32_t NumberOfUsers) {
   return std::clamp<int32_t>(TopUsersSize + 5, 0, NumberOfUsers);
 }
 
-bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count) {
+bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count, std::string& error) {
   if (rankings.empty()) return true;
   std::atomic<bool> out_of_memory{false};
   int threads = Worker_Threads(static_cast<int64_t>(rankings[0]->Number.size));
@@ -33,6 +34,7 @@ bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count) {
   } else {
     for (size_t k = 0; k < rankings.size(); ++k) sort(static_cast<int>(k));
   }
+  if (out_of_memory) error = No_Memory;
   return !out_of_memory;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "partition_sort.h"
 #include "record_array.h"
@@ -35,8 +36,9 @@ Ranking Start_Ranking(Record_Array<IntArray> entries);
 int32_t Candidate_Count(int TopUsersSize, int32_t NumberOfUsers);
 
 // Sorts the first `count` places of each ranking, side by side on their own
-// threads where there are cores for them. False when memory ran out.
-bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count);
+// threads where there are cores for them. False with the stop's message in
+// `error` when memory ran out.
+bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count, std::string& error);
 
 // Afterwards Number[0 .. need - 1] hold their final entries.
 void Rank_Through(Ranking& ranking, int32_t need);

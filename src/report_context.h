@@ -6,9 +6,6 @@
 #include "console.h"
 #include "users_file.h"
 
-// How a report, or the reading for it, ended.
-enum class Report_Status { Done, No_Memory, Cannot_Read };
-
 struct Report_Context {
   const Users_File& users;
   const Config& config;

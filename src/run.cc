@@ -1,39 +1,63 @@
 #include "run.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <vector>
 
+#include "board_scan.h"
 #include "bulletin_file.h"
 #include "colors.h"
 #include "config.h"
-#include "config_check.h"
+#include "no_memory.h"
 #include "ranking.h"
 #include "run_files.h"
 #include "run_steps.h"
+#include "run_stop.h"
 #include "top_cities.h"
 #include "top_users.h"
-#include "users_scan.h"
 #include "version.h"
 #include "worker_threads.h"
 
 namespace {
 
-// The message of a stop, on the console and in the report.
-int Stopped(Console& console, Run_Report& report, const std::string& message) {
-  Console_Write(console, message);
-  report.stop_message = message;
-  return Run_Stopped;
+constexpr const char* No_User_Memory = "Insufficient main memory!";
+
+// What the run's steps share, from the banner to the bulletins.
+struct Lifetime_Run {
+  Console& console;
+  const Bulletin_Date& today;
+  const Run_Options& options;
+  Run_Report& report;
+  Run_Held& held;
+  // A check writes no file (not even the default QUINTARO.CFG) and keeps
+  // its warnings for its summary.
+  Step_Options steps{!options.check, options.check, options.strict && !options.check};
+  Color_Codes colors{};
+  std::vector<SysRecord> User{};  // the fetched candidates of each users table
+  Board_Scan scan{};
+  Tops tops{};
+};
+
+void Show_Banner(Lifetime_Run& r) {
+  Clear_Screen(r.console);
+  Console_Printf(r.console, "Bulletin Generator: SORVENTA.EXE v%s \n", Version_Text);
 }
 
-// Every stop after the users file is open: its message, and every bulletin
-// left as it was.
-int Stop(Console& console, Run_Report& report, const std::string& message, Users_File& users,
-         std::vector<Bulletin_File>& bulletins) {
-  Close_Users_File(users);
-  Discard_Bulletins(bulletins);
-  return Stopped(console, report, message);
+// QUINTARO.CFG, its colours and the tables' templates.
+bool Read_Settings(Lifetime_Run& r, std::string& error) {
+  Run_Report& report = r.report;
+  if (!Read_Checked_Config(r.console, r.steps, report.config, report.defaults, report.warnings,
+                           error))
+    return false;
+  r.colors = Build_Color_Codes(report.config);
+  report.colors = r.colors;
+  std::vector<Sysop_Template>& templates = r.held.files.templates;
+  if (!Read_Checked_Templates(r.steps, r.options.outputs.templates, templates, report.warnings,
+                              error))
+    return false;
+  for (const Sysop_Template& t : templates)
+    if (t.found) report.templates.push_back(t.file);
+  return true;
 }
 
 bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
@@ -47,131 +71,140 @@ bool Allocate_User(std::vector<SysRecord>& User, int32_t entries) {
   return true;
 }
 
-constexpr const char* No_User_Memory = "Insufficient main memory!";
+bool Open_Users(Lifetime_Run& r, std::string& error) {
+  const Config& config = r.report.config;
+  Users_File& users = r.held.users;
+  bool opened = Open_Checked_Users(r.console, r.steps, config, users, r.report.warnings, error);
+  if (Is_Open(users.file)) r.report.records = users.NumberOfUsers;
+  if (!opened) return false;
+  if (!Allocate_User(r.User, std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5)) {
+    error = No_User_Memory;
+    return false;
+  }
+  Console_Printf(r.console, "\n%d users found.\n", users.NumberOfUsers);
+  return true;
+}
 
-int Run_Steps(Console& console, const Bulletin_Date& today, const Run_Options& options,
-              Run_Report& report, Run_Files& files) {
-  std::vector<Bulletin_File>& bulletins = files.files;
-  Clear_Screen(console);
-  Console_Printf(console, "Bulletin Generator: SORVENTA.EXE v%s \n", Version_Text);
-
-  Config& config = report.config;
-  // A check writes no file (not even the default QUINTARO.CFG) and keeps
-  // its warnings for its summary.
-  Step_Options steps{!options.check, options.check, options.strict && !options.check};
-  std::string stop;
-  if (!Read_Checked_Config(console, steps, config, report.defaults, report.warnings, stop))
-    return Stopped(console, report, stop);
-  Color_Codes colors = Build_Color_Codes(config);
-  report.colors = colors;
-  if (!Read_Checked_Templates(steps, options.outputs.templates, files.templates, report.warnings,
-                              stop))
-    return Stopped(console, report, stop);
-  for (const Sysop_Template& t : files.templates)
-    if (t.found) report.templates.push_back(t.file);
-
-  Users_File users;
-  bool opened = Open_Checked_Users(console, steps, config, users, report.warnings, stop);
-  if (!opened && !Is_Open(users.file)) return Stopped(console, report, stop);
-  int32_t NumberOfUsers = users.NumberOfUsers;
-  report.records = NumberOfUsers;
-  if (!opened) return Stop(console, report, stop, users, bulletins);
-
-  std::vector<SysRecord> User;
-  if (!Allocate_User(User, std::max<int32_t>(config.TopCitiesSize, config.TopUsersSize) + 5))
-    return Stop(console, report, No_User_Memory, users, bulletins);
-  Console_Printf(console, "\n%d users found.\n", NumberOfUsers);
-
-  files.options = options.outputs;
+bool Create_Files(Lifetime_Run& r, std::string& error) {
+  const Config& config = r.report.config;
+  Run_Files& files = r.held.files;
+  files.options = r.options.outputs;
   files.separate = Is_Separate_Mode(config.format);
   std::string failed_name;
-  bool created = Create_Run_Files({"TOP"}, users.identity, options.check,
+  bool created = Create_Run_Files({"TOP"}, r.held.users.identity, r.options.check,
                                   Board_Files({config.inputfilename}), files, failed_name);
-  report.bulletins = File_Targets(files, true);
-  report.outputs = File_Targets(files, false);
-  if (!created)
-    return Stop(console, report, "Cannot create " + failed_name + "!\n", users, bulletins);
+  r.report.bulletins = File_Targets(files, true);
+  r.report.outputs = File_Targets(files, false);
+  if (!created) error = "Cannot create " + failed_name + "!\n";
+  return created;
+}
 
-  if (options.check && !Count_Excluded(users, config.Exclude_Names, report.excluded_matches))
-    return Stop(console, report, "Cannot read " + config.inputfilename + "!\n", users, bulletins);
+// One read of the file serves all the reports: the rankings' entries (the
+// array each user report ranks), the cities, and a check's count of the
+// excluded names' records.
+bool Read_Board(Lifetime_Run& r, std::string& error) {
+  const Config& config = r.report.config;
+  Board_Scan& scan = r.scan;
+  scan.lifetime = true;
+  if (r.options.check) scan.exclude = &config.Exclude_Names;
+  if (!Scan_Board(r.held.users, config.inputfilename, scan, error)) return false;
+  if (r.options.check) std::copy_n(scan.excluded, 5, r.report.excluded_matches);
   // No records means no city array: the cities report's allocation fails.
-  if (NumberOfUsers == 0) return Stop(console, report, No_Memory, users, bulletins);
-  Report_Context run{users, config, colors, console};
-  Tops tops{today, NumberOfUsers};
+  if (r.held.users.NumberOfUsers == 0) {
+    error = No_Memory;
+    return false;
+  }
+  return true;
+}
+
+bool Rank_Tables(Lifetime_Run& r, std::string& error) {
+  const Config& config = r.report.config;
+  int32_t NumberOfUsers = r.held.users.NumberOfUsers;
+  Report_Context run{r.held.users, config, r.colors, r.console};
+  Tops& tops = r.tops;
+  tops = Tops{r.today, NumberOfUsers};
   for (int k = 0; k < Ranking_Count; ++k) tops.tables.push_back(Table_Rows{k});
-  // One read of the file serves all the reports; the rankings' entries
-  // (the array each user report ranks) are read with the cities.
-  Users_Scan scan;
-  Report_Status status = Scan_Users_File(users, NumberOfUsers, Worker_Threads(NumberOfUsers), scan);
   Ranking rankings[Ranking_Count];
   std::vector<Ranking*> users_rankings;
   for (int k = 0; k < Ranking_Count; ++k) {
     if (Rankings[k].kind != Table_Kind::Users) continue;
-    rankings[k] = Start_Ranking(std::move(scan.counts[k]));
+    rankings[k] = Start_Ranking(std::move(r.scan.entries[k]));
     users_rankings.push_back(&rankings[k]);
   }
   int32_t candidates = Candidate_Count(config.TopUsersSize, NumberOfUsers);
-  if (status == Report_Status::Done) {
-    // The distinct cities in byte order: the order the ranking by calls
-    // starts from.
-    Record_Array<HomeTown> TopCities2 = Distinct_Cities(scan.cities, Available_Cores());
-    int64_t TotCalls = Tallied_Calls(scan.cities);
-    scan.cities.clear();
-    // Ranking the cities and sorting the rankings share nothing, and the
-    // first runs on one core: on a board large enough for several threads,
-    // the rankings are sorted beside it.
-    bool sorted = true;
-    auto part = [&](int k) {
-      if (k == 0)
-        status = Find_TopCities(TopCities2, TotCalls, NumberOfUsers, run, tops.tables[0]);
-      else
-        sorted = Sort_Rankings(users_rankings, candidates);
-    };
-    if (Worker_Threads(NumberOfUsers) > 1) {
-      Run_Workers(2, part);
-    } else {
-      part(0);
-      part(1);
-    }
-    if (status == Report_Status::Done && !sorted) status = Report_Status::No_Memory;
+  // The distinct cities in byte order: the order the ranking by calls
+  // starts from.
+  std::vector<City_Tally>& tallies = r.scan.tallies;
+  Record_Array<HomeTown> TopCities2 = Distinct_Cities(tallies, Available_Cores());
+  int64_t TotCalls = Tallied_Calls(tallies);
+  tallies.clear();
+  // Ranking the cities and sorting the rankings share nothing, and the
+  // first runs on one core: on a board large enough for several threads,
+  // the rankings are sorted beside it.
+  bool ranked = true, sorted = true;
+  std::string sort_error;
+  auto part = [&](int k) {
+    if (k == 0)
+      ranked = Find_TopCities(TopCities2, TotCalls, NumberOfUsers, run, tops.tables[0], error);
+    else
+      sorted = Sort_Rankings(users_rankings, candidates, sort_error);
+  };
+  if (Worker_Threads(NumberOfUsers) > 1) {
+    Run_Workers(2, part);
+  } else {
+    part(0);
+    part(1);
   }
-  for (int k = 1; k < Ranking_Count && status == Report_Status::Done; ++k)
-    status = Top_Users(rankings[k], candidates, User, run, tops.tables[static_cast<size_t>(k)]);
-  if (status == Report_Status::No_Memory) return Stop(console, report, No_Memory, users, bulletins);
-  if (status == Report_Status::Cannot_Read)
-    return Stop(console, report, "Cannot read " + config.inputfilename + "!\n", users, bulletins);
+  if (!ranked) return false;
+  if (!sorted) {
+    error = sort_error;
+    return false;
+  }
+  for (int k = 1; k < Ranking_Count; ++k)
+    if (!Top_Users(rankings[k], candidates, r.User, run, tops.tables[static_cast<size_t>(k)],
+                   error))
+      return false;
+  return true;
+}
 
-  Close_Users_File(users);
-  if (!Write_Run_Files({tops}, colors, files, stop))
-    return Stop(console, report, stop, users, bulletins);
-  std::vector<std::string> failed = Commit_Bulletins(bulletins);
+bool Write_Files(Lifetime_Run& r, std::string& error) {
+  Close_Users_File(r.held.users);
+  return Write_Run_Files({r.tops}, r.colors, r.held.files, error);
+}
+
+// The bulletins put in place: a bulletin that cannot be is said on the
+// console and in the report, the others in place.
+int Commit(Lifetime_Run& r) {
+  std::vector<std::string> failed = Commit_Bulletins(r.held.files.files);
   for (const std::string& line : failed) {
-    report.stop_message += line;
-    Console_Write(console, line);
+    r.report.stop_message += line;
+    Console_Write(r.console, line);
   }
   if (!failed.empty()) return Run_Stopped;
-  Console_Write(console, "\n\nWriting Reports to disk....   ");
-  Console_Write(console, "\n\n");
+  Console_Write(r.console, "\n\nWriting Reports to disk....   ");
+  Console_Write(r.console, "\n\n");
   return Run_Complete;
+}
+
+int Run_Steps(Lifetime_Run& r) {
+  Show_Banner(r);
+  std::string error;
+  if (!Read_Settings(r, error) || !Open_Users(r, error) || !Create_Files(r, error) ||
+      !Read_Board(r, error) || !Rank_Tables(r, error) || !Write_Files(r, error))
+    return Stop_Run(r.console, r.held, r.report.stop_message, error, Run_Stopped);
+  return Commit(r);
 }
 
 }  // namespace
 
 int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options& options,
                  Run_Report& report) {
-  Run_Files files;
+  Run_Held held;
   try {
-    return Run_Steps(console, today, options, report, files);
+    Lifetime_Run run{console, today, options, report, held};
+    return Run_Steps(run);
   } catch (const std::bad_alloc&) {
     // Any allocation that fails stops the run as the arrays' do.
-    Discard_Bulletins(files.files);
-    report.stop_message = No_Memory;
-    try {
-      Console_Write(console, No_Memory);
-    } catch (const std::bad_alloc&) {
-      Flush_Console(console);
-      Write_File(console.out, No_Memory, std::strlen(No_Memory));
-    }
-    return Run_Stopped;
+    return Stop_Run(console, held, report.stop_message, No_Memory, Run_Stopped);
   }
 }

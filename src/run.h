@@ -42,9 +42,6 @@ struct Run_Report {
   std::string stop_message;  // the message a stop gave
 };
 
-// The stop when memory runs out, for all but the users' records.
-constexpr const char* No_Memory = "Insufficient Main Memory!";
-
 // Warnings go to standard error as they are found (a check keeps them for
 // its summary).
 int Run_Quintaro(Console& console, const Bulletin_Date& today, const Run_Options& options,

@@ -23,25 +23,9 @@ bool Warn(const Step_Options& options, const std::vector<std::string>& found,
 
 }  // namespace
 
-std::string Cannot_Open(const std::string& name) {
-  return "Cannot open " + name + " or " + name + " not found!\n";
-}
-
 bool Read_Checked_Config(Console& console, const Step_Options& options, Config& config,
                          bool& defaults, std::vector<std::string>& warnings, std::string& stop) {
-  switch (Read_Config(console, config, options.write_defaults)) {
-    case Config_Result::Read:
-      break;
-    case Config_Result::Defaults:
-      defaults = true;
-      break;
-    case Config_Result::Cannot_Create:
-      stop = std::string("Cannot create ") + Config_File_Name + "!\n";
-      return false;
-    case Config_Result::Cannot_Open:
-      stop = Cannot_Open(Config_File_Name);
-      return false;
-  }
+  if (!Read_Config(console, config, options.write_defaults, defaults, stop)) return false;
   return Warn(options, Config_Warnings(config), warnings, stop);
 }
 

@@ -22,9 +22,6 @@ struct Step_Options {
 constexpr const char* Strict_Stop = "QUINTARO.CFG has mistakes: nothing written.\n";
 constexpr const char* Strict_Templates_Stop = "The templates have mistakes: nothing written.\n";
 
-// The stop for a file that cannot be opened (QUINTARO.CFG, the users file).
-std::string Cannot_Open(const std::string& name);
-
 // `defaults` says that there was none and its defaults were read.
 bool Read_Checked_Config(Console& console, const Step_Options& options, Config& config,
                          bool& defaults, std::vector<std::string>& warnings, std::string& stop);

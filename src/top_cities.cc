@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "no_memory.h"
 #include "partition_sort.h"
 #include "percent.h"
 
@@ -19,8 +20,8 @@ void Rank_Cities(Record_Array<HomeTown>& cities, Lazy_Sort& by_calls, int64_t To
   }
 }
 
-Report_Status Find_TopCities(Record_Array<HomeTown>& TopCities2, int64_t TotCalls,
-                             int32_t NumberOfUsers, Report_Context& run, Table_Rows& rows) {
+bool Find_TopCities(Record_Array<HomeTown>& TopCities2, int64_t TotCalls, int32_t NumberOfUsers,
+                    Report_Context& run, Table_Rows& rows, std::string& error) {
   // On a worker thread beside the rankings' sorts: its memory stop is its own.
   try {
     Lazy_Sort by_calls = Start_Lazy_Sort(static_cast<int32_t>(TopCities2.size));
@@ -30,7 +31,8 @@ Report_Status Find_TopCities(Record_Array<HomeTown>& TopCities2, int64_t TotCall
     Show_Progress_Steps(run.console, grouping, 0, NumberOfUsers);
     Rank_Cities(TopCities2, by_calls, TotCalls, rows);
   } catch (const std::bad_alloc&) {
-    return Report_Status::No_Memory;
+    error = No_Memory;
+    return false;
   }
-  return Report_Status::Done;
+  return true;
 }

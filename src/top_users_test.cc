@@ -1,4 +1,4 @@
-#include "top_users.h"
+#include "exclusion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,20 @@
+// The one way either program stops before it completes.
+#pragma once
+
+#include <string>
+
+#include "console.h"
+#include "run_files.h"
+#include "users_file.h"
+
+// What a run holds that a stop lets go of, leaving every file as it was.
+struct Run_Held {
+  Users_File users;
+  Run_Files files;
+};
+
+// Lets go of what `held` holds, writes `message` on the console (straight
+// to its output when memory is too short for the console to take it),
+// keeps it in `kept` for the run's report, and gives `status`.
+int Stop_Run(Console& console, Run_Held& held, std::string& kept, const std::string& message,
+             int status);
