@@ -5,7 +5,6 @@
 #include <string>
 
 #include "civil_date.h"
-#include "period_options.h"
 #include "rankings.h"
 #include "user_counts.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "period_options.h"
+#include "period_spec.h"
 
 // What tells one kind of period from another, one entry a kind.
 struct Period_Rules {

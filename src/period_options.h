@@ -6,17 +6,7 @@
 
 #include "civil_date.h"
 #include "output_options.h"
-
-enum class Period_Kind { Week, Month, Days };
-constexpr int Period_Kind_Count = 3;
-
-// One period whose tables a run writes.
-struct Period_Spec {
-  Period_Kind kind = Period_Kind::Week;
-  int days = 0;     // for Days: 1 to 366
-  std::string out;  // the bulletins' names without their digit
-  bool week_from_sunday = false;
-};
+#include "period_spec.h"
 
 // The most periods one run writes, each with a bulletin for each table.
 constexpr int Max_Periods = 4;

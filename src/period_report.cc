@@ -7,6 +7,7 @@
 #include "ranking.h"
 #include "top_cities.h"
 #include "top_users.h"
+#include "user_record.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "table_rows.h"
+#include "bulletin_date.h"
 
 namespace {
 

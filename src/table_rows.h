@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "bulletin_date.h"
 #include "city_tally.h"
 #include "rankings.h"
 #include "users_file.h"
-
-struct Bulletin_Date {
-  int da_mon;   // 1 to 12
-  int da_day;   // 1 to 31
-  int da_year;  // four digits
-};
 
 struct City_Row {
   HomeTown city;

@@ -1,6 +1,7 @@
 #include "top_users.h"
 
 #include "board_scan.h"
+#include "user_record.h"
 
 bool First_Not_Excluded(int32_t ranked, const char (&Exclude_Names)[5][25],
                         const Fetch_Candidate& fetch, Table_Rows& rows, std::string& error) {

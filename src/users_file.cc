@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "rankings.h"
 
 int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   int n = 0;
@@ -13,15 +12,6 @@ int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   }
   dest[n] = '\0';
   return offset;
-}
-
-void Decode_User_Record(RecordBytes record, int32_t Value, const Ranking_Def& table, SysRecord& d) {
-  int after_name = Read_Text(record, NameOffset, NameLimit, d.UserName);
-  Read_Text(record, after_name, CityLimit, d.CityState);
-  Read_Text(record, LastOnOffset, LastOnLimit, d.LastOnDate);
-  d.SecLevel = Read_Byte(record, SecLevelOffset);
-  d.Count =
-      table.count_read_again ? Read_Count(record, table.count_offset) : static_cast<int16_t>(Value);
 }
 
 int32_t Record_Count(int64_t length) {
@@ -42,14 +32,4 @@ void Close_Users_File(Users_File& file) {
 
 int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size) {
   return static_cast<int>(Read_File_At(file.file, position, buffer, static_cast<size_t>(size)));
-}
-
-bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value,
-                      const Ranking_Def& table, SysRecord& d) {
-  uint8_t bytes[Fetched_Bytes];
-  int64_t position = static_cast<int64_t>(Place) * UserRecordSize;
-  int length = Read_At(file, position, bytes, Fetched_Bytes);
-  if (length < 0) return false;
-  Decode_User_Record(RecordBytes{bytes, length}, Value, table, d);
-  return true;
 }

@@ -60,13 +60,6 @@ inline int16_t Read_Count(RecordBytes record, int offset) {
   return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
 }
 
-struct Ranking_Def;
-
-// Fills `d` from record bytes as `table` shows it. The city continues where
-// the name stopped, so a line feed inside the name shifts the city. The
-// count is the ranked `Value`, or read again where the table says so.
-void Decode_User_Record(RecordBytes record, int32_t Value, const Ranking_Def& table, SysRecord& d);
-
 // A city text as the cities report compares it, NUL-padded to CityLimit
 // bytes and read as words. A text holds no NUL, so its words alone tell it
 // apart from every other, and only the empty text's first word is 0.
@@ -149,7 +142,3 @@ void Close_Users_File(Users_File& file);
 // the end of the file), or -1 when the reading failed.
 int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size);
 
-// Reads the displayed fields of record `Place` from the file as it is now;
-// false when the reading failed.
-bool Read_User_Record(const Users_File& file, int32_t Place, int32_t Value,
-                      const Ranking_Def& table, SysRecord& d);

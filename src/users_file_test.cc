@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rankings.h"
+#include "user_record.h"
 #include "users_writer.h"
 
 namespace {
