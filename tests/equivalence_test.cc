@@ -4,7 +4,7 @@
 // held to the golden bulletins first.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,7 +18,8 @@
 namespace {
 
 struct Board_Case {
-  std::optional<std::string> config;  // none: the defaults are written
+  std::string config;
+  bool with_config = true;  // or the defaults are written
   std::vector<std::string> records;
   std::string tail;  // bytes after the last whole record
   std::string users_name = "USERS";
@@ -38,7 +39,7 @@ void Expect_Same(const Board_Case& c, const std::string& what) {
   SCOPED_TRACE(what);
   Test_Dir fast = Make_Test_Dir(), reference = Make_Test_Dir();
   Both_Runs both = Run_Both(fast, reference, [&c](const Test_Dir& d) {
-    if (c.config) Write_File(In(d, "QUINTARO.CFG"), *c.config);
+    if (c.with_config) Write_File(In(d, "QUINTARO.CFG"), c.config);
     if (!Write_Users_File(In(d, c.users_name), c.records)) std::abort();
     if (!c.tail.empty()) Write_File(In(d, c.users_name), Read_File(In(d, c.users_name)) + c.tail);
   });
@@ -210,12 +211,25 @@ TEST(Equivalence, OddSettingsFiles) {
   }
 }
 
-// Without QUINTARO.CFG both say so and write the same defaults, then use them.
+// Without QUINTARO.CFG both say so and write the same defaults, then use
+// them; one that is there but no file is left as it is, and stops the run.
 TEST(Equivalence, NoSettingsFile) {
   Board_Case c;
-  c.config = std::nullopt;
+  c.with_config = false;
   c.records = Golden_Board();
   Expect_Same(c, "no QUINTARO.CFG");
+
+  Test_Dir fast = Make_Test_Dir(), reference = Make_Test_Dir();
+  Both_Runs both = Run_Both(fast, reference, [](const Test_Dir& d) {
+    std::filesystem::create_directory(In(d, "QUINTARO.CFG"));
+    if (!Write_Users_File(In(d, "USERS"), Golden_Board())) std::abort();
+  });
+  EXPECT_EQ(both.program.status, 1);
+  EXPECT_EQ(both.reference.status, 1);
+  EXPECT_EQ(both.program.output, both.reference.console);
+  EXPECT_EQ(Directory_Listing(fast), Directory_Listing(reference));
+  Remove_Test_Dir(fast);
+  Remove_Test_Dir(reference);
 }
 
 TEST(Equivalence, SmallAdversarialBoards) {
@@ -244,7 +258,7 @@ TEST(Equivalence, UsersFileThatIsABulletin) {
       c.records.push_back(
           User_Record(Fixture_User{"USER" + std::to_string(k), "Town", "010199", 10, 3, 2, 1}));
     c.config = Board_Config(5, 5, separate, "USER1");
-    c.config->replace(0, 5, name);
+    c.config.replace(0, 5, name);
     Expect_Same(c, name);
   }
 }

@@ -280,31 +280,20 @@ struct Table_Look {
   size_t title_left, title_right;  // blanks around "Top nn <title>"
   const char* title;
   std::vector<Column> columns;
-  bool last;  // the callers', last of TOP1 or TOP4: no empty line after it
+  bool last = false;  // the callers', last of TOP1 or TOP4: no empty line after it
 };
 
+const std::vector<Column> City_Columns = {
+    {25, "City, State"}, {9, "# Callers"}, {9, "# Calls"}, {7, "Percent"}};
 const std::vector<Column> File_Columns = {
     {25, "UserName"}, {6, "SecLvl"}, {24, "City, State"}, {6, "#Files"}};
+const std::vector<Column> Caller_Columns = {
+    {25, "UserName"}, {6, "SecLvl"}, {24, "City, State"}, {6, "#Calls"}, {10, "LastOn"}};
 
-const Table_Look Cities_Look{
-    11,
-    13,
-    11,
-    11,
-    "Cities - Sorted by Calls",
-    {{25, "City, State"}, {9, "# Callers"}, {9, "# Calls"}, {7, "Percent"}},
-    false};
-const Table_Look Uploaders_Look{7, 6, 15, 15, "Uploaders - Sorted by Files", File_Columns, false};
-const Table_Look Downloaders_Look{7,    6, 14, 14, "Downloaders - Sorted by Files", File_Columns,
-                                  false};
-const Table_Look Callers_Look{
-    1,
-    1,
-    31,
-    30,
-    "Callers",
-    {{25, "UserName"}, {6, "SecLvl"}, {24, "City, State"}, {6, "#Calls"}, {10, "LastOn"}},
-    true};
+const Table_Look Cities_Look{11, 13, 11, 11, "Cities - Sorted by Calls", City_Columns};
+const Table_Look Uploaders_Look{7, 6, 15, 15, "Uploaders - Sorted by Files", File_Columns};
+const Table_Look Downloaders_Look{7, 6, 14, 14, "Downloaders - Sorted by Files", File_Columns};
+const Table_Look Callers_Look{1, 1, 31, 30, "Callers", Caller_Columns, true};
 
 std::string Blanks(size_t n) {
   return std::string(n, ' ');
@@ -450,6 +439,15 @@ bool Names_Bulletin(const fs::path& users, const std::string& dir, const std::st
          Same_Letters(users.filename().string(), bulletin);
 }
 
+// A regular file's bytes, all of them.
+bool Read_Whole(const fs::path& path, std::string& bytes) {
+  std::error_code ignored;
+  if (!fs::is_regular_file(path, ignored)) return false;
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.is_open() && !in.bad();
+}
+
 Reference_Result Stopped(Console_Log& log, const std::string& message) {
   log.Say(message);
   return Reference_Result{1, log.text};
@@ -460,22 +458,23 @@ Reference_Result Stopped(Console_Log& log, const std::string& message) {
 Reference_Result Reference_Run(const std::string& dir) {
   Console_Log log;
   log.Say("Bulletin Generator: SORVENTA.EXE v" QUINTARO_VERSION " \n");
-  std::string settings_file = dir + "/QUINTARO.CFG";
-  if (!fs::exists(settings_file)) {
-    log.Say("Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\nUsing default settings.\n\n");
+  std::string settings_file = dir + "/QUINTARO.CFG", bytes;
+  const char* cannot_open = "Cannot open QUINTARO.CFG or QUINTARO.CFG not found!\n";
+  std::error_code ignored;
+  // Only a missing file is written with the defaults; one that cannot be
+  // read is left as it is.
+  if (!fs::exists(settings_file, ignored)) {
+    log.Say(std::string(cannot_open) + "Using default settings.\n\n");
     Write_File(settings_file, Default_Settings);
   }
-  Settings s = Read_Settings(Read_File(settings_file));
+  if (!Read_Whole(settings_file, bytes)) return Stopped(log, cannot_open);
+  Settings s = Read_Settings(bytes);
   Colors colors = Colors_Of(s);
 
   log.Say("Opening User file....\n");
   fs::path users = s.users_file.starts_with('/') ? s.users_file : dir + "/" + s.users_file;
-  std::error_code ignored;
-  if (s.users_file.empty() || !fs::is_regular_file(users, ignored))
+  if (s.users_file.empty() || !Read_Whole(users, bytes))
     return Stopped(log, "Cannot open " + s.users_file + " or " + s.users_file + " not found!\n");
-  std::ifstream in(users, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return Stopped(log, "Cannot read " + s.users_file + "!\n");
   std::vector<std::string_view> records;
   for (size_t at = 0; at + Record_Size <= bytes.size(); at += Record_Size)
     records.push_back(std::string_view(bytes).substr(at, Record_Size));
