@@ -1,7 +1,7 @@
-// The run carried out step by step as the board's program always did it:
-// a seek and a short read per field, every report reading the whole file
-// again, whole-array sorts, one indicator call per step. Slow and plain; the
-// program's fast path must give the same bytes.
+// quintaro's lifetime run read a second time, from its manual and its
+// bulletins, sharing no code with the program: its own reading of
+// QUINTARO.CFG and of the users file, its own sort, tables and frames. Slow
+// and plain; the program must give the same bytes.
 #pragma once
 
 #include <functional>
@@ -10,12 +10,12 @@
 #include "test_dir.h"
 
 struct Reference_Result {
-  int status;
+  int status;  // 0 after a complete run, 1 after a stop
   std::string console;
 };
 
-// Runs in `dir` (which holds QUINTARO.CFG and the users file) and writes its
-// bulletins there.
+// Runs in `dir` (which holds the users file, and QUINTARO.CFG unless the
+// defaults are to be written) and writes its bulletins there.
 Reference_Result Reference_Run(const std::string& dir);
 
 // The program in `fast` and the reference in `reference`, each directory
