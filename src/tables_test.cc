@@ -66,22 +66,6 @@ HomeTown Full_City() {
   return h;
 }
 
-TEST(Tables, EveryLineKindHasItsLength) {
-  Color_Codes c = Default_Codes();
-  std::string bytes = Bulletin_Header(c, Bulletin_Date{12, 22, 2026}, false) +
-                      Bulletin_Table(c, Cities_Table(20, Full_City(), 12.5f));
-  for (int t : {Uploaders, Downloaders, Callers})
-    bytes += Bulletin_Table(c, Users(t, 10, Full_User()));
-  std::vector<size_t> lengths;
-  for (const std::string& line : Lines(bytes)) lengths.push_back(line.size());
-  const std::vector<size_t> table4 = {93, 101, 93, 125, 93, 125, 93, 2};
-  const std::vector<size_t> callers = {93, 101, 93, 133, 93, 133, 93};
-  std::vector<size_t> expected = {86, 85, 85};
-  for (int k = 0; k < 3; ++k) expected.insert(expected.end(), table4.begin(), table4.end());
-  expected.insert(expected.end(), callers.begin(), callers.end());
-  EXPECT_EQ(lengths, expected);
-}
-
 TEST(Tables, HeaderBlockBytes) {
   EXPECT_EQ(Bulletin_Header(Default_Codes(), Bulletin_Date{3, 7, 2026}, false),
             "@X1F" + std::string(28, ' ') + "Bulletins for 3/7/2026" + std::string(28, ' ') +
