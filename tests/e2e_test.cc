@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string Banner = "Bulletin Generator: SORVENTA.EXE v1.4 \n";
+const std::string Banner = "Bulletin Generator: SORVENTA.EXE v" QUINTARO_VERSION " \n";
 const std::string Opening = "Opening User file....\n";
 
 // The default configuration with the two sizes ("cities users"), the mode

@@ -49,7 +49,7 @@ TEST_F(Options, HelpAndVersionTouchNothing) {
   for (const char* option : {"--version", "-V"}) {
     Program_Result r = Run_With(dir, {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "quintaro 1.4\n");
+    EXPECT_EQ(r.output, "quintaro " QUINTARO_VERSION "\n");
   }
   EXPECT_EQ(Snapshot(), before);
 }

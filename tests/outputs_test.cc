@@ -438,7 +438,8 @@ TEST_F(Outputs, TheDocumentSaysWhoWroteItForWhichBoardAndWhen) {
     std::time_t after = std::time(nullptr);
     ASSERT_EQ(r.status, 0) << r.output << r.errors;
     nlohmann::json doc = Checked_Json(File("t.json"));
-    EXPECT_EQ(doc["generator"], (nlohmann::json{{"program", "quintaro"}, {"version", "1.4"}}));
+    EXPECT_EQ(doc["generator"],
+              (nlohmann::json{{"program", "quintaro"}, {"version", QUINTARO_VERSION}}));
     EXPECT_EQ(doc["board"], "The Keep BBS");
     std::string generated = doc["generated"];
     EXPECT_TRUE(generated.ends_with(z.offset)) << generated;
