@@ -23,6 +23,7 @@
 #include "json_documents.h"
 #include "render_ansi.h"
 #include "run.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -280,14 +281,7 @@ std::vector<Read_Table> Page_Tables(const std::string& page) {
 struct Outputs : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   ~Outputs() override { Remove_Test_Dir(dir); }
-  void Board(const std::string& mode) {
-    std::vector<std::string> lines = Default_Config_Lines();
-    lines[Mode_Line] = mode;
-    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-    Board_Options board;
-    board.records = 300;
-    ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  }
+  void Board(const std::string& mode) { ASSERT_TRUE(Put_Board(dir, {{Mode_Line, mode}}, 300)); }
   std::string File(const std::string& name) { return Read_File(In(dir, name)); }
 };
 
@@ -379,12 +373,10 @@ TEST(Ansi, CodesBecomeSequences) {
 }
 
 TEST_F(Outputs, UsersTextsAreEscapedAndTrimmed) {
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(Default_Config_Lines()));
-  std::vector<std::string> records;
-  records.push_back(
-      User_Record(Fixture_User{"Ann \"Q\" <b>&\\", "Z\x81rich \x82", "010126", 10, 5, 5, 5}));
-  records.push_back(User_Record(Fixture_User{"BOB", "Here", "123125", 20, 3, 3, 3}));
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  ASSERT_TRUE(Put_Board(
+      dir, {},
+      std::vector<Fixture_User>{{"Ann \"Q\" <b>&\\", "Z\x81rich \x82", "010126", 10, 5, 5, 5},
+                                {"BOB", "Here", "123125", 20, 3, 3, 3}}));
   Program_Result r = Run_With(dir, {"--json", "t.json", "--html", "t.html"});
   ASSERT_EQ(r.status, 0) << r.errors;
   nlohmann::json doc = Checked_Json(File("t.json"));
@@ -464,16 +456,11 @@ TEST_F(Outputs, TheLastCallAsADate) {
       {"0101 6", nullptr},      {"0101", nullptr},        {"", nullptr},
       {"12\n526", nullptr},
   };
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Users_Line] = "20";
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-  std::vector<std::string> records;
+  std::vector<Fixture_User> users;
   int16_t calls = 100;
-  for (const auto& [last_on, date] : cases) {
-    records.push_back(User_Record(
-        Fixture_User{"CALLER " + std::to_string(calls), "Here", last_on, 10, calls--, 0, 0}));
-  }
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  for (const auto& [last_on, date] : cases)
+    users.push_back({"CALLER " + std::to_string(calls), "Here", last_on, 10, calls--, 0, 0});
+  ASSERT_TRUE(Put_Board(dir, {{Users_Line, "20"}}, users));
   In_Process_Run r = Run_In_Process(dir, [](Console& console) {
     Run_Options options;
     options.outputs.json = "t.json";
