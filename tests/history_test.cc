@@ -21,6 +21,7 @@
 #include "civil_date.h"
 #include "period_board.h"
 #include "period_helpers.h"
+#include "test_board.h"
 #include "test_text.h"
 
 namespace {
@@ -451,12 +452,9 @@ TEST(History, TheManualsBackFillRecipeLeavesTheUsersFileAlone) {
     bool up = std::string(path) == "../USERS";
     Test_Dir here = up ? Test_Dir{In(top, "bulletins")} : top;
     std::filesystem::create_directories(In(here, "backup"));
-    for (const Test_Dir* d : {&here, &nightly}) {
-      std::vector<std::string> lines = Default_Config_Lines();
-      lines[Path_Line] = d == &here ? path : "USERS";
-      lines[Mode_Line] = "SEPARATE";
-      Write_File(In(*d, "QUINTARO.CFG"), Config_Text(lines));
-    }
+    for (const Test_Dir* d : {&here, &nightly})
+      Write_File(In(*d, "QUINTARO.CFG"), Config_Text_Of({{Path_Line, d == &here ? path : "USERS"},
+                                                         {Mode_Line, "SEPARATE"}}));
     Board_Options board;
     board.records = 2000;
     for (int night = 0; night < 10; ++night) {
