@@ -12,6 +12,7 @@
 #include "bulletin_view.h"
 #include "run.h"
 #include "table_rows.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -19,14 +20,12 @@
 namespace {
 
 // QUINTARO.CFG in bright backgrounds.
-void Bright_Config(const Test_Dir& dir, const std::string& mode) {
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Mode_Line] = mode;
-  lines[Screen_Line] = "BBLUE";
-  lines[Border_Line] = "BRED BWHITE";
-  lines[Titles_Line] = "BCYAN BLACK";
-  lines[Data_Line] = "BLUE BYELLOW";
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+Config_Changes Bright(const std::string& mode) {
+  return {{Mode_Line, mode},
+          {Screen_Line, "BBLUE"},
+          {Border_Line, "BRED BWHITE"},
+          {Titles_Line, "BCYAN BLACK"},
+          {Data_Line, "BLUE BYELLOW"}};
 }
 
 // Users whose names and cities hold control bytes and DEL: each is drawn
@@ -41,8 +40,7 @@ TEST(AnsiFiles, EachScreenIsDrawnAsItsBulletin) {
   for (const char* mode : {"SEPARATE", "TOGETHER"}) {
     SCOPED_TRACE(mode);
     Test_Dir dir = Make_Test_Dir();
-    Bright_Config(dir, mode);
-    ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+    ASSERT_TRUE(Put_Board(dir, Bright(mode), records));
     Program_Result r = Run_With(dir, {"--ansi", "--board", "The Quillmere Nights Board"});
     ASSERT_EQ(r.status, 0) << r.output << r.errors;
     std::vector<std::string> bulletins = {"TOP1", "TOP2", "TOP3", "TOP4"};
@@ -59,13 +57,12 @@ TEST(AnsiFiles, EachScreenIsDrawnAsItsBulletin) {
 // templates' lines are drawn as they are too.
 TEST(AnsiFiles, RowsOfEightyColumnsAndTemplatesAreDrawnAsTheBulletin) {
   Test_Dir dir = Make_Test_Dir();
-  Bright_Config(dir, "SEPARATE");
   std::vector<std::string> records;
   for (int k = 0; k < 30; ++k)
     records.push_back(User_Record(Fixture_User{"CALLER " + std::to_string(k), "Quillmere, VR",
                                                "122526", 10, static_cast<int16_t>(10 + k),
                                                static_cast<int16_t>(k), static_cast<int16_t>(k)}));
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  ASSERT_TRUE(Put_Board(dir, Bright("SEPARATE"), records));
   std::filesystem::copy(SOURCE_DIR "/examples/templates", In(dir, "t"));
   // Borders of 80 and 160 columns, in bright backgrounds.
   Write_File(In(dir, "t/CALLERS.TPL"), "@XC9" + std::string(80, '\xCD') +

@@ -5,33 +5,32 @@
 #include <vector>
 
 #include "ansi_check.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
 
 namespace {
 
-void Write_Night(const Test_Dir& dir, int night) {
-  std::vector<std::string> records;
+// The board `night` nights on.
+std::vector<Fixture_User> Night_Board(int night) {
+  std::vector<Fixture_User> users;
   for (int k = 0; k < 30; ++k)
-    records.push_back(User_Record(Fixture_User{
-        "CALLER " + std::to_string(k), k % 3 ? "Brenlow, QX" : "Ulgrave, NL", "122126", 10,
-        static_cast<int16_t>(10 + k + night * (k % 4)), static_cast<int16_t>(k % 3 + night),
-        static_cast<int16_t>(k % 5 + 2 * night * (k % 2))}));
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+    users.push_back({"CALLER " + std::to_string(k), k % 3 ? "Brenlow, QX" : "Ulgrave, NL", "122126",
+                     10, static_cast<int16_t>(10 + k + night * (k % 4)),
+                     static_cast<int16_t>(k % 3 + night),
+                     static_cast<int16_t>(k % 5 + 2 * night * (k % 2))});
+  return users;
 }
 
 TEST(AnsiFiles, EachPeriodsScreensAreDrawnAsItsBulletins) {
   Test_Dir dir = Make_Test_Dir();
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Mode_Line] = "SEPARATE";
-  lines[Screen_Line] = "BBLUE";
-  lines[Titles_Line] = "BCYAN BLACK";
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-  Write_Night(dir, 0);
+  const Config_Changes config = {
+      {Mode_Line, "SEPARATE"}, {Screen_Line, "BBLUE"}, {Titles_Line, "BCYAN BLACK"}};
+  ASSERT_TRUE(Put_Board(dir, config, Night_Board(0)));
   ASSERT_EQ(Run_With(dir, QUINTARO_PERIOD_BINARY, {"week", "month", "--date", "2026-12-21"}).status,
             0);
-  Write_Night(dir, 1);
+  ASSERT_TRUE(Put_Board(dir, config, Night_Board(1)));
   Program_Result r = Run_With(dir, QUINTARO_PERIOD_BINARY,
                               {"week", "month", "--date", "2026-12-22", "--ansi", "--board", "Q"});
   ASSERT_EQ(r.status, 0) << r.output << r.errors;

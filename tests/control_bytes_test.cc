@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -40,20 +41,18 @@ std::string Stray_Control_Bytes(std::string bytes, const std::vector<std::string
 
 TEST(ControlBytes, UsersControlBytesAreQuestionMarksInEveryBulletin) {
   Test_Dir dir = Make_Test_Dir();
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Mode_Line] = "SEPARATE";
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
   const std::string controls = "\x1b[2J\x1b[H\x1a\r\b\x7f\t\x01\x1f";
-  ASSERT_TRUE(Write_Users_File(
-      In(dir, "USERS"),
-      {Record(controls + "Z", "Lopi\x1b[5m\x1a\r\b\x7f\t\x01\x1f",
-              "1\x1b\x1a\r\x7f"
-              "6",
-              50),
-       // A line feed ends the name and is its own (the city starts after it);
-       // a NUL ends the text.
-       Record("AL\nX", "Harka, TB", "122226", 40),
-       Record(std::string("BO\0\x1b[2J", 7), std::string("Du\0\x1b[H", 6), "122326", 30)}));
+  ASSERT_TRUE(Put_Board(
+      dir, {{Mode_Line, "SEPARATE"}},
+      std::vector<std::string>{
+          Record(controls + "Z", "Lopi\x1b[5m\x1a\r\b\x7f\t\x01\x1f",
+                 "1\x1b\x1a\r\x7f"
+                 "6",
+                 50),
+          // A line feed ends the name and is its own (the city starts after it);
+          // a NUL ends the text.
+          Record("AL\nX", "Harka, TB", "122226", 40),
+          Record(std::string("BO\0\x1b[2J", 7), std::string("Du\0\x1b[H", 6), "122326", 30)}));
   std::filesystem::create_directory(In(dir, "t"));
   Write_File(In(dir, "t/UPLOADS.TPL"), "@ROWS@\n\x1b[1m@NAME:16@|@CITY@|\n@END@\n");
   Program_Result r =

@@ -9,27 +9,15 @@
 #include <vector>
 
 #include "config.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
 
 namespace {
 
-const std::string Banner = "Bulletin Generator: SORVENTA.EXE v1.4 \n";
+const std::string Banner = "Bulletin Generator: SORVENTA.EXE v" QUINTARO_VERSION " \n";
 const std::string Opening = "Opening User file....\n";
-
-// The default configuration with the two sizes ("cities users"), the mode
-// and, when given, the five excluded names.
-std::string Config_With(const std::string& sizes, const std::string& mode = "TOGETHER",
-                        const std::vector<std::string>& excluded = {}) {
-  std::vector<std::string> lines = Default_Config_Lines();
-  size_t blank = sizes.find(' ');
-  lines[Cities_Line] = sizes.substr(0, blank);
-  lines[Users_Line] = sizes.substr(blank + 1);
-  lines[Mode_Line] = mode;
-  for (size_t k = 0; k < excluded.size(); ++k) lines[Excluded_Line + k] = excluded[k];
-  return Config_Text(lines);
-}
 
 Fixture_User Person(const std::string& name, int16_t count, const std::string& city = "Here") {
   return Fixture_User{name, city, "010126", 10, count, count, count};
@@ -40,11 +28,6 @@ struct E2E : ::testing::Test {
   ~E2E() override { Remove_Test_Dir(dir); }
 
   void Config_File(const std::string& text) { Write_File(In(dir, "QUINTARO.CFG"), text); }
-  void Users(const std::vector<Fixture_User>& users) {
-    std::vector<std::string> records;
-    for (const Fixture_User& u : users) records.push_back(User_Record(u));
-    ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
-  }
   std::string File(const std::string& name) { return Read_File(In(dir, name)); }
   Program_Result Run() { return Run_Program(dir); }
 };
@@ -148,7 +131,7 @@ TEST_F(E2E, HugeConfigurationIsReadInBoundedMemory) {
 // A nightly log stays small whatever the board's size: each phase shows
 // each of its texts once.
 TEST_F(E2E, LogOfAMillionRecordsIsUnderAKilobyte) {
-  Config_File(Config_With("20 10"));
+  Config_File(Config_Text_Of({}));
   Write_File(In(dir, "USERS"), "");
   std::filesystem::resize_file(In(dir, "USERS"), 400 * 1000000);
   Program_Result r = Run();
@@ -204,8 +187,7 @@ TEST_F(E2E, ConfigurationThatCannotBeReadIsLeftAlone) {
 }
 
 TEST_F(E2E, BothSizesBelowMinusFourLeaveNoUserArray) {
-  Config_File(Config_With("-5 -7"));
-  Users({Person("A", 1)});
+  ASSERT_TRUE(Put_Board(dir, {{Cities_Line, "-5"}, {Users_Line, "-7"}}, {Person("A", 1)}));
   Program_Result r = Run();
   EXPECT_EQ(r.output, Banner + Opening + "Insufficient main memory!");
   EXPECT_EQ(r.status, 1);
@@ -213,8 +195,7 @@ TEST_F(E2E, BothSizesBelowMinusFourLeaveNoUserArray) {
 }
 
 TEST_F(E2E, TogetherModeLeavesTheOtherBulletinsAlone) {
-  Config_File(Config_With("20 10", "together"));
-  Users({Person("A", 1), Person("B", 2)});
+  ASSERT_TRUE(Put_Board(dir, {{Mode_Line, "together"}}, {Person("A", 1), Person("B", 2)}));
   for (const char* name : {"TOP2", "TOP3", "TOP4"}) Write_File(In(dir, name), "old bulletin");
   Program_Result r = Run();
   EXPECT_EQ(r.status, 0);
@@ -228,16 +209,14 @@ TEST_F(E2E, ModeWords) {
       {"SEPARAT", false}, {"TOGETHER", false}, {"", false}};
   for (auto [word, separate] : cases) {
     std::filesystem::remove(In(dir, "TOP2"));
-    Config_File(Config_With("20 10", word));
-    Users({Person("A", 1)});
+    ASSERT_TRUE(Put_Board(dir, {{Mode_Line, word}}, {Person("A", 1)}));
     EXPECT_EQ(Run().status, 0);
     EXPECT_EQ(File("TOP2") != "<missing>", separate) << word;
   }
 }
 
 TEST_F(E2E, BulletinThatCannotBeWrittenIsNamed) {
-  Config_File(Config_With("20 10", "SEPARATE"));
-  Users({Person("A", 1), Person("B", 2)});
+  ASSERT_TRUE(Put_Board(dir, {{Mode_Line, "SEPARATE"}}, {Person("A", 1), Person("B", 2)}));
   ASSERT_EQ(symlink("/dev/full", In(dir, "TOP2").c_str()), 0);
   Program_Result r = Run();
   EXPECT_EQ(r.status, 1);
@@ -249,10 +228,9 @@ TEST_F(E2E, BulletinThatCannotBeWrittenIsNamed) {
 }
 
 TEST_F(E2E, MoreThan32767Records) {
-  Config_File(Config_With("3 3"));
   std::vector<Fixture_User> users(40000, Person("X", 1, "Town"));
   users[39999] = Person("LAST", 30000, "Far");
-  Users(users);
+  ASSERT_TRUE(Put_Board(dir, {{Cities_Line, "3"}, {Users_Line, "3"}}, users));
   Program_Result r = Run();
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("\n40000 users found.\n"), std::string::npos);
@@ -266,10 +244,9 @@ TEST_F(E2E, MoreThan32767Records) {
 // --- What the tables hold ---------------------------------------------------
 
 TEST_F(E2E, FifteenEqualCountsListInTheSortsOrder) {
-  Config_File(Config_With("20 10", "TOGETHER", {"N1", "N2", "N3", "N4", "N5"}));
   std::vector<Fixture_User> users;
   for (int k = 0; k < 15; ++k) users.push_back(Person(std::string("R") + std::to_string(k), 4));
-  Users(users);
+  ASSERT_TRUE(Put_Board(dir, Excluding({"N1", "N2", "N3", "N4", "N5"}), users));
   ASSERT_EQ(Run().status, 0);
   const std::vector<std::string> expected = {"R10", "R9",  "R8", "R11", "R14",
                                              "R13", "R12", "R7", "R2",  "R1"};
@@ -302,20 +279,18 @@ TEST_F(E2E, ExcludedUsersGiveTheirRowsToTheNext) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> excluded = c.excluded;
-    excluded.resize(5);
-    Config_File(Config_With("20 4", "TOGETHER", excluded));
+    Config_Changes changes = Excluding(c.excluded);
+    changes[Users_Line] = "4";
     std::vector<Fixture_User> users;
     for (size_t k = 0; k < c.names.size(); ++k)
       users.push_back(Person(c.names[k], static_cast<int16_t>(100 - k)));
-    Users(users);
+    ASSERT_TRUE(Put_Board(dir, changes, users));
     ASSERT_EQ(Run().status, 0);
     EXPECT_EQ(Column(File("TOP1"), 1, 0), c.shown);
   }
 }
 
 TEST_F(E2E, CitiesAreGroupedByTheirExactBytes) {
-  Config_File(Config_With("20 10"));
   std::vector<std::string> records;
   auto city = [](const std::string& text, int16_t calls) {
     std::string r = User_Record(Person("U", calls));
@@ -337,7 +312,7 @@ TEST_F(E2E, CitiesAreGroupedByTheirExactBytes) {
   Put_Bytes(town_blank, 25, std::string("Town \0", 6));
   records.push_back(town);
   records.push_back(town_blank);
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  ASSERT_TRUE(Put_Board(dir, {}, records));
   ASSERT_EQ(Run().status, 0);
   std::string top1 = File("TOP1");
   EXPECT_EQ(Column(top1, 0, 0),
@@ -363,19 +338,18 @@ TEST_F(E2E, CityPercentages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Config_File(Config_With("20 10"));
     std::vector<Fixture_User> users;
     for (size_t k = 0; k < c.calls.size(); ++k)
       users.push_back(Person("U", c.calls[k], c.one_city ? "Only" : "City" + std::to_string(k)));
-    Users(users);
+    ASSERT_TRUE(Put_Board(dir, {}, users));
     ASSERT_EQ(Run().status, 0);
     EXPECT_EQ(Column(File("TOP1"), 0, 3), c.shown);
   }
 }
 
 TEST_F(E2E, TableSizesOfZeroAndBeyondTheData) {
-  Config_File(Config_With("0 0"));
-  Users({Person("A", 1), Person("B", 2)});
+  ASSERT_TRUE(
+      Put_Board(dir, {{Cities_Line, "0"}, {Users_Line, "0"}}, {Person("A", 1), Person("B", 2)}));
   ASSERT_EQ(Run().status, 0);
   std::string top1 = File("TOP1");
   for (int table = 0; table < 4; ++table) EXPECT_TRUE(Rows(top1, table).empty());

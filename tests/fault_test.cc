@@ -13,6 +13,7 @@
 #include "board.h"
 #include "bulletin_shape.h"
 #include "config.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -20,11 +21,10 @@
 namespace {
 
 // The defaults with other excluded names, in separate mode.
-std::string Separate_Config() {
-  std::vector<std::string> lines = Default_Config_Lines();
-  for (int k = 0; k < 5; ++k) lines[Excluded_Line + k] = std::string(1, static_cast<char>('A' + k));
-  lines[Mode_Line] = "SEPARATE";
-  return Config_Text(lines);
+Config_Changes Separate() {
+  Config_Changes changes = Excluding({"A", "B", "C", "D", "E"});
+  changes[Mode_Line] = "SEPARATE";
+  return changes;
 }
 
 struct Fault : ::testing::Test {
@@ -52,17 +52,14 @@ struct Fault : ::testing::Test {
 TEST_F(Fault, RecordsOfOneByteThroughout) {
   for (char byte : {'\x00', '\xff', '\x0a', '\x1a'}) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(byte)));
-    Write_File(In(dir, "QUINTARO.CFG"), Separate_Config());
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text_Of(Separate()));
     Write_File(In(dir, "USERS"), std::string(400 * 30, byte));
     EXPECT_EQ(Run_And_Check().status, 0);
   }
 }
 
 TEST_F(Fault, ConsoleThatGoesAwayDoesNotStopTheRun) {
-  Write_File(In(dir, "QUINTARO.CFG"), Separate_Config());
-  Board_Options board;
-  board.records = 5000;
-  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  ASSERT_TRUE(Put_Board(dir, Separate(), 5000));
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   close(pipe_ends[0]);  // nobody reads the console
@@ -117,10 +114,8 @@ TEST_F(Fault, ConfigurationsOfEveryKindOfJunk) {
 // The board writes the users file while the run reads it: the run must end
 // cleanly with what it read, whatever length the file had at each moment.
 TEST_F(Fault, UsersFileShrinkingAndGrowingDuringTheRun) {
-  Write_File(In(dir, "QUINTARO.CFG"), Separate_Config());
-  Board_Options board;
-  board.records = 200000;  // read on several threads
-  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  // Read on several threads.
+  ASSERT_TRUE(Put_Board(dir, Separate(), 200000));
   std::string whole = Read_File(In(dir, "USERS"));
   std::atomic<bool> done{false};
   std::thread writer([&] {

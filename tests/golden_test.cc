@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
 
 namespace {
 
-std::vector<std::string> Fixed_Board() {
-  const Fixture_User users[] = {
+std::vector<Fixture_User> Fixed_Board() {
+  return {
       {"KARO VENTIMAL", "Brenlow, QX", "112526", 255, 310, 12, 900},
       {"ANSEL DORBRI", "Brenlow, QX", "010226", 10, 120, 0, 45},
       {"user1", "Quillmere, VR", "063025", 100, 999, 99, 999},
@@ -23,9 +24,6 @@ std::vector<std::string> Fixed_Board() {
       {"COTWIL YSBER", "Fenmark, TB", "090924", 30, 2, 31000, 0},
       {"SEL ANQUI", "Brenlow, QX", "111125", 50, 120, 1, 45},
   };
-  std::vector<std::string> records;
-  for (const Fixture_User& u : users) records.push_back(User_Record(u));
-  return records;
 }
 
 std::string With_Date(std::string golden, const std::string& date = Today_Text()) {
@@ -41,16 +39,12 @@ std::string Golden(const std::string& name) {
 void Check_Board(const std::string& mode, const std::vector<std::string>& bulletins,
                  const std::vector<std::pair<std::string, std::string>>& old = {}) {
   Test_Dir dir = Make_Test_Dir();
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Cities_Line] = std::string("5");
-  lines[Users_Line] = std::string("4");
-  lines[Mode_Line] = mode;
   Program_Result r;
   std::string date;
   do {
     for (const auto& [name, bytes] : old) Write_File(In(dir, name), bytes);
-    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-    ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), Fixed_Board()));
+    ASSERT_TRUE(
+        Put_Board(dir, {{Cities_Line, "5"}, {Users_Line, "4"}, {Mode_Line, mode}}, Fixed_Board()));
     date = Today_Text();
     r = Run_Program(dir);
   } while (Today_Text() != date);

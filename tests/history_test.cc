@@ -14,12 +14,14 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "board.h"
 #include "civil_date.h"
 #include "period_board.h"
 #include "period_helpers.h"
+#include "test_board.h"
 #include "test_text.h"
 
 namespace {
@@ -33,33 +35,71 @@ bool Sql(const Test_Dir& dir, const char* sql) {
   return ok;
 }
 
-// Every row of every table, as bytes.
-std::string Contents(const Test_Dir& dir) {
+// The rows of a history, as bytes: what it records (nights, latest,
+// changes, pruned), and its cache of states, one row for each night kept.
+struct History_Rows {
+  std::string recorded;
+  std::map<std::string, std::string> states;
+  bool operator==(const History_Rows&) const = default;
+};
+
+void PrintTo(const History_Rows& rows, std::ostream* out) {
+  *out << ::testing::PrintToString(rows.recorded) << " with states of";
+  for (const auto& [night, row] : rows.states) *out << " " << night;
+}
+
+// A history whose cache of states lost rows, or kept fewer: its records
+// are `full`'s, it keeps the last night's states, and each row it keeps is
+// `full`'s row of that night (a cache may miss a night, never differ).
+void Expect_Fewer_States(const History_Rows& fewer, const History_Rows& full,
+                         const std::string& last) {
+  EXPECT_EQ(fewer.recorded, full.recorded);
+  EXPECT_TRUE(fewer.states.contains(last)) << last;
+  for (const auto& [night, row] : fewer.states) {
+    auto kept = full.states.find(night);
+    EXPECT_TRUE(kept != full.states.end() && row == kept->second) << night;
+  }
+}
+
+// A row's columns, each followed by '|'.
+std::string Row_Bytes(sqlite3_stmt* st) {
+  std::string row;
+  for (int c = 0; c < sqlite3_column_count(st); ++c) {
+    const void* p = sqlite3_column_blob(st, c);
+    row.append(p ? static_cast<const char*>(p) : "<null>",
+               p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 6);
+    row += '|';
+  }
+  return row;
+}
+
+History_Rows Contents(const Test_Dir& dir) {
   sqlite3* db = nullptr;
-  std::string all;
+  History_Rows rows;
   if (sqlite3_open_v2(In(dir, "QUINTARO.DB").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-      SQLITE_OK)
-    return "<cannot open>";
-  for (const char* sql : {"SELECT * FROM nights ORDER BY 1", "SELECT * FROM latest ORDER BY 1",
-                          "SELECT * FROM changes ORDER BY 1, 2", "SELECT * FROM pruned"}) {
+      SQLITE_OK) {
+    rows.recorded = "<cannot open>";
+    return rows;
+  }
+  for (const char* sql :
+       {"SELECT * FROM nights ORDER BY 1", "SELECT * FROM latest ORDER BY 1",
+        "SELECT * FROM changes ORDER BY 1, 2", "SELECT * FROM pruned", "SELECT * FROM states"}) {
     sqlite3_stmt* st = nullptr;
+    bool states = std::string_view(sql).ends_with("states");
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-      all += "<no table>";
+      (states ? rows.states["<no table>"] : rows.recorded) += "<no table>";
       continue;
     }
     while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const void* p = sqlite3_column_blob(st, c);
-        all.append(p ? static_cast<const char*>(p) : "<null>",
-                   p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 6);
-        all += '|';
-      }
-      all += '\n';
+      if (states)
+        rows.states[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = Row_Bytes(st);
+      else
+        rows.recorded += Row_Bytes(st) + '\n';
     }
     sqlite3_finalize(st);
   }
   sqlite3_close(db);
-  return all;
+  return rows;
 }
 
 // Two nights recorded, and their bulletins.
@@ -102,7 +142,7 @@ TEST(History, AnEarlierReleasesHistoryIsReadOn) {
   Write_Board(dir, Small_Board(1));
   Program_Result r = Run_Period(dir, {"week", "--date", "2026-12-22"});
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(Contents(dir).find("2026-12-22"), std::string::npos);
+  EXPECT_NE(Contents(dir).recorded.find("2026-12-22"), std::string::npos);
   Remove_Test_Dir(dir);
 }
 
@@ -351,12 +391,12 @@ TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
   };
   Write_Board(dir, board(0));
   ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-01"}).status, 0);
-  std::string first = Contents(dir);
+  History_Rows first = Contents(dir);
   Write_Board(dir, board(1));
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Run_Period(dir, {"week", "--date", "2026-12-02"}).status, 0);
   auto run_time = std::chrono::steady_clock::now() - start;
-  std::string second = Contents(dir);
+  History_Rows second = Contents(dir);
   ASSERT_NE(first, second);
   // Back to the first night only: the second is recorded again and killed.
   ASSERT_TRUE(Sql(dir,
@@ -373,7 +413,7 @@ TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
     std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     Program_Result r = Wait_Program(dir, pid);
-    std::string now = Contents(dir);
+    History_Rows now = Contents(dir);
     if (r.status == 128 + SIGKILL) ++killed;
     EXPECT_TRUE(now == first || now == second) << "round " << round;
     if (now == second) {
@@ -412,12 +452,9 @@ TEST(History, TheManualsBackFillRecipeLeavesTheUsersFileAlone) {
     bool up = std::string(path) == "../USERS";
     Test_Dir here = up ? Test_Dir{In(top, "bulletins")} : top;
     std::filesystem::create_directories(In(here, "backup"));
-    for (const Test_Dir* d : {&here, &nightly}) {
-      std::vector<std::string> lines = Default_Config_Lines();
-      lines[Path_Line] = d == &here ? path : "USERS";
-      lines[Mode_Line] = "SEPARATE";
-      Write_File(In(*d, "QUINTARO.CFG"), Config_Text(lines));
-    }
+    for (const Test_Dir* d : {&here, &nightly})
+      Write_File(In(*d, "QUINTARO.CFG"), Config_Text_Of({{Path_Line, d == &here ? path : "USERS"},
+                                                         {Mode_Line, "SEPARATE"}}));
     Board_Options board;
     board.records = 2000;
     for (int night = 0; night < 10; ++night) {
@@ -476,7 +513,9 @@ TEST(History, ForgettingNightsGivesBackTheHistoryBeforeThem) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.output.ends_with("Forgot 2 nights, " + nights[3] + " to " + nights[4] + ".\n"))
       << r.output;
-  EXPECT_EQ(Contents(typed), Contents(never));
+  // The cache keeps fewer nights than the history that never recorded the
+  // forgotten ones: those they needed are gone with them.
+  Expect_Fewer_States(Contents(typed), Contents(never), nights[2]);
   // And a night of its own, in the middle of the real ones.
   r = Run_Period(typed, {"forget", nights[2]});
   EXPECT_TRUE(r.output.ends_with("Forgot 1 night, " + nights[2] + ".\n")) << r.output;
@@ -567,7 +606,7 @@ TEST(History, ForgettingWhatWasPrunedIsRefusedOrSaid) {
                   .status,
               0);
   }
-  std::string before = Contents(dir);
+  History_Rows before = Contents(dir);
   Program_Result r = Run_Period(dir, {"forget", "2026-12-03"});
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.output.ends_with(
@@ -683,7 +722,7 @@ TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
       for (int n = 0; n < 10; ++n) ASSERT_EQ(night(*d, n).status, 0);
     }
     ASSERT_TRUE(Sql(older, c.sql.c_str()));
-    ASSERT_EQ(Contents(older), Contents(newer));
+    ASSERT_EQ(Contents(older).recorded, Contents(newer).recorded);
     Write_Board(older, Small_Board(10));
     // A check says what a run does first, and leaves it as it is.
     if (!c.said) {
@@ -707,7 +746,10 @@ TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
       a.erase("QUINTARO.DB");
       b.erase("QUINTARO.DB");
       EXPECT_TRUE(a == b);
-      EXPECT_EQ(Contents(older), Contents(newer));
+      // The cache is built again for the nights a run goes on from, not for
+      // the periods' first nights.
+      Expect_Fewer_States(Contents(older), Contents(newer),
+                          Iso_Text(Day_Number(Civil_Date{2026, 11, 24}) + n));
     }
     // Padding is not carried into later nights.
     EXPECT_LT(History_Number(older, "SELECT max(length(cities)) FROM states"), 1000);

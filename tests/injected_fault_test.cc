@@ -14,6 +14,7 @@
 #include "board.h"
 #include "platform.h"
 #include "run.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 
@@ -48,12 +49,8 @@ Test_Dir Board_Dir(int64_t records, bool with_config = true) {
   Test_Dir dir = Make_Test_Dir();
   for (const char* name : {"TOP1", "TOP2", "TOP3", "TOP4"})
     Write_File(In(dir, name), std::string("last night's ") + name + "\r\n");
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Mode_Line] = "SEPARATE";
-  if (with_config) Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-  Board_Options board;
-  board.records = records;
-  if (!Write_Board(In(dir, "USERS"), board)) std::abort();
+  if (!Put_Board(dir, {{Mode_Line, "SEPARATE"}}, records)) std::abort();
+  if (!with_config) std::remove(In(dir, "QUINTARO.CFG").c_str());
   return dir;
 }
 

@@ -9,6 +9,7 @@
 
 #include "board.h"
 #include "reference.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 
@@ -17,12 +18,7 @@ namespace {
 struct Options : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   ~Options() override { Remove_Test_Dir(dir); }
-  void Sample_Board() {
-    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(Default_Config_Lines()));
-    Board_Options board;
-    board.records = 250;
-    ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  }
+  void Sample_Board() { ASSERT_TRUE(Put_Board(dir, {}, 250)); }
   // Every file's name, bytes and modification time.
   std::vector<std::string> Snapshot() {
     std::vector<std::string> all;
@@ -49,7 +45,7 @@ TEST_F(Options, HelpAndVersionTouchNothing) {
   for (const char* option : {"--version", "-V"}) {
     Program_Result r = Run_With(dir, {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "quintaro 1.4\n");
+    EXPECT_EQ(r.output, "quintaro " QUINTARO_VERSION "\n");
   }
   EXPECT_EQ(Snapshot(), before);
 }

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "json_documents.h"
 #include "render_ansi.h"
 #include "run.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -94,17 +99,189 @@ std::string Trimmed_Utf8(const std::string& cp437) {
   return out;
 }
 
+// A table as the test reads it from one format: its title, then each row's
+// cells in the bulletin's order, the numbers without their padding.
+struct Read_Table {
+  std::string title;
+  std::vector<std::vector<std::string>> rows;
+  bool operator==(const Read_Table&) const = default;
+};
+
+void PrintTo(const Read_Table& t, std::ostream* out) {
+  *out << "\n  " << t.title;
+  for (const auto& row : t.rows) {
+    *out << "\n   ";
+    for (const std::string& cell : row) *out << " [" << cell << "]";
+  }
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t from = text.find_first_not_of(' ');
+  return from == std::string::npos ? "" : text.substr(from, text.find_last_not_of(' ') + 1 - from);
+}
+
+// A count as a number reads it ("000042" is 42); marked when it is none.
+std::string Number(const std::string& cell) {
+  std::string text = Trimmed(cell);
+  long n = 0;
+  auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return !text.empty() && fault == std::errc() && end == text.data() + text.size()
+             ? std::to_string(n)
+             : "<no number: " + cell + ">";
+}
+
+std::string Two_Decimals(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", share);
+  return text;
+}
+
+// The cells of a frame's line between its sides, split at the column
+// rules.
+std::vector<std::string> Frame_Cells(const std::string& line) {
+  size_t left = line.find('\xBA'), right = line.rfind('\xBA');
+  std::vector<std::string> cells;
+  if (left == std::string::npos || left == right) return cells;
+  for (size_t at = left + 1, end; at <= right; at = end + 1) {
+    end = std::min(line.find('\xB3', at), right);
+    cells.push_back(line.substr(at, end - at));
+  }
+  return cells;
+}
+
+// The tables of code page 437 lines without colour codes (a bulletin's or
+// an ANSI screen's): a table starts at its top border, its title is the
+// next line, its heading stands between its rules, its rows between its
+// second rule and its bottom border.
+std::vector<Read_Table> Screen_Tables(const std::vector<std::string>& lines) {
+  std::vector<Read_Table> tables;
+  int rules = 0;
+  bool cities = false;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    std::vector<std::string> cells = Frame_Cells(line);
+    if (line.find('\xC9') != std::string::npos && k + 1 < lines.size()) {
+      std::vector<std::string> title = Frame_Cells(lines[k + 1]);
+      tables.push_back({title.size() == 1 ? Trimmed_Utf8(Trimmed(title[0])) : "<no title>", {}});
+      rules = 0;
+    } else if (line.find('\xC7') != std::string::npos) {
+      ++rules;
+    } else if (rules == 1 && !cells.empty()) {
+      cities = Trimmed(cells[0]) == "City, State";
+    } else if (rules == 2 && !cells.empty() && !tables.empty()) {
+      // City, callers, calls and percent; or name, level, city, count and
+      // perhaps the last call.
+      for (size_t c = 0; c < cells.size(); ++c) {
+        bool number = cities ? c == 1 || c == 2 : c == 1 || c == 3;
+        bool centred = cities ? c == 3 : c == 4;
+        cells[c] = number ? Number(cells[c]) : Trimmed_Utf8(centred ? Trimmed(cells[c]) : cells[c]);
+      }
+      tables.back().rows.push_back(cells);
+    } else if (line.find('\xC8') != std::string::npos) {
+      rules = 0;
+    }
+  }
+  return tables;
+}
+
+// A bulletin's lines without their colour codes.
+std::vector<std::string> Bulletin_Lines(const std::string& bulletin) {
+  std::vector<std::string> lines = Crlf_Lines(bulletin);
+  for (std::string& line : lines) {
+    std::string plain;
+    for (size_t k = 0; k < line.size(); ++k) {
+      if (line.compare(k, 2, "@X") == 0 && k + 3 < line.size())
+        k += 3;
+      else
+        plain += line[k];
+    }
+    line = plain;
+  }
+  return lines;
+}
+
+// An ANSI screen's rows as code page 437 bytes.
+std::vector<std::string> Screen_Lines(const std::vector<View_Line>& screen) {
+  std::vector<std::string> lines;
+  for (const View_Line& row : screen) {
+    lines.emplace_back();
+    for (const View_Cell& cell : row) lines.back() += static_cast<char>(cell.byte);
+  }
+  return lines;
+}
+
+// The document's tables; each row's position is its place.
+std::vector<Read_Table> Json_Tables(const nlohmann::json& doc) {
+  std::vector<Read_Table> tables;
+  for (const nlohmann::json& table : doc["tables"]) {
+    tables.push_back({table["title"], {}});
+    for (const nlohmann::json& row : table["rows"]) {
+      EXPECT_EQ(row["position"], tables.back().rows.size() + 1) << row;
+      std::vector<std::string> cells;
+      if (row.contains("name"))
+        cells = {row["name"], std::to_string(row["security"].get<int>()), row["city"],
+                 std::to_string(row["count"].get<int>())};
+      else
+        cells = {row["city"], std::to_string(row["callers"].get<int>()),
+                 std::to_string(row["calls"].get<int>()), Two_Decimals(row["percent"])};
+      if (row.contains("last_on")) cells.push_back(row["last_on"]);
+      tables.back().rows.push_back(cells);
+    }
+  }
+  return tables;
+}
+
+// The text between `open`'s end and `close`, from `at` on; `at` moves past
+// it. Empty, and `at` at the end, when there is none.
+std::string Between(const std::string& page, const std::string& open, const std::string& close,
+                    size_t& at) {
+  size_t from = page.find(open, at);
+  size_t to = from == std::string::npos ? from : page.find(close, from + open.size());
+  if (to == std::string::npos) {
+    at = page.size();
+    return "";
+  }
+  at = to + close.size();
+  return page.substr(from + open.size(), to - from - open.size());
+}
+
+std::string Unescaped(std::string text) {
+  const std::pair<std::string, std::string> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [entity, c] : entities)
+    for (size_t at; (at = text.find(entity)) != std::string::npos;)
+      text.replace(at, entity.size(), c);
+  return text;
+}
+
+// The page's tables: each caption, and each body row's cells after its
+// position, which is its place.
+std::vector<Read_Table> Page_Tables(const std::string& page) {
+  std::vector<Read_Table> tables;
+  for (size_t at = 0; (at = page.find("<table", at)) != std::string::npos;) {
+    tables.push_back({Unescaped(Between(page, "<caption><h2>", "</h2>", at)), {}});
+    std::string body = Between(page, "<tbody>", "</tbody>", at);
+    for (size_t row = 0;;) {
+      std::string tr = Between(body, "<tr>", "</tr>", row);
+      if (tr.empty()) break;
+      std::vector<std::string> cells;
+      for (size_t cell = 0; cell < tr.size();) {
+        std::string td = Between(tr, "<td", "</td>", cell);
+        if (td.empty()) break;
+        cells.push_back(Unescaped(td.substr(td.find('>') + 1)));
+      }
+      EXPECT_EQ(cells.front(), std::to_string(tables.back().rows.size() + 1)) << tr;
+      cells.erase(cells.begin());
+      tables.back().rows.push_back(cells);
+    }
+  }
+  return tables;
+}
+
 struct Outputs : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   ~Outputs() override { Remove_Test_Dir(dir); }
-  void Board(const std::string& mode) {
-    std::vector<std::string> lines = Default_Config_Lines();
-    lines[Mode_Line] = mode;
-    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-    Board_Options board;
-    board.records = 300;
-    ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  }
+  void Board(const std::string& mode) { ASSERT_TRUE(Put_Board(dir, {{Mode_Line, mode}}, 300)); }
   std::string File(const std::string& name) { return Read_File(In(dir, name)); }
 };
 
@@ -119,6 +296,7 @@ TEST_F(Outputs, EveryFormatHasTheBulletinsTables) {
     for (const std::string& n : names) plain.push_back(File(n));
     Program_Result r = Run_With(dir, {"--ansi", "--json", "tops.json", "--html", "tops.html"});
     ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<std::string> bulletin_lines, screen_lines;
     for (size_t k = 0; k < names.size(); ++k) {
       // The bulletins are the run's without options.
       EXPECT_EQ(File(names[k]), plain[k]);
@@ -132,29 +310,25 @@ TEST_F(Outputs, EveryFormatHasTheBulletinsTables) {
       std::vector<View_Line> screen = Parse_Ansi(ansi, problem);
       EXPECT_EQ(problem, "");
       EXPECT_EQ(Screen_Difference(screen, Parse_Bulletin(plain[k])), "") << names[k];
+      for (const std::string& line : Bulletin_Lines(plain[k])) bulletin_lines.push_back(line);
+      for (const std::string& line : Screen_Lines(screen)) screen_lines.push_back(line);
     }
-    // Each table's rows, in the bulletin's order, with its texts.
+    // Each table's rows, in the bulletin's order, cell by cell in every
+    // format.
     nlohmann::json doc = Checked_Json(File("tops.json"));
     EXPECT_EQ(doc["records"], 300);
     EXPECT_EQ(doc["date"].get<std::string>().size(), 10u);
-    ASSERT_EQ(doc["tables"].size(), 4u);
-    std::string html = File("tops.html");
-    std::string together;
-    for (const std::string& p : plain) together += p;
     const char* kinds[] = {"cities", "uploaders", "downloaders", "callers"};
+    ASSERT_EQ(doc["tables"].size(), 4u);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(doc["tables"][t]["kind"], kinds[t]);
+    std::vector<Read_Table> tables = Json_Tables(doc);
     for (int t = 0; t < 4; ++t) {
-      const nlohmann::json& table = doc["tables"][t];
-      EXPECT_EQ(table["kind"], kinds[t]);
-      ASSERT_EQ(table["rows"].size(), t == 0 ? 20u : 10u);
-      EXPECT_NE(html.find(table["title"].get<std::string>()), std::string::npos);
-      for (const nlohmann::json& row : table["rows"]) {
-        std::string text = row.contains("name") ? row["name"] : row["city"];
-        EXPECT_NE(html.find(">" + text + "<"), std::string::npos) << text;
-        std::string count = std::to_string(row.contains("count") ? row["count"].get<int>()
-                                                                 : row["calls"].get<int>());
-        EXPECT_NE(together.find(count), std::string::npos) << count;
-      }
+      ASSERT_EQ(tables[t].rows.size(), t == 0 ? 20u : 10u);
+      for (const auto& row : tables[t].rows) ASSERT_EQ(row.size(), t == 3 ? 5u : 4u);
     }
+    EXPECT_EQ(Screen_Tables(bulletin_lines), tables);
+    EXPECT_EQ(Screen_Tables(screen_lines), tables);
+    EXPECT_EQ(Page_Tables(File("tops.html")), tables);
     Remove_Test_Dir(dir);
     dir = Make_Test_Dir();
   }
@@ -199,12 +373,10 @@ TEST(Ansi, CodesBecomeSequences) {
 }
 
 TEST_F(Outputs, UsersTextsAreEscapedAndTrimmed) {
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(Default_Config_Lines()));
-  std::vector<std::string> records;
-  records.push_back(
-      User_Record(Fixture_User{"Ann \"Q\" <b>&\\", "Z\x81rich \x82", "010126", 10, 5, 5, 5}));
-  records.push_back(User_Record(Fixture_User{"BOB", "Here", "123125", 20, 3, 3, 3}));
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  ASSERT_TRUE(Put_Board(
+      dir, {},
+      std::vector<Fixture_User>{{"Ann \"Q\" <b>&\\", "Z\x81rich \x82", "010126", 10, 5, 5, 5},
+                                {"BOB", "Here", "123125", 20, 3, 3, 3}}));
   Program_Result r = Run_With(dir, {"--json", "t.json", "--html", "t.html"});
   ASSERT_EQ(r.status, 0) << r.errors;
   nlohmann::json doc = Checked_Json(File("t.json"));
@@ -258,7 +430,8 @@ TEST_F(Outputs, TheDocumentSaysWhoWroteItForWhichBoardAndWhen) {
     std::time_t after = std::time(nullptr);
     ASSERT_EQ(r.status, 0) << r.output << r.errors;
     nlohmann::json doc = Checked_Json(File("t.json"));
-    EXPECT_EQ(doc["generator"], (nlohmann::json{{"program", "quintaro"}, {"version", "1.4"}}));
+    EXPECT_EQ(doc["generator"],
+              (nlohmann::json{{"program", "quintaro"}, {"version", QUINTARO_VERSION}}));
     EXPECT_EQ(doc["board"], "The Keep BBS");
     std::string generated = doc["generated"];
     EXPECT_TRUE(generated.ends_with(z.offset)) << generated;
@@ -283,16 +456,11 @@ TEST_F(Outputs, TheLastCallAsADate) {
       {"0101 6", nullptr},      {"0101", nullptr},        {"", nullptr},
       {"12\n526", nullptr},
   };
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Users_Line] = "20";
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-  std::vector<std::string> records;
+  std::vector<Fixture_User> users;
   int16_t calls = 100;
-  for (const auto& [last_on, date] : cases) {
-    records.push_back(User_Record(
-        Fixture_User{"CALLER " + std::to_string(calls), "Here", last_on, 10, calls--, 0, 0}));
-  }
-  ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+  for (const auto& [last_on, date] : cases)
+    users.push_back({"CALLER " + std::to_string(calls), "Here", last_on, 10, calls--, 0, 0});
+  ASSERT_TRUE(Put_Board(dir, {{Users_Line, "20"}}, users));
   In_Process_Run r = Run_In_Process(dir, [](Console& console) {
     Run_Options options;
     options.outputs.json = "t.json";

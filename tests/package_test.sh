@@ -6,6 +6,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 schema_python=${2:-}  # a Python with jsonschema, where the build found one
+version=${3:?the version the build gives its programs}
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -13,11 +14,11 @@ fail() { echo "package: $*"; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$dir/pkg" >"$dir/cpack.log" 2>&1 ||
   { cat "$dir/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$dir"/pkg/quintaro_1.4*.deb)
-tgz=$(ls "$dir"/pkg/quintaro-1.4*.tar.gz)
+deb=$(ls "$dir"/pkg/quintaro_"$version"*.deb)
+tgz=$(ls "$dir"/pkg/quintaro-"$version"*.tar.gz)
 
 [ "$(dpkg-deb -f "$deb" Package)" = quintaro ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = 1.4 ] || fail "version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 # Found by dpkg-shlibdeps in the programs, so the C library at least.
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"
@@ -33,6 +34,11 @@ for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period usr/bin/
     usr/share/quintaro/quintaro-nightly usr/lib/systemd/system/quintaro-nightly@.service \
     usr/lib/systemd/system/quintaro-nightly@.timer; do
   [ -f "$dir/root/$f" ] || fail "$f is not in the package"
+done
+# The programs name the package's version.
+for p in quintaro quintaro-period; do
+  said=$("$dir/root/usr/bin/$p" --version)
+  [ "$said" = "$p $version" ] || fail "$p --version says $said"
 done
 for p in quintaro quintaro-view quintaro-period quintaro-board; do
   if readelf -S "$dir/root/usr/bin/$p" | grep -q '\.symtab'; then fail "$p is not stripped"; fi

@@ -10,6 +10,7 @@
 
 #include "civil_date.h"
 #include "period_helpers.h"
+#include "test_board.h"
 #include "test_text.h"
 
 namespace {
@@ -30,12 +31,6 @@ Board Callers(int calls, int down = 0) {
     board.push_back(u);
   }
   return board;
-}
-
-void Write_Board_As(const Test_Dir& dir, const std::string& name, const Board& board) {
-  std::vector<std::string> records;
-  for (const Fixture_User& u : board) records.push_back(User_Record(u));
-  Write_Users_File(In(dir, name), records);
 }
 
 // Two nights recorded, the second yesterday, with 10 and 11 calls and more.
@@ -106,8 +101,8 @@ TEST(PeriodGuards, AUsersFileOlderThanTheLastNightIsWarnedOf) {
   Test_Dir dir = Two_Nights_Before(today);
   // The first night's board; and one with 1,000 of them down since
   // yesterday, the others up.
-  Write_Board_As(dir, "USERS.BAK", Callers(10));
-  Write_Board_As(dir, "USERS.MIX", Callers(12, 1000));
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS.BAK"), User_Records(Callers(10))));
+  ASSERT_TRUE(Write_Users_File(In(dir, "USERS.MIX"), User_Records(Callers(12, 1000))));
   const std::string warning = "USERS.BAK looks older than the night of " + Iso_Text(today - 1) +
                               ": 1,500 of 1,500 users whose calls changed have fewer; is it a "
                               "backup? (--date gives its night)\n";

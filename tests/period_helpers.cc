@@ -1,26 +1,25 @@
 #include "period_helpers.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 
 #include "civil_date.h"
 #include "platform.h"
+#include "test_board.h"
 #include "test_text.h"
 
 void Write_Board(const Test_Dir& dir, const Board& board) {
-  std::vector<std::string> records;
-  for (const Fixture_User& u : board) records.push_back(User_Record(u));
-  Write_Users_File(In(dir, "USERS"), records);
+  if (!Write_Users_File(In(dir, "USERS"), User_Records(board)))
+    ADD_FAILURE() << "cannot write " << In(dir, "USERS");
 }
 
 void Write_Period_Config(const Test_Dir& dir, int cities, int users, const std::string& mode) {
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Excluded_Line] = "SYSOP";
-  lines[Cities_Line] = std::to_string(cities);
-  lines[Users_Line] = std::to_string(users);
-  lines[Mode_Line] = mode;
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+  Write_File(In(dir, "QUINTARO.CFG"), Config_Text_Of({{Excluded_Line, "SYSOP"},
+                                                      {Cities_Line, std::to_string(cities)},
+                                                      {Users_Line, std::to_string(users)},
+                                                      {Mode_Line, mode}}));
 }
 
 int64_t Machine_Today() {

@@ -30,7 +30,8 @@ TEST(PeriodOutputs, EachPeriodsTablesInEveryFormat) {
     EXPECT_TRUE(a.count(std::string(name) + ".ANS")) << name;
   }
   nlohmann::json doc = Checked_Json(a["p.json"]);
-  EXPECT_EQ(doc["generator"], (nlohmann::json{{"program", "quintaro-period"}, {"version", "1.4"}}));
+  EXPECT_EQ(doc["generator"],
+            (nlohmann::json{{"program", "quintaro-period"}, {"version", QUINTARO_VERSION}}));
   EXPECT_EQ(doc["board"], "The Keep");
   EXPECT_EQ(doc["date"], "2026-12-22");
   ASSERT_EQ(doc["periods"].size(), 2u);

@@ -16,6 +16,7 @@
 
 #include "platform.h"
 #include "run.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -33,15 +34,12 @@ struct Shared_Dir : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   void SetUp() override {
     chmod(dir.path.c_str(), 01777);
-    std::vector<std::string> lines = Default_Config_Lines();
-    lines[Mode_Line] = "SEPARATE";
-    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-    std::vector<std::string> records;
+    std::vector<Fixture_User> callers;
     for (int k = 0; k < 40; ++k)
-      records.push_back(User_Record(Fixture_User{std::string("U") + std::to_string(k),
-                                                 std::string("Town") + std::to_string(k % 9),
-                                                 "010126", 10, static_cast<int16_t>(k), 3, 4}));
-    ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
+      callers.push_back({std::string("U") + std::to_string(k),
+                         std::string("Town") + std::to_string(k % 9), "010126", 10,
+                         static_cast<int16_t>(k), 3, 4});
+    ASSERT_TRUE(Put_Board(dir, {{Mode_Line, "SEPARATE"}}, callers));
     users = File("USERS");
     for (const char* name : Bulletins) Write_File(In(dir, name), Last_Night(name));
   }

@@ -2,22 +2,84 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
+
+#include "render_ansi.h"
 
 namespace {
 
-TEST(View, ColourDigitsInBothPositions) {
-  // PC digit -> ANSI colour: 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
-  // 6 brown (ANSI yellow), 7 grey; 8-F the bright ones.
-  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
-  for (int digit = 0; digit < 16; ++digit) {
-    int bright = digit >= 8;
-    EXPECT_EQ(Ansi_Colors(static_cast<uint8_t>(digit)),
-              std::to_string((bright ? 90 : 30) + ansi[digit]) + ";40")
-        << digit;
-    EXPECT_EQ(Ansi_Colors(static_cast<uint8_t>(digit << 4 | 7)),
-              "37;" + std::to_string((bright ? 100 : 40) + ansi[digit]))
-        << digit;
+// A colour by the name the manuals give it: its terminal code (ECMA-48's
+// order, black red green yellow blue magenta cyan white, the bright ones
+// from 90) and the VGA's own shade of it.
+struct Named_Color {
+  int sgr;
+  const char* rgb;
+};
+const std::map<std::string, Named_Color> Named = {
+    {"black", {30, "#000000"}},      {"green", {32, "#00aa00"}},
+    {"red", {31, "#aa0000"}},        {"brown", {33, "#aa5500"}},
+    {"blue", {34, "#0000aa"}},       {"magenta", {35, "#aa00aa"}},
+    {"cyan", {36, "#00aaaa"}},       {"grey", {37, "#aaaaaa"}},
+    {"dark grey", {90, "#555555"}},  {"light blue", {94, "#5555ff"}},
+    {"light red", {91, "#ff5555"}},  {"light green", {92, "#55ff55"}},
+    {"yellow", {93, "#ffff55"}},     {"bright magenta", {95, "#ff55ff"}},
+    {"light cyan", {96, "#55ffff"}}, {"white", {97, "#ffffff"}},
+};
+
+// Codes in the colours the manuals name for them, drawn by each renderer:
+// the preview's terminal and page, and the .ANS screen (a bright
+// foreground there is bold, a bright background blinks).
+TEST(View, CodesShowTheColoursTheManualsName) {
+  const struct {
+    const char* code;
+    const char* foreground;
+    const char* background;
+  } cases[] = {
+      // quintaro(1)'s CALLERS.TPL, drawn "in yellow, dark grey, white, light
+      // cyan, cyan, yellow again and light green".
+      {"@X0E", "yellow", "black"},
+      {"@X08", "dark grey", "black"},
+      {"@X0F", "white", "black"},
+      {"@X0B", "light cyan", "black"},
+      {"@X03", "cyan", "black"},
+      {"@X0A", "light green", "black"},
+      // Its colour names: "brown MAGENTA, bright magenta BYELLOW, magenta
+      // YELLOW", the digits 6, D and 5.
+      {"@X06", "brown", "black"},
+      {"@X0D", "bright magenta", "black"},
+      {"@X05", "magenta", "black"},
+      // The default frame (BLUE, WHITE, BRED), and quintaro-view(1)'s
+      // bright backgrounds.
+      {"@X1F", "white", "blue"},
+      {"@X17", "grey", "blue"},
+      {"@X4C", "light red", "red"},
+      {"@XE1", "blue", "yellow"},
+      // Colour names of QUINTARO.CFG for the digits' PC colours: BBLUE on
+      // GREEN, BLACK on WHITE.
+      {"@X29", "light blue", "green"},
+      {"@X70", "black", "grey"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const Named_Color& fg = Named.at(c.foreground);
+    const Named_Color& bg = Named.at(c.background);
+    std::vector<View_Line> lines = Parse_Bulletin(std::string(c.code) + "A");
+    EXPECT_EQ(Render_Terminal(lines), "\x1b[0;" + std::to_string(fg.sgr) + ";" +
+                                          std::to_string(bg.sgr + 10) + "mA\x1b[0m\n\x1b[0m");
+    std::string page = Render_Html({{"TOP1", lines}});
+    size_t at = page.find("<i class=\"f");
+    ASSERT_NE(at, std::string::npos);
+    std::string classes = page.substr(at + 10, page.find('"', at + 10) - at - 10);
+    std::string f = classes.substr(0, classes.find(' ')), b = classes.substr(classes.find(' ') + 1);
+    EXPECT_NE(page.find("." + f + "{color:" + fg.rgb + "}"), std::string::npos) << classes;
+    EXPECT_NE(page.find("." + b + "{background:" + bg.rgb + "}"), std::string::npos) << classes;
+    std::string ansi = "\x1b[0;";
+    if (fg.sgr >= 90) ansi += "1;";
+    if (bg.sgr >= 90) ansi += "5;";
+    ansi += std::to_string(30 + fg.sgr % 10) + ";" + std::to_string(40 + bg.sgr % 10) + "mA";
+    EXPECT_EQ(Ansi_Screen(std::string(c.code) + "A").bytes, ansi + "\x1b[0m");
   }
 }
 
