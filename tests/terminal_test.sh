@@ -5,6 +5,7 @@
 set -euo pipefail
 quintaro=$1
 board=$2
+version=$3 # the build's
 
 dir=$(mktemp -d)
 server=quintaro-test-$$
@@ -22,7 +23,7 @@ done
 screen=$(tmux -L "$server" capture-pane -p)
 cursor=$(tmux -L "$server" display -p '#{cursor_x},#{cursor_y}')
 
-expected="Bulletin Generator: SORVENTA.EXE v1.4
+expected="Bulletin Generator: SORVENTA.EXE v$version
 Opening User file....
 
 250 users found.
