@@ -16,6 +16,7 @@
 #include "bulletin_view.h"
 #include "config.h"
 #include "cp437.h"
+#include "file_formats.h"
 #include "json_documents.h"
 #include "render_ansi.h"
 #include "run.h"
@@ -295,7 +296,7 @@ TEST_F(Outputs, TheLastCallAsADate) {
   ASSERT_TRUE(Write_Users_File(In(dir, "USERS"), records));
   In_Process_Run r = Run_In_Process(dir, [](Console& console) {
     Run_Options options;
-    options.outputs.json = "t.json";
+    options.outputs.formats[Format_Named("--json")] = "t.json";
     Run_Report report;
     return Run_Quintaro(console, Bulletin_Date{6, 15, 2026}, options, report);
   });
