@@ -58,6 +58,8 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
   run.entries = Run_List(bases, run.separate, run.options);
   std::vector<std::string> names;
   for (const Run_Entry& e : run.entries) names.push_back(e.name);
+  // Room to track every new file for an interrupt, taken before the first.
+  if (!dry) Reserve_Tracked_Files(static_cast<int>(names.size()));
   // Resolved once for every file; a name that cannot be resolved leads
   // nowhere a file could be made either. These are read, not written: the
   // directory owner's links count too, so that the file one leads to is
