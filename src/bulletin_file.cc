@@ -200,9 +200,7 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
   file.dry = dry;
   file.slot = static_cast<int>(earlier.size());
   size_t slash = name.find_last_of("/\\");
-  if (file.slot >= Bulletin_Slots ||
-      Is_Device_Name(slash == std::string::npos ? name : name.substr(slash + 1)))
-    return false;
+  if (Is_Device_Name(slash == std::string::npos ? name : name.substr(slash + 1))) return false;
   bool resolved = Resolve_Name(name, file.place);
   if (resolved && Faults.after_resolving) Faults.after_resolving();
   if (!resolved || file.place.target.directory || Is_Device_Name(file.place.entry) ||

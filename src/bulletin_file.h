@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "platform.h"
-#include "rankings.h"
 
 struct Bulletin_File {
   std::string name;  // as the run names it
@@ -38,18 +37,11 @@ struct Bulletin_File {
   File_Handle file;        // the new file, or the bulletin itself in place
   std::string old_bytes;   // an in-place bulletin's, to write back
   bool old_known = false;
-  int slot = 0;  // tracked for removal on an interrupt
+  int slot = 0;  // tracked for removal on an interrupt: its place among the run's files
   std::string pending;
   bool failed = false;
   bool dry = false;  // only looked at: nothing is made or written
 };
-
-// The most files a run writes: for each of up to four sets of tables (a
-// period's, or the lifetime's) a bulletin and its ANSI screen per table,
-// then the JSON document and the web page. Each has its own tracked slot.
-constexpr int Table_Sets = 4;
-constexpr int Bulletin_Slots = Table_Sets * Ranking_Count * 2 + 2;
-static_assert(Bulletin_Slots <= Tracked_Files);
 
 // Makes ready to write `name` (in the current directory, or wherever its
 // links lead). False when it cannot be: a DOS device name (a bulletin

@@ -2,18 +2,14 @@
 
 #include "config.h"
 #include "platform.h"
-#include "run_files.h"
+#include "run_list.h"
 
 std::vector<std::string> Written_Entries(const std::vector<std::string>& bases,
                                          const Output_Options& outputs, bool history) {
   std::vector<std::string> names;
-  for (const std::string& base : bases)
-    for (const std::string& name : Bulletin_Names(base, true)) names.push_back(name);
-  if (outputs.ansi)
-    for (size_t k = 0, n = names.size(); k < n; ++k) names.push_back(names[k] + ".ANS");
   // A file elsewhere is not this directory's to give.
-  for (const std::string& name : {outputs.json, outputs.html})
-    if (!name.empty() && name.find('/') == std::string::npos) names.push_back(name);
+  for (const Run_Entry& e : Run_List(bases, true, outputs))
+    if (e.name.find('/') == std::string::npos) names.push_back(e.name);
   names.emplace_back(Config_File_Name);
   if (history)
     for (const char* end : {"", "-journal", "-wal", "-shm"})

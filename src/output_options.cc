@@ -1,30 +1,50 @@
 #include "output_options.h"
 
 #include <string_view>
+#include <vector>
 
-#include "render_json.h"
+#include "file_formats.h"
+#include "rankings.h"
 
-const char Output_Usage_Text[] =
-    "  --ansi     also write each bulletin's screen as NAME.ANS beside it, with\n"
-    "             ANSI colour sequences in place of the @X codes\n"
-    "  --json F   also write the tables as one JSON document, file F\n"
-    "  --html F   also write the tables as one web page, file F\n"
-    "  --templates D\n"
-    "             draw each table from its template in directory D (CITIES.TPL,\n"
-    "             UPLOADS.TPL, DOWNLOAD.TPL, CALLERS.TPL); one without keeps its frame\n"
-    "  --board N  the board's name N, for the formats that show it\n";
+namespace {
+
+// The words after `indent`, as many on each line as fit in `width` columns.
+std::string Wrapped(const std::vector<std::string>& words, const std::string& indent,
+                    size_t width) {
+  std::string text, line = indent;
+  for (const std::string& word : words) {
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+      text += line + "\n";
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += word;
+  }
+  return text + line + "\n";
+}
+
+// Each format's lines, then --templates with every table's template file.
+std::string Usage_Lines() {
+  std::string text;
+  for (int f = 0; f < Format_Count; ++f) text += Formats[f].usage;
+  std::vector<std::string> words;
+  for (const char* w : {"draw", "each", "table", "from", "its", "template", "in", "directory", "D"})
+    words.emplace_back(w);
+  for (int k = 0; k < Ranking_Count; ++k)
+    words.push_back(std::string(k == 0 ? "(" : "") + Rankings[k].template_file +
+                    (k + 1 < Ranking_Count ? "," : ");"));
+  for (const char* w : {"one", "without", "keeps", "its", "frame"}) words.emplace_back(w);
+  text += "  --templates D\n" + Wrapped(words, std::string(13, ' '), 81);
+  return text + "  --board N  the board's name N, for the formats that show it\n";
+}
+
+}  // namespace
+
+const std::string Output_Usage_Text = Usage_Lines();
 
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error) {
   std::string_view a = argv[k];
-  if (a == "--ansi") {
-    if (o.ansi) {
-      error = "--ansi given twice";
-      return Output_Argument::Wrong;
-    }
-    o.ansi = true;
-    return Output_Argument::Taken;
-  }
   if (a == "--board") {
     if (!o.board.empty()) {
       error = "--board given twice";
@@ -42,27 +62,29 @@ Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k,
     o.board = argv[++k];
     return Output_Argument::Taken;
   }
-  if (a != "--json" && a != "--html" && a != "--templates") return Output_Argument::Not_One;
-  bool directory = a == "--templates";
-  std::string& file = directory ? o.templates : a == "--json" ? o.json : o.html;
-  if (!file.empty()) {
+  int format = Format_Named(a);
+  if (format < 0 && a != "--templates") return Output_Argument::Not_One;
+  bool directory = format < 0;
+  if (directory ? !o.templates.empty() : o.formats.count(format) != 0) {
     error = std::string(a) + " given twice";
     return Output_Argument::Wrong;
   }
-  if (k + 1 >= argc || argv[k + 1][0] == '\0' || argv[k + 1][0] == '-') {
+  bool named = directory || Formats[format].naming == Format_Naming::Option_File;
+  if (named && (k + 1 >= argc || argv[k + 1][0] == '\0' || argv[k + 1][0] == '-')) {
     error = std::string(a) +
             (directory ? " needs the directory of the templates" : " needs the file to write");
     return Output_Argument::Wrong;
   }
-  std::string_view name = argv[k + 1];
+  std::string_view name = named ? argv[k + 1] : "";
   if (!directory && (name.ends_with('/') || name.ends_with('\\'))) {
     error = std::string(a) + " needs a file, not a directory: " + std::string(name);
     return Output_Argument::Wrong;
   }
-  if (a == "--json" && !Json_Built) {
-    error = "--json: this build has no JSON support (it needs nlohmann-json3-dev)";
+  if (!directory && !*Formats[format].built) {
+    error = std::string(a) + ": " + Formats[format].not_built;
     return Output_Argument::Wrong;
   }
-  file = argv[++k];
+  if (named) ++k;
+  (directory ? o.templates : o.formats[format]) = name;
   return Output_Argument::Taken;
 }

@@ -1,14 +1,16 @@
 // What both programs write as their command lines say: the formats besides
-// the bulletins, each naming where it writes, and the sysop's own drawings
-// of the tables.
+// the bulletins (file_formats.h), each naming where it writes, and the
+// sysop's own drawings of the tables.
 #pragma once
 
+#include <map>
 #include <string>
 
 struct Output_Options {
-  bool ansi = false;      // NAMEn.ANS beside each bulletin NAMEn
-  std::string json;       // the JSON document's file, or none
-  std::string html;       // the web page's
+  // Each format asked for, by its place in Formats[], with the file its
+  // option names (none for a format whose files are named from the
+  // bulletins').
+  std::map<int, std::string> formats;
   std::string templates;  // the directory of the tables' templates, or none
   // The board's name, for the formats that name it (printable ASCII, the
   // same bytes in code page 437 and UTF-8); none when not given.
@@ -20,11 +22,12 @@ constexpr size_t Board_Name_Limit = 60;
 
 enum class Output_Argument { Not_One, Taken, Wrong };
 
-// Takes argv[k] (and the name after it, moving k on) when it is --ansi,
-// --json FILE, --html FILE, --templates DIR or --board NAME; Wrong, with `error` saying
-// why, for one given twice or without its name.
+// Takes argv[k] (and the name after it, moving k on) when it is a format's
+// option (--ansi, --json FILE, --html FILE), --templates DIR or --board
+// NAME; Wrong, with `error` saying why, for one given twice or without its
+// name.
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error);
 
 // The options' lines in a usage text.
-extern const char Output_Usage_Text[];
+extern const std::string Output_Usage_Text;

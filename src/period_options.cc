@@ -6,8 +6,8 @@
 
 #include "ascii.h"
 #include "device_name.h"
+#include "file_formats.h"
 #include "rankings.h"
-#include "run_files.h"
 #include "table_names.h"
 #include "version.h"
 
@@ -208,16 +208,17 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
       return Wrong("--out " + p.out + " would write " + Bulletin_Range(p.out) +
                    ", quintaro's own bulletins");
   // Nor is the document or the page, wherever it is: nor their screens.
-  for (const auto& [option, file] :
-       {std::pair{"--json", &o.outputs.json}, std::pair{"--html", &o.outputs.html}}) {
-    std::string_view name = *file;
+  for (const auto& [format, file] : o.outputs.formats) {
+    if (file.empty()) continue;
+    std::string_view name = file;
     name = name.substr(name.find_last_of("/\\") + 1);
-    for (const Ranking_Def& r : Rankings) {
-      std::string top = "TOP" + std::to_string(r.bulletin);
-      if (Same_Ascii_Blind(name, top) || Same_Ascii_Blind(name, top + ".ANS"))
-        return Wrong(std::string(option) + " " + *file + " would write over quintaro's own " +
-                     std::string(name));
-    }
+    for (const Ranking_Def& r : Rankings)
+      for (int f = 0; f < Format_Count; ++f) {
+        std::string top = "TOP" + std::to_string(r.bulletin) + Formats[f].suffix;
+        if (Formats[f].naming != Format_Naming::Option_File && Same_Ascii_Blind(name, top))
+          return Wrong(std::string(Formats[format].option) + " " + file +
+                       " would write over quintaro's own " + std::string(name));
+      }
   }
   for (size_t i = 0; i < o.periods.size(); ++i)
     for (size_t j = 0; j < i; ++j)

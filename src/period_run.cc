@@ -20,8 +20,6 @@
 
 namespace {
 
-static_assert(Max_Periods <= Table_Sets, "each period's files have their slots");
-
 // What a run holds that a stop must let go of, leaving every file as it was.
 struct Period_Held {
   Run_Held run;

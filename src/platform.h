@@ -169,9 +169,12 @@ bool Process_Running(int64_t id);
 
 // New files of the run, removed if the run is interrupted (Ctrl-C, SIGTERM,
 // SIGHUP): the process then ends at once with 128 plus the signal's number.
-// Room for every new file of a run: its bulletins and other outputs.
-constexpr int Tracked_Files = 64;
+// Each is tracked in a slot of its own, 0 and up.
 void Stop_On_Interrupt();
+// Room for slots 0 to count - 1, taken at once: a run reserves one for each
+// of its files before it makes the first, so that none has to wait for
+// memory half way. Track_New_Entry takes room for its own slot too.
+void Reserve_Tracked_Files(int count);
 void Track_New_Entry(int slot, const Directory_Handle& directory, const std::string& entry);
 void Untrack_New_File(int slot);
 // From here on the run completes: interrupts are ignored.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -68,19 +69,54 @@ namespace {
 // on another thread, as on Windows, sees either nothing or all of it. A
 // lock-free atomic is as safe in a signal handler as sig_atomic_t.
 struct Tracked_File {
-  intptr_t directory;
+  std::atomic<int> held{0};
+  intptr_t directory = -1;
   char entry[256];
   char path[4096];
 };
-Tracked_File Tracked_Files_Now[Tracked_Files];
-std::atomic<int> Tracked[Tracked_Files];
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// The slots, grown by a new block published whole once the old one's are
+// copied into it: a handler reads the block it finds, never one half made.
+// An outgrown block is never freed, as a handler on another thread may
+// still be reading it; a run grows the pool once.
+struct Tracked_Block {
+  int count;
+  Tracked_File* files;
+  const Tracked_Block* outgrown;
+};
+std::atomic<const Tracked_Block*> Tracked{nullptr};
+static_assert(std::atomic<const Tracked_Block*>::is_always_lock_free);
+
+Tracked_File* Slot(int slot) {
+  const Tracked_Block* block = Tracked.load(std::memory_order_acquire);
+  return block && slot >= 0 && slot < block->count ? &block->files[slot] : nullptr;
+}
 
 }  // namespace
 
+void Reserve_Tracked_Files(int count) {
+  const Tracked_Block* now = Tracked.load(std::memory_order_acquire);
+  int had = now ? now->count : 0;
+  if (count <= had) return;
+  auto files = std::make_unique<Tracked_File[]>(static_cast<size_t>(count));
+  for (int k = 0; k < had; ++k) {
+    const Tracked_File& from = now->files[k];
+    Tracked_File& to = files[static_cast<size_t>(k)];
+    to.directory = from.directory;
+    std::memcpy(to.entry, from.entry, sizeof to.entry);
+    std::memcpy(to.path, from.path, sizeof to.path);
+    to.held.store(from.held.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+  auto block = std::make_unique<Tracked_Block>(Tracked_Block{count, files.get(), now});
+  files.release();
+  Tracked.store(block.release(), std::memory_order_release);
+}
+
 void Track_New_Entry(int slot, const Directory_Handle& directory, const std::string& entry) {
-  Tracked[slot].store(0, std::memory_order_release);
-  Tracked_File& t = Tracked_Files_Now[slot];
+  Reserve_Tracked_Files(slot + 1);
+  Tracked_File& t = *Slot(slot);
+  t.held.store(0, std::memory_order_release);
   // A longer name could not have been created.
   if (entry.size() >= sizeof t.entry || directory.path.size() + entry.size() >= sizeof t.path)
     return;
@@ -88,19 +124,26 @@ void Track_New_Entry(int slot, const Directory_Handle& directory, const std::str
   std::memcpy(t.entry, entry.c_str(), entry.size() + 1);
   std::memcpy(t.path, directory.path.data(), directory.path.size());
   std::memcpy(t.path + directory.path.size(), entry.c_str(), entry.size() + 1);
-  Tracked[slot].store(1, std::memory_order_release);
+  t.held.store(1, std::memory_order_release);
 }
 
 void Untrack_New_File(int slot) {
-  Tracked[slot].store(0, std::memory_order_release);
+  if (Tracked_File* t = Slot(slot)) t->held.store(0, std::memory_order_release);
+}
+
+int Tracked_Count() {
+  const Tracked_Block* block = Tracked.load(std::memory_order_acquire);
+  return block ? block->count : 0;
 }
 
 const char* Tracked_Entry(int slot, intptr_t& directory) {
-  if (!Tracked[slot].load(std::memory_order_acquire)) return nullptr;
-  directory = Tracked_Files_Now[slot].directory;
-  return Tracked_Files_Now[slot].entry;
+  Tracked_File* t = Slot(slot);
+  if (!t || !t->held.load(std::memory_order_acquire)) return nullptr;
+  directory = t->directory;
+  return t->entry;
 }
 
 const char* Tracked_Path(int slot) {
-  return Tracked[slot].load(std::memory_order_acquire) ? Tracked_Files_Now[slot].path : nullptr;
+  Tracked_File* t = Slot(slot);
+  return t && t->held.load(std::memory_order_acquire) ? t->path : nullptr;
 }

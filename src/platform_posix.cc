@@ -501,7 +501,7 @@ bool Process_Running(int64_t id) {
 namespace {
 
 void On_Interrupt(int signal_number) {
-  for (int k = 0; k < Tracked_Files; ++k) {
+  for (int k = 0, n = Tracked_Count(); k < n; ++k) {
     intptr_t at = AT_FDCWD;
     if (const char* entry = Tracked_Entry(k, at)) unlinkat(static_cast<int>(at), entry, 0);
   }

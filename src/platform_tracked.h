@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// The slots there are now: each one past them holds none.
+int Tracked_Count();
 // The entry tracked in `slot` and its directory's handle, or nullptr when
 // the slot holds none.
 const char* Tracked_Entry(int slot, intptr_t& directory);

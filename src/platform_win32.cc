@@ -385,7 +385,7 @@ BOOL WINAPI On_Interrupt(DWORD event) {
     ReleaseSRWLockExclusive(&Interrupt_Lock);
     return TRUE;
   }
-  for (int k = 0; k < Tracked_Files; ++k)
+  for (int k = 0, n = Tracked_Count(); k < n; ++k)
     if (const char* path = Tracked_Path(k)) DeleteFileW(Wide(path).c_str());
   ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 129);
   return TRUE;

@@ -2,21 +2,8 @@
 
 #include "ascii.h"
 #include "config.h"
+#include "file_formats.h"
 #include "new_file.h"
-#include "render_ansi.h"
-#include "render_html.h"
-#include "render_json.h"
-#include "render_template.h"
-#include "tables.h"
-
-std::vector<std::string> Bulletin_Names(const std::string& base, bool separate) {
-  std::vector<std::string> names;
-  for (const Ranking_Def& r : Rankings) {
-    if (!separate && !names.empty()) break;
-    names.push_back(base + std::to_string(r.bulletin));
-  }
-  return names;
-}
 
 std::vector<std::string> Board_Files(const std::vector<std::string>& users_files) {
   std::vector<std::string> names = users_files;
@@ -68,14 +55,11 @@ bool Put_Back_Killed_Runs(const std::vector<std::string>& names, const File_Iden
 
 bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity& users, bool dry,
                       const std::vector<std::string>& kept, Run_Files& run, std::string& failed) {
+  run.entries = Run_List(bases, run.separate, run.options);
   std::vector<std::string> names;
-  for (const std::string& base : bases)
-    for (const std::string& n : Bulletin_Names(base, run.separate)) names.push_back(n);
-  if (run.options.ansi)
-    for (size_t k = 0, n = names.size(); k < n; ++k) names.push_back(names[k] + ".ANS");
-  if (!run.options.json.empty()) names.push_back(run.options.json);
-  if (!run.options.html.empty()) names.push_back(run.options.html);
-  run.sets = static_cast<int>(bases.size());
+  for (const Run_Entry& e : run.entries) names.push_back(e.name);
+  // Room to track every new file for an interrupt, taken before the first.
+  if (!dry) Reserve_Tracked_Files(static_cast<int>(names.size()));
   // Resolved once for every file; a name that cannot be resolved leads
   // nowhere a file could be made either. These are read, not written: the
   // directory owner's links count too, so that the file one leads to is
@@ -108,52 +92,24 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
 }
 
 std::vector<std::string> File_Targets(const Run_Files& run, bool bulletins) {
-  size_t count = static_cast<size_t>(run.sets * run.Bulletins_Per_Set());
   std::vector<std::string> out;
   for (size_t k = 0; k < run.files.size(); ++k)
-    if ((k < count) == bulletins) out.push_back(run.files[k].place.target.path);
+    if ((run.entries[k].format == Bulletin_Format) == bulletins)
+      out.push_back(run.files[k].place.target.path);
   return out;
 }
 
 bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, Run_Files& run,
                      std::string& error) {
-  int per_set = run.Bulletins_Per_Set();
-  size_t bulletins = static_cast<size_t>(run.sets * per_set);
-  // Every bulletin drawn before any is written.
-  std::vector<std::string> bytes;
-  std::vector<std::vector<Byte_Span>> drawn;
-  for (const Tops& tops : sets) {
-    size_t first = bytes.size();
-    bytes.resize(first + static_cast<size_t>(per_set),
-                 Bulletin_Header(colors, tops.date, tops.period));
-    drawn.resize(bytes.size());
-    for (const Table_Rows& t : tops.tables) {
-      size_t b = first + (run.separate ? static_cast<size_t>(t.Def().bulletin - 1) : 0);
-      const Sysop_Template* own =
-          run.templates.empty() || !run.templates[static_cast<size_t>(t.ranking)].found
-              ? nullptr
-              : &run.templates[static_cast<size_t>(t.ranking)];
-      if (!own)
-        bytes[b] += Bulletin_Table(colors, t);
-      else if (!Template_Table(*own, tops, t, run.options.board, bytes[b], drawn[b], error))
-        return false;
-    }
+  // Every file drawn before any is written.
+  std::vector<Drawn_File> drawn;
+  drawn.reserve(run.entries.size());
+  Run_Drawing drawing{sets, colors, run.options, run.templates, run.entries, drawn};
+  for (const Run_Entry& entry : run.entries) {
+    Drawn_File file;
+    if (!Formats[entry.format].draw(drawing, entry, file, error)) return false;
+    drawn.push_back(std::move(file));
   }
-  for (size_t k = 0; k < bytes.size(); ++k) {
-    Write_Bulletin(run.files[k], bytes[k]);
-    if (!run.options.ansi) continue;
-    // The screen's title is the bulletin's name, without its directory.
-    const std::string& name = run.files[k].name;
-    size_t slash = name.find_last_of("/\\");
-    std::string title = slash == std::string::npos ? name : name.substr(slash + 1);
-    Write_Bulletin(run.files[bulletins + k],
-                   Ansi_File(bytes[k], drawn[k], title, run.options.board,
-                             sets[k / static_cast<size_t>(per_set)].date));
-  }
-  size_t next = bulletins * (run.options.ansi ? 2 : 1);
-  if (!run.options.json.empty())
-    Write_Bulletin(run.files[next++], Render_Json(sets, run.options.board, Now()));
-  if (!run.options.html.empty())
-    Write_Bulletin(run.files[next], Render_Html(sets, colors, run.options.board));
+  for (size_t k = 0; k < drawn.size(); ++k) Write_Bulletin(run.files[k], drawn[k].bytes);
   return true;
 }

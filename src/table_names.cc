@@ -4,7 +4,15 @@
 #include <vector>
 
 #include "rankings.h"
-#include "run_files.h"
+
+std::vector<std::string> Bulletin_Names(const std::string& base, bool separate) {
+  std::vector<std::string> names;
+  for (const Ranking_Def& r : Rankings) {
+    if (!separate && !names.empty()) break;
+    names.push_back(base + std::to_string(r.bulletin));
+  }
+  return names;
+}
 
 std::string Table_Count_Word() {
   static const char* const Words[] = {"one",   "two",   "three", "four", "five",   "six",

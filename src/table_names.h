@@ -4,7 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+// The bulletins' names of a set: `base` and each table's bulletin number
+// (the first alone when not separate).
+std::vector<std::string> Bulletin_Names(const std::string& base, bool separate);
 // How many tables a run writes, as a word: "four".
 std::string Table_Count_Word();
 // The bulletins named `base` and each table's number, the first to the

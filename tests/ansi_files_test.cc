@@ -10,6 +10,7 @@
 
 #include "ansi_check.h"
 #include "bulletin_view.h"
+#include "file_formats.h"
 #include "run.h"
 #include "table_rows.h"
 #include "test_board.h"
@@ -70,7 +71,7 @@ TEST(AnsiFiles, RowsOfEightyColumnsAndTemplatesAreDrawnAsTheBulletin) {
                                            "@COUNT:7@\n@END@\n@X4F" +
                                            std::string(160, '\xC4') + "\n");
   Run_Options options;
-  options.outputs.ansi = true;
+  options.outputs.formats[Format_Named("--ansi")] = "";
   options.outputs.templates = "t";
   In_Process_Run r = Run_In_Process(dir, [&](Console& console) {
     Run_Report report;

@@ -204,12 +204,15 @@ TEST(FiveRankings, AnOlderHistoryTakesTheFifthCountFromTonight) {
 }
 
 // What a sysop reads names the build's own tables: the four-table build's
-// texts with its four for five, and nothing of four left.
+// texts with its four for five and its fifth template named (the lines
+// wrapped again), and nothing of four left.
 TEST(FiveRankings, TheUsageAndTheChecksNameTheFiveTables) {
   auto as_five = [](std::string text) {
-    for (const auto& [four, five] : {std::pair{"all four tables", "all five tables"},
-                                     std::pair{"TOP1 to TOP4", "TOP1 to TOP5"},
-                                     std::pair{"NAME1 to NAME4", "NAME1 to NAME5"}}) {
+    for (const auto& [four, five] :
+         {std::pair{"all four tables", "all five tables"},
+          std::pair{"TOP1 to TOP4", "TOP1 to TOP5"}, std::pair{"NAME1 to NAME4", "NAME1 to NAME5"},
+          std::pair{"CALLERS.TPL); one without keeps its frame",
+                    "CALLERS.TPL, POSTS.TPL); one without\n             keeps its frame"}}) {
       for (size_t at = text.find(four); at != std::string::npos; at = text.find(four, at))
         text.replace(at, std::string(four).size(), five);
     }
