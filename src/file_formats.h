@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "colors.h"
+#include "output_options.h"
 #include "render_ansi.h"
-#include "run_list.h"
+#include "run_entry.h"
 #include "table_rows.h"
 #include "template_file.h"
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "output_arguments.h"
 #include "table_names.h"
 #include "version.h"
 

@@ -16,18 +16,3 @@ struct Output_Options {
   // same bytes in code page 437 and UTF-8); none when not given.
   std::string board;
 };
-
-// The longest --board name.
-constexpr size_t Board_Name_Limit = 60;
-
-enum class Output_Argument { Not_One, Taken, Wrong };
-
-// Takes argv[k] (and the name after it, moving k on) when it is a format's
-// option (--ansi, --json FILE, --html FILE), --templates DIR or --board
-// NAME; Wrong, with `error` saying why, for one given twice or without its
-// name.
-Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
-                                      std::string& error);
-
-// The options' lines in a usage text.
-extern const std::string Output_Usage_Text;

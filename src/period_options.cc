@@ -7,6 +7,7 @@
 #include "ascii.h"
 #include "device_name.h"
 #include "file_formats.h"
+#include "output_arguments.h"
 #include "rankings.h"
 #include "table_names.h"
 #include "version.h"

@@ -13,7 +13,7 @@
 #include "name_list.h"
 #include "period_activity.h"
 #include "period_board.h"
-#include "period_options.h"
+#include "period_spec.h"
 #include "period_plan.h"
 #include "table_rows.h"
 

@@ -17,6 +17,7 @@
 #include "period_options.h"
 #include "period_run.h"
 #include "platform.h"
+#include "output_arguments.h"
 #include "run_list.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "output_options.h"
+#include "output_arguments.h"
 
 #include <string_view>
 #include <vector>

@@ -1,0 +1,22 @@
+// The output options on both programs' command lines: each format's
+// (file_formats.h), --templates and --board.
+#pragma once
+
+#include <string>
+
+#include "output_options.h"
+
+// The longest --board name.
+constexpr size_t Board_Name_Limit = 60;
+
+enum class Output_Argument { Not_One, Taken, Wrong };
+
+// Takes argv[k] (and the name after it, moving k on) when it is a format's
+// option (--ansi, --json FILE, --html FILE), --templates DIR or --board
+// NAME; Wrong, with `error` saying why, for one given twice or without its
+// name.
+Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
+                                      std::string& error);
+
+// The options' lines in a usage text.
+extern const std::string Output_Usage_Text;
