@@ -115,7 +115,7 @@ bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_E
   std::vector<std::vector<City_Key>> cities(static_cast<size_t>(threads));
   std::vector<int> claimed_by((records + Records_Per_Claim - 1) / Records_Per_Claim);
   std::atomic<int64_t> next{0};
-  std::atomic<bool> failed{false};
+  std::atomic<bool> failed{false}, out_of_memory{false};
   Run_Workers(threads, [&](int t) {
     try {
       std::vector<uint8_t> buffer(static_cast<size_t>(Records_Per_Read) * UserRecordSize);
@@ -145,9 +145,12 @@ bool Read_Period_Board(Users_File& file, Period_Board& board, std::vector<Name_E
         }
       }
     } catch (const std::bad_alloc&) {
-      failed = true;
+      out_of_memory = failed = true;
     }
   });
+  // Memory that ran out on a thread stops the run as on this one, not as
+  // a read that failed.
+  if (out_of_memory) throw std::bad_alloc();
   if (failed) return false;
   // One numbering: the first thread's cities, then each other's new ones.
   City_Index index;
