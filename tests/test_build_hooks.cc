@@ -95,9 +95,16 @@ struct From_Environment {
 }  // namespace
 
 // Every other form of new (arrays, nothrow) comes here in the static C++
-// runtime the programs link.
+// runtime the programs link. Its delete with it, so that a sanitizer's
+// runtime, which has new and delete of its own, sees malloc and free.
 void* operator new(std::size_t size) {
   if (Fault_Now(Faults.allocation_failure_in)) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
 }
