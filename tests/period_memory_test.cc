@@ -18,6 +18,8 @@ namespace {
 const char* const Weeks[] = {"WEEK1", "WEEK2", "WEEK3", "WEEK4"};
 
 TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
+  // LeakSanitizer takes what a stopped run still holds as it exits for leaks.
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
   Test_Dir dir = Make_Test_Dir();
   Write_Period_Config(dir, 20, 10);
   Board_Options board;
