@@ -237,22 +237,31 @@ struct Injected_Faults {
   std::atomic<int64_t> renames_fail_from{-1};
   std::atomic<bool> no_exchange{false};  // Exchange_Entries is unsupported
   std::atomic<bool> no_links{false};     // Link_Entry fails, as on a DOS disk
+  // Allocate_Large returns nullptr (a test build's operator new counts down
+  // the same calls, and throws).
+  std::atomic<int64_t> allocation_failure_in{-1};
   // Called once the bulletins are complete, before the first is put in place;
   // as soon as a bulletin's name is resolved; after each is renamed into
   // place.
   void (*before_replacing)() = nullptr;
   void (*after_resolving)() = nullptr;
   void (*after_putting_in_place)() = nullptr;  // after each rename
+  // Once Run_Workers has started its threads, while they run.
+  void (*workers_started)() = nullptr;
+  // As Stop_On_Interrupt is called: a program's run starts.
+  void (*run_starting)() = nullptr;
 };
 extern Injected_Faults Faults;
 // Every fault and hook back to none.
 inline void Clear_Injected_Faults() {
   for (std::atomic<int64_t>* counter :
        {&Faults.read_failure_in, &Faults.short_read_in, &Faults.write_failure_in,
-        &Faults.thread_start_fails, &Faults.rename_failure_in, &Faults.renames_fail_from})
+        &Faults.thread_start_fails, &Faults.rename_failure_in, &Faults.renames_fail_from,
+        &Faults.allocation_failure_in})
     *counter = -1;
   Faults.no_exchange = Faults.no_links = false;
   Faults.before_replacing = Faults.after_resolving = Faults.after_putting_in_place = nullptr;
+  Faults.workers_started = Faults.run_starting = nullptr;
 }
 // True for the call whose turn it is.
 inline bool Fault_Now(std::atomic<int64_t>& counter) {

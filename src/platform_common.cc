@@ -12,6 +12,8 @@
 #include "platform.h"
 #include "platform_tracked.h"
 
+Injected_Faults Faults;
+
 int64_t Read_File_At(const File_Handle& file, int64_t position, void* buffer, size_t size) {
   if (Fault_Now(Faults.read_failure_in)) return -1;
   // A read may give fewer bytes than asked for without being at the end.
@@ -53,6 +55,7 @@ void Run_Workers(int count, const std::function<void(int)>& part) {
       left.push_back(k);  // no thread (or no memory for one): this thread runs it
     }
   }
+  if (!started.empty() && Faults.workers_started) Faults.workers_started();
   for (int k : left) part(k);
   for (std::thread& t : started) t.join();
 }

@@ -22,8 +22,6 @@
 #include "platform.h"
 #include "platform_tracked.h"
 
-Injected_Faults Faults;
-
 namespace {
 
 int Fd(const File_Handle& file) {
@@ -511,6 +509,7 @@ void On_Interrupt(int signal_number) {
 }  // namespace
 
 void Stop_On_Interrupt() {
+  if (Faults.run_starting) Faults.run_starting();
   struct sigaction action {};
   action.sa_handler = On_Interrupt;
   sigfillset(&action.sa_mask);
@@ -593,6 +592,7 @@ int Available_Cores() {
 }
 
 void* Allocate_Large(size_t bytes) {
+  if (Fault_Now(Faults.allocation_failure_in)) return nullptr;
   constexpr size_t Huge_Page = size_t{2} << 20;
   // An array smaller than a huge page has its pages mapped at once, which is
   // cheaper than faulting them in one by one; a larger one is left to fault

@@ -15,8 +15,6 @@
 // Windows version.
 static_assert(__USE_MINGW_ANSI_STDIO, "printf must be mingw-w64's own");
 
-Injected_Faults Faults;
-
 namespace {
 
 constexpr DWORD Share_All = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -394,6 +392,7 @@ BOOL WINAPI On_Interrupt(DWORD event) {
 }  // namespace
 
 void Stop_On_Interrupt() {
+  if (Faults.run_starting) Faults.run_starting();
   SetConsoleCtrlHandler(On_Interrupt, TRUE);
 }
 
@@ -493,6 +492,7 @@ int Available_Cores() {
 }
 
 void* Allocate_Large(size_t bytes) {
+  if (Fault_Now(Faults.allocation_failure_in)) return nullptr;
   return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 }
 

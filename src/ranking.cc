@@ -29,10 +29,17 @@ bool Sort_Rankings(std::span<Ranking* const> rankings, int32_t count, std::strin
       out_of_memory = true;
     }
   };
-  if (threads > 1) {
-    Run_Workers(static_cast<int>(rankings.size()), sort);
-  } else {
+  if (threads <= 1) {
     for (size_t k = 0; k < rankings.size(); ++k) sort(static_cast<int>(k));
+  } else {
+    // The workers' function may take memory of its own; this may run on a
+    // worker thread itself (beside the cities' ranking), which nothing may
+    // leave by an exception.
+    try {
+      Run_Workers(static_cast<int>(rankings.size()), sort);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
   }
   if (out_of_memory) error = No_Memory;
   return !out_of_memory;

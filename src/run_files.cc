@@ -77,6 +77,9 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
       Close_Directory(r.directory);
   }
   bool made_all = dry || Put_Back_Killed_Runs(names, users, board, failed);
+  // Room for all first: a file made, then not held for want of memory,
+  // would be left behind.
+  run.files.reserve(run.files.size() + names.size());
   for (size_t k = 0; made_all && k < names.size(); ++k) {
     Bulletin_File file;
     bool made = Create_Bulletin(names[k], users, run.files, file, dry);

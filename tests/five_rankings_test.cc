@@ -6,11 +6,9 @@
 #include <signal.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
-#include <random>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "board.h"
 #include "civil_date.h"
 #include "period_helpers.h"
+#include "platform.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -89,28 +88,28 @@ TEST(FiveRankings, TheRunTakesAFifthTableFromItsDefinition) {
   for (const Test_Dir* d : {&four, &five, &together}) Remove_Test_Dir(*d);
 }
 
-// Interrupted at random moments with every format asked for: eleven new
-// files a run, each tracked in a slot of its own, none left behind.
+// Interrupted with every format asked for, twelve new files a run, each
+// tracked in a slot of its own: as the first, the seventh and the last
+// file's name is resolved (the ones before it made), and while the threads
+// read and rank; none is left behind. Once the files are complete the
+// interrupt is ignored and the run completes.
 TEST(FiveRankings, AnInterruptedRunLeavesNoneOfItsNewFiles) {
-  Test_Dir dir = Board_Dir(1000000, "SEPARATE");
+  Test_Dir dir = Board_Dir(140000, "SEPARATE");
   const std::vector<std::string> arguments = {"--ansi", "--json", "t.json", "--html", "t.html"};
   ASSERT_EQ(Run_With(dir, QUINTARO_FIVE_BINARY, arguments).status, 0);
   const std::vector<std::string> listing = Directory_Listing(dir);
   EXPECT_EQ(listing.size(), 2u + 10u + 2u);
-  std::mt19937 random(5);
-  int interrupted = 0;
-  for (int round = 0; round < 12; ++round) {
-    int pid = Start_Program(dir, QUINTARO_FIVE_BINARY, arguments);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
-    kill(pid, SIGINT);
-    Program_Result r = Wait_Program(dir, pid);
-    if (r.status != 0) {
-      EXPECT_EQ(r.status, 128 + SIGINT);
-      ++interrupted;
-    }
-    EXPECT_EQ(Directory_Listing(dir), listing) << "round " << round;
+  for (const char* point : {"after_resolving:0", "after_resolving:6", "after_resolving:11",
+                            "workers_started:0", "workers_started:1", "before_replacing:0"}) {
+    SCOPED_TRACE(point);
+    // On one core the run starts no thread.
+    if (std::string_view(point).starts_with("workers") && Available_Cores() < 2) continue;
+    Signalled_Run run = Signal_At(dir, QUINTARO_FIVE_BINARY, arguments, point, SIGINT);
+    ASSERT_TRUE(run.stopped) << run.result.output;
+    bool complete = std::string_view(point).starts_with("before_replacing");
+    EXPECT_EQ(run.result.status, complete ? 0 : 128 + SIGINT);
+    EXPECT_EQ(Directory_Listing(dir), listing);
   }
-  EXPECT_GE(interrupted, 3);
   Remove_Test_Dir(dir);
 }
 

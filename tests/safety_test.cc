@@ -10,12 +10,13 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "board.h"
+#include "platform.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -23,6 +24,8 @@
 namespace {
 
 const char* const Bulletins[] = {"TOP1", "TOP2", "TOP3", "TOP4"};
+// An allocation no run reaches: the run counts them.
+constexpr int64_t Never = int64_t{1} << 62;
 
 std::string Last_Night(const std::string& name) {
   return "@X1F last night's " + name + "\r\n" + std::string(70000, '.') + "\r\n";
@@ -145,34 +148,52 @@ TEST(Stops, EveryStopLeavesEveryFileAsItWas) {
   }
 }
 
-// Memory that runs out wherever the run is: a stop with its message, every
-// file as it was, or a complete run; never a crash.
+// Memory that runs out at each allocation of a run on a board large enough
+// for threads, those of the threads included: a stop with its message,
+// every file as it was, or a complete run (an allocation it can do
+// without); never a crash.
 TEST(Stops, MemoryRunningOutAnywhere) {
-  // The sanitizers' shadow memory needs more address space than any limit.
-  if (QUINTARO_SANITIZED) GTEST_SKIP() << "an address space limit stops a sanitizer build";
+  // LeakSanitizer takes what a stopped run still holds as it exits for leaks.
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
   Test_Dir dir = Make_Test_Dir();
-  Write_File(In(dir, "QUINTARO.CFG"), Config_For("USERS", "SEPARATE"));
+  const std::string config = Config_For("USERS", "SEPARATE");
+  Write_File(In(dir, "QUINTARO.CFG"), config);
   Board_Options board;
-  board.records = 100000;
-  board.pattern = Count_Pattern::Distinct_Cities;
+  board.records = 140000;
   ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  for (int mb = 8; mb <= 160; mb += 8) {
-    SCOPED_TRACE(std::to_string(mb) + " MB");
+  Program_Result counted = Run_Failing_Allocation(dir, QUINTARO_HOOKED_BINARY, {}, Never);
+  ASSERT_EQ(counted.status, 0) << counted.output;
+  const int64_t made = Allocations_Made(counted);
+  ASSERT_GT(made, 0) << counted.errors;
+  std::string tonight[4];
+  for (int k = 0; k < 4; ++k) tonight[k] = Read_File(In(dir, Bulletins[k]));
+  const std::string date = Today_Text();
+  int stops = 0;
+  for (int64_t n = 0; n < made; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
     for (const char* name : Bulletins) Write_File(In(dir, name), Last_Night(name));
     const std::vector<std::string> listing = Directory_Listing(dir);
-    Program_Result r = Run_Program(dir, QUINTARO_BINARY, [mb] {
-      rlimit limit{rlim_t{1} * mb << 20, rlim_t{1} * mb << 20};
-      setrlimit(RLIMIT_AS, &limit);
-    });
-    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output;
+    Program_Result r = Run_Failing_Allocation(dir, QUINTARO_HOOKED_BINARY, {}, n);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output << r.errors;
     if (r.status == 1) {
+      ++stops;
       EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!") ||
                   r.output.ends_with("Insufficient main memory!"))
           << r.output;
       for (const char* name : Bulletins) EXPECT_EQ(Read_File(In(dir, name)), Last_Night(name));
+    } else {
+      // Its allocation failed and was done without, or came after its end
+      // (threads make the count differ from run to run).
+      int64_t run_made = Allocations_Made(r);
+      EXPECT_TRUE(run_made == -1 || run_made <= n) << run_made;
+      if (Today_Text() == date) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(Read_File(In(dir, Bulletins[k])), tonight[k]);
+      }
     }
+    EXPECT_EQ(Read_File(In(dir, "QUINTARO.CFG")), config);
     EXPECT_EQ(Directory_Listing(dir), listing);
   }
+  EXPECT_GT(stops, 0);
   Remove_Test_Dir(dir);
 }
 
@@ -249,51 +270,51 @@ TEST_F(Safety, ReadersSeeAWholeBulletinAtEveryMoment) {
   EXPECT_GT(reads, 200);
 }
 
-// Interrupts at random moments of runs on a large board: the run ends with
-// the shell's status for its signal, every bulletin whole (last night's or
-// tonight's), and no new file left; a killed run may leave its new files
-// and the old ones it kept, which the next run removes or puts back.
+// Signals at each step of runs on a board large enough for threads: as the
+// bulletins' names are resolved (the first, and the last with three new
+// files made), while the threads read and rank, once the bulletins are
+// complete, and between the renames. Until the first rename the run ends
+// with the shell's status for its signal, every bulletin last night's and
+// no new file left; from then on it completes. Killed outright, it leaves
+// the bulletins it renamed tonight's and the rest last night's, and may
+// leave its new files and the old ones it kept, which the next run removes
+// or puts back.
 TEST_F(Safety, InterruptedAndKilledRunsLeaveNoTornBulletin) {
   Write_File(In(dir, "QUINTARO.CFG"), Config_For("USERS", "SEPARATE"));
   Board_Options board;
-  board.records = 1000000;
+  board.records = 140000;
   ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
   std::string tonight[4];
   Complete_Run();
   for (int k = 0; k < 4; ++k) tonight[k] = File(Bulletins[k]);
   const std::vector<std::string> listing = Directory_Listing(dir);
 
-  std::mt19937 random(17);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
-    // Rounds whose signal came before the run was done: the ones that test
-    // anything.
-    int interrupted = 0;
-    for (int round = 0; round < 8; ++round) {
-      SCOPED_TRACE(std::to_string(sig) + " round " + std::to_string(round));
+  struct Point {
+    const char* at;
+    int renamed;  // bulletins renamed into place by then; -1 before interrupts are ignored
+  };
+  const Point points[] = {{"after_resolving:0", -1},       {"after_resolving:3", -1},
+                          {"workers_started:0", -1},       {"workers_started:1", -1},
+                          {"workers_started:2", -1},       {"before_replacing:0", 0},
+                          {"after_putting_in_place:0", 1}, {"after_putting_in_place:2", 3}};
+  for (const Point& point : points) {
+    // On one core the run starts no thread.
+    if (std::string_view(point.at).starts_with("workers") && Available_Cores() < 2) continue;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+      SCOPED_TRACE(std::string(point.at) + ", signal " + std::to_string(sig));
       for (const char* name : Bulletins) Write_File(In(dir, name), Last_Night(name));
-      int pid = Start_Program(dir);
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
-      kill(pid, sig);
-      Program_Result r = Wait_Program(dir, pid);
-      bool replaced = r.status == 0;
-      if (!replaced) {
-        EXPECT_EQ(r.status, 128 + sig);
-        ++interrupted;
-      }
-      // Killed outright in the middle of putting them in place, some may be
-      // new and some old; otherwise all are one or the other.
-      for (int k = 0; k < 4; ++k) {
-        std::string now = File(Bulletins[k]);
-        if (replaced)
-          EXPECT_EQ(now, tonight[k]);
-        else if (sig != SIGKILL)
-          EXPECT_EQ(now, Last_Night(Bulletins[k]));
-        else
-          EXPECT_TRUE(now == tonight[k] || now == Last_Night(Bulletins[k])) << Bulletins[k];
-      }
+      Signalled_Run run = Signal_At(dir, QUINTARO_HOOKED_BINARY, {}, point.at, sig);
+      ASSERT_TRUE(run.stopped) << run.result.output;
+      bool completes = point.renamed >= 0 && sig != SIGKILL;
+      EXPECT_EQ(run.result.status, completes ? 0 : 128 + sig) << run.result.output;
+      int renamed = completes ? 4 : std::max(point.renamed, 0);
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(File(Bulletins[k]), k < renamed ? tonight[k] : Last_Night(Bulletins[k]))
+            << Bulletins[k];
       std::vector<std::string> left = Directory_Listing(dir);
       if (sig != SIGKILL) {
         EXPECT_EQ(left, listing);
+        continue;
       }
       for (const std::string& name : left) {
         if (std::find(listing.begin(), listing.end(), name) == listing.end()) {
@@ -302,12 +323,9 @@ TEST_F(Safety, InterruptedAndKilledRunsLeaveNoTornBulletin) {
               << name;
         }
       }
-      if (sig == SIGKILL) {
-        Complete_Run();
-        EXPECT_EQ(Directory_Listing(dir), listing);
-      }
+      Complete_Run();
+      EXPECT_EQ(Directory_Listing(dir), listing);
     }
-    EXPECT_GE(interrupted, 3) << "signal " << sig << ": too few rounds really interrupted";
   }
 }
 

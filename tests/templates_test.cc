@@ -119,13 +119,18 @@ TEST_F(Templates, TheExampleTemplatesShowThisScreen) {
       Write_Users_File(In(dir, "USERS"),
                        {User_Record(Fixture_User{"ANN OAKES", "Lopi, PE", "122326", 10, 5, 3, 7}),
                         User_Record(Fixture_User{"BO TULL", "Harka, TB", "122226", 20, 9, 1, 2})}));
-  Program_Result r =
-      Run_With(dir, {"--templates", std::string(SOURCE_DIR) + "/examples/templates"});
+  // Run again when the date changed during the run (around midnight).
+  Program_Result r;
+  std::string today, date;
+  do {
+    today = Today_Text();
+    date = Mm_Dd_Yyyy();
+    r = Run_With(dir, {"--templates", std::string(SOURCE_DIR) + "/examples/templates"});
+  } while (Today_Text() != today);
   ASSERT_EQ(r.status, 0) << r.output << r.errors;
   EXPECT_EQ(r.errors, "");
   const uint8_t Band = 0x01, Title = 0x1F, Date = 0x1B, Heading = 0x07, Rule = 0x08, Pos = 0x0F,
                 Key = 0x0B, Other = 0x07, Count = 0x0E, Move = 0x0A, City = 0x03;
-  std::string today = Today_Text(), date = Mm_Dd_Yyyy();
   std::string dated = "Bulletins for " + today;
   std::vector<std::vector<Run_Of_Cells>> screen = {
       {{0x1F, Times(" ", 28) + dated + Times(" ", 28)}},

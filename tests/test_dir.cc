@@ -4,6 +4,7 @@
 #include "run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +116,43 @@ int Start_Program(const Test_Dir& dir, const std::string& program,
 
 Program_Result Run_With(const Test_Dir& dir, const std::vector<std::string>& arguments) {
   return Wait_Program(dir, Start_Program(dir, QUINTARO_BINARY, {}, arguments));
+}
+
+Program_Result Run_Failing_Allocation(const Test_Dir& dir, const std::string& program,
+                                      const std::vector<std::string>& arguments, int64_t n) {
+  const std::string count = std::to_string(n);
+  return Run_With(dir, program, arguments,
+                  [&count] { setenv("QUINTARO_FAIL_ALLOCATION", count.c_str(), 1); });
+}
+
+int64_t Allocations_Made(const Program_Result& run) {
+  const std::string mark = "allocations: ";
+  size_t at = run.errors.rfind(mark);
+  if (at == std::string::npos) return -1;
+  return std::strtoll(run.errors.c_str() + at + mark.size(), nullptr, 10);
+}
+
+Signalled_Run Signal_At(const Test_Dir& dir, const std::string& program,
+                        const std::vector<std::string>& arguments, const std::string& point,
+                        int signal) {
+  int pid = Start_Program(
+      dir, program, [&point] { setenv("QUINTARO_STOP_AT", point.c_str(), 1); }, arguments);
+  Signalled_Run run;
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, WUNTRACED) == pid && WIFSTOPPED(wstatus)) {
+    run.stopped = true;
+    kill(pid, signal);
+    kill(pid, SIGCONT);
+    run.result = Wait_Program(dir, pid);
+  } else {
+    // Ended (and waited for) before it: its text, for the message.
+    run.result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    for (const char* name : {"/.stdout", "/.stderr"}) {
+      run.result.output += Read_File(dir.path + name);
+      std::remove((dir.path + name).c_str());
+    }
+  }
+  return run;
 }
 
 std::string Program_For_All(const std::string& program) {

@@ -1,6 +1,7 @@
 // A scratch directory per test, and the built program run inside it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,25 @@ int Start_Program(const Test_Dir& dir, const std::string& program,
 int Start_Program(const Test_Dir& dir, const std::function<void()>& in_child = {});
 // The exit status, 128 + the signal's number for a process a signal ended.
 Program_Result Wait_Program(const Test_Dir& dir, int pid);
+
+// A test build's run (tests/test_build_hooks.cc) whose `n`th allocation
+// fails, counted from 0 at the run's start.
+Program_Result Run_Failing_Allocation(const Test_Dir& dir, const std::string& program,
+                                      const std::vector<std::string>& arguments, int64_t n);
+// How many allocations a test build's run made when none failed: the
+// number it ends its standard error with, or -1.
+int64_t Allocations_Made(const Program_Result& run);
+
+// A test build's run stopped at a hook of the system layer ("POINT:N", its
+// Nth call from 0, as tests/test_build_hooks.cc reads it), sent `signal`
+// there and let go on. `stopped` false when the run ended before it.
+struct Signalled_Run {
+  bool stopped = false;
+  Program_Result result;
+};
+Signalled_Run Signal_At(const Test_Dir& dir, const std::string& program,
+                        const std::vector<std::string>& arguments, const std::string& point,
+                        int signal);
 
 // A copy of `program` that every account may run (the build may be in a
 // directory of root's alone), for runs as another account.

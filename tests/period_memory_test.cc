@@ -1,0 +1,74 @@
+// Memory that runs out anywhere in a night of quintaro-period on a board
+// large enough for threads: a stop with its message, the history and every
+// bulletin as they were, or the whole night; never a crash.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "civil_date.h"
+#include "period_helpers.h"
+#include "test_dir.h"
+
+namespace {
+
+const char* const Weeks[] = {"WEEK1", "WEEK2", "WEEK3", "WEEK4"};
+
+TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
+  // LeakSanitizer takes what a stopped run still holds as it exits for leaks.
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 20, 10);
+  Board_Options board;
+  board.records = 140000;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  const int64_t today = Machine_Today();
+  ASSERT_EQ(Run_Period(dir, {"week", "--date", Iso_Text(today - 1)}).status, 0);
+  board.nights = 1;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  const std::vector<std::string> arguments = {"week", "--date", Iso_Text(today)};
+  const std::string history = Read_File(In(dir, "QUINTARO.DB"));
+  std::string last_night[4];
+  for (int k = 0; k < 4; ++k) last_night[k] = Read_File(In(dir, Weeks[k]));
+  const std::vector<std::string> listing = Directory_Listing(dir);
+
+  Program_Result counted =
+      Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, int64_t{1} << 62);
+  ASSERT_EQ(counted.status, 0) << counted.output;
+  const int64_t made = Allocations_Made(counted);
+  ASSERT_GT(made, 0) << counted.errors;
+  // Too many to fail each in turn: one at random in each of as many equal
+  // stretches of them.
+  constexpr int64_t Stretches = 120;
+  std::mt19937_64 random(3);
+  int stops = 0;
+  for (int64_t s = 0; s < Stretches; ++s) {
+    const int64_t first = made * s / Stretches, end = made * (s + 1) / Stretches;
+    const int64_t n = first + static_cast<int64_t>(random() % static_cast<uint64_t>(end - first));
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
+    Write_File(In(dir, "QUINTARO.DB"), history);
+    for (int k = 0; k < 4; ++k) Write_File(In(dir, Weeks[k]), last_night[k]);
+    Program_Result r = Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, n);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output << r.errors;
+    if (r.status == 1) {
+      ++stops;
+      EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!") ||
+                  r.output.ends_with("Insufficient main memory!"))
+          << r.output;
+      EXPECT_TRUE(Read_File(In(dir, "QUINTARO.DB")) == history);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(Read_File(In(dir, Weeks[k])), last_night[k]);
+    } else {
+      // Done without, or after the end of a run that made fewer.
+      int64_t run_made = Allocations_Made(r);
+      EXPECT_TRUE(run_made == -1 || run_made <= n) << run_made;
+    }
+    EXPECT_EQ(Directory_Listing(dir), listing);
+  }
+  EXPECT_GT(stops, 0);
+  Remove_Test_Dir(dir);
+}
+
+}  // namespace
