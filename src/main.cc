@@ -1,5 +1,6 @@
 // quintaro: writes the board's TOP1 to TOP4 bulletins from its users file.
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,12 @@
 #include "options.h"
 #include "platform.h"
 #include "run.h"
+#include "run_stop.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// The run, from the command line to its status.
+int Quintaro(int argc, char** argv) {
   // Before any file is opened, so none takes the console's place.
   Fill_Standard_Streams();
   File_Handle out = Standard_Output();
@@ -50,4 +55,14 @@ int main(int argc, char** argv) {
     if (status == Run_Complete && !report.warnings.empty()) return Check_Warned;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Quintaro(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Stop_Out_Of_Memory();
+  }
 }

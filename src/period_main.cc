@@ -1,6 +1,7 @@
 // quintaro-period: this week's, this month's or the last days' tops, from a
 // nightly history of the users file's counts.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "period_options.h"
 #include "period_run.h"
 #include "platform.h"
+#include "run_stop.h"
 
 namespace {
 
@@ -20,9 +22,8 @@ std::vector<std::string> Period_Entries(const Period_Options& options) {
   return Written_Entries(bases, options.outputs, true);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run, from the command line to its status.
+int Quintaro_Period(int argc, char** argv) {
   Fill_Standard_Streams();
   File_Handle out = Standard_Output();
   Period_Options options = Parse_Period_Arguments(argc, argv);
@@ -76,4 +77,14 @@ int main(int argc, char** argv) {
   Write_File(out, summary.data(), summary.size());
   if (status != Period_Complete) return Period_Stopped;
   return report.warnings.empty() ? Period_Complete : Period_Check_Warned;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Quintaro_Period(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Stop_Out_Of_Memory();
+  }
 }

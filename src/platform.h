@@ -248,7 +248,7 @@ struct Injected_Faults {
   void (*after_putting_in_place)() = nullptr;  // after each rename
   // Once Run_Workers has started its threads, while they run.
   void (*workers_started)() = nullptr;
-  // As Stop_On_Interrupt is called: a program's run starts.
+  // As Fill_Standard_Streams is called: a program starts.
   void (*run_starting)() = nullptr;
 };
 extern Injected_Faults Faults;

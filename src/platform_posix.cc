@@ -509,7 +509,6 @@ void On_Interrupt(int signal_number) {
 }  // namespace
 
 void Stop_On_Interrupt() {
-  if (Faults.run_starting) Faults.run_starting();
   struct sigaction action {};
   action.sa_handler = On_Interrupt;
   sigfillset(&action.sa_mask);
@@ -521,6 +520,7 @@ void Ignore_Interrupts() {
 }
 
 void Fill_Standard_Streams() {
+  if (Faults.run_starting) Faults.run_starting();
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor: this one.

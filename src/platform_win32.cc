@@ -392,7 +392,6 @@ BOOL WINAPI On_Interrupt(DWORD event) {
 }  // namespace
 
 void Stop_On_Interrupt() {
-  if (Faults.run_starting) Faults.run_starting();
   SetConsoleCtrlHandler(On_Interrupt, TRUE);
 }
 
@@ -403,6 +402,7 @@ void Ignore_Interrupts() {
 }
 
 void Fill_Standard_Streams() {
+  if (Faults.run_starting) Faults.run_starting();
   // Files here are handles, never numbered descriptors a closed stream
   // could pass on.
 }

@@ -1,8 +1,10 @@
 #include "run_stop.h"
 
+#include <cstring>
 #include <new>
 
 #include "bulletin_file.h"
+#include "no_memory.h"
 #include "platform.h"
 
 int Stop_Run(Console& console, Run_Held& held, std::string& kept, const std::string& message,
@@ -17,4 +19,9 @@ int Stop_Run(Console& console, Run_Held& held, std::string& kept, const std::str
     Write_File(console.out, message.data(), message.size());
   }
   return status;
+}
+
+int Stop_Out_Of_Memory() {
+  Write_File(Standard_Output(), No_Memory, std::strlen(No_Memory));
+  return 1;
 }

@@ -18,3 +18,8 @@ struct Run_Held {
 // keeps it in `kept` for the run's report, and gives `status`.
 int Stop_Run(Console& console, Run_Held& held, std::string& kept, const std::string& message,
              int status);
+
+// Memory that ran out before a run held anything or after it let go of
+// everything (the command line, the directory's owner, a check's summary):
+// the same message on standard output, status 1.
+int Stop_Out_Of_Memory();

@@ -6,8 +6,8 @@
 //     workers_started, before_replacing or after_putting_in_place), for
 //     the test to send it a signal there and let it go on;
 //   QUINTARO_FAIL_ALLOCATION=N  the Nth allocation of the run, from 0,
-//     fails: an operator new's or a large array's. Counted from the run's
-//     start (Stop_On_Interrupt), after the command line is read. A run that
+//     fails: an operator new's or a large array's. Counted from the
+//     program's first step (Fill_Standard_Streams). A run that
 //     makes fewer ends by writing "allocations: M" (how many it made) to
 //     standard error.
 // The programs themselves are built without this file.
