@@ -6,8 +6,9 @@
 #include "table_names.h"
 #include "version.h"
 
+// After the formats on the usage line.
 const char Usage_Text[] =
-    "usage: quintaro [--check | --strict] [--ansi] [--json FILE] [--html FILE]\n"
+    "\n"
     "                [--templates DIR] [--board NAME]\n"
     "       quintaro --help | --version\n"
     "\n"
@@ -95,7 +96,8 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
 
 // The output options' lines stand before --help's.
 std::string Usage() {
-  return Usage_Text + Together_Bulletin("TOP") + " (all " + Table_Count_Word() + " tables) or " +
-         Bulletin_Range("TOP") + " (SEPARATE mode)" + Usage_Text_Middle + Output_Usage_Text +
+  return "usage: quintaro [--check | --strict] " + Output_Synopsis() + Usage_Text +
+         Together_Bulletin("TOP") + " (all " + Table_Count_Word() + " tables) or " +
+         Bulletin_Range("TOP") + " (SEPARATE mode)" + Usage_Text_Middle + Output_Usage() +
          Usage_Text_After;
 }

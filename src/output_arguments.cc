@@ -23,8 +23,9 @@ std::string Wrapped(const std::vector<std::string>& words, const std::string& in
   return text + line + "\n";
 }
 
-// Each format's lines, then --templates with every table's template file.
-std::string Usage_Lines() {
+}  // namespace
+
+std::string Output_Usage() {
   std::string text;
   for (int f = 0; f < Format_Count; ++f) text += Formats[f].usage;
   std::vector<std::string> words;
@@ -38,9 +39,17 @@ std::string Usage_Lines() {
   return text + "  --board N  the board's name N, for the formats that show it\n";
 }
 
-}  // namespace
-
-const std::string Output_Usage_Text = Usage_Lines();
+std::string Output_Synopsis() {
+  std::string text;
+  for (int f = 0; f < Format_Count; ++f) {
+    const Format_Def& format = Formats[f];
+    if (*format.option == '\0') continue;
+    if (!text.empty()) text += ' ';
+    text += std::string("[") + format.option +
+            (format.naming == Format_Naming::Option_File ? " FILE]" : "]");
+  }
+  return text;
+}
 
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error) {

@@ -18,5 +18,9 @@ enum class Output_Argument { Not_One, Taken, Wrong };
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
                                       std::string& error);
 
-// The options' lines in a usage text.
-extern const std::string Output_Usage_Text;
+// The options' lines in a usage text: each format's, then --templates with
+// every table's template file, and --board.
+std::string Output_Usage();
+// The formats' options on a usage line: "[--ansi] [--json FILE] [--html
+// FILE]".
+std::string Output_Synopsis();

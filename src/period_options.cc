@@ -17,7 +17,10 @@ const char Period_Usage_Text[] =
     " [--out NAME] [more periods ...]\n"
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
-    "                       [--strict] [--no-movement] [--ansi] [--json FILE] [--html FILE]\n"
+    "                       [--strict] [--no-movement] ";
+// After the formats.
+const char Period_Usage_Synopsis_After[] =
+    "\n"
     "                       [--templates DIR] [--board NAME] [--check]\n"
     "       quintaro-period forget YYYY-MM-DD\n"
     "       quintaro-period --help | --version\n"
@@ -60,10 +63,10 @@ const std::string Period_Version_Line = std::string("quintaro-period ") + Versio
 
 // The output options' lines stand before --help's.
 std::string Period_Usage() {
-  return "usage: quintaro-period " + Kind_Names("|", "|") + Period_Usage_Text +
-         Bulletin_Range("NAME") + " (SEPARATE mode) or " + Together_Bulletin("NAME") +
-         "; NAME is " + Default_Out_Names(", ", " or\n") + Period_Usage_Text_Middle +
-         Output_Usage_Text + Period_Usage_Text_After;
+  return "usage: quintaro-period " + Kind_Names("|", "|") + Period_Usage_Text + Output_Synopsis() +
+         Period_Usage_Synopsis_After + Bulletin_Range("NAME") + " (SEPARATE mode) or " +
+         Together_Bulletin("NAME") + "; NAME is " + Default_Out_Names(", ", " or\n") +
+         Period_Usage_Text_Middle + Output_Usage() + Period_Usage_Text_After;
 }
 
 namespace {
