@@ -18,6 +18,7 @@
 #include "civil_date.h"
 #include "period_helpers.h"
 #include "platform.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -43,12 +44,7 @@ int16_t Posts(int64_t r, int night) {
 
 Test_Dir Board_Dir(int64_t records, const std::string& mode) {
   Test_Dir dir = Make_Test_Dir();
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Mode_Line] = mode;
-  Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
-  Board_Options board;
-  board.records = records;
-  if (!Write_Board(In(dir, "USERS"), board)) std::abort();
+  if (!Put_Board(dir, {{Mode_Line, mode}}, records)) std::abort();
   Put_Posts(dir, Posts);
   return dir;
 }

@@ -17,6 +17,7 @@
 
 #include "board.h"
 #include "platform.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -33,12 +34,8 @@ std::string Last_Night(const std::string& name) {
 
 std::string Config_For(const std::string& path, const std::string& mode,
                        const std::string& cities = "20", const std::string& users = "10") {
-  std::vector<std::string> lines = Default_Config_Lines();
-  lines[Path_Line] = path;
-  lines[Cities_Line] = cities;
-  lines[Users_Line] = users;
-  lines[Mode_Line] = mode;
-  return Config_Text(lines);
+  return Config_Text_Of(
+      {{Path_Line, path}, {Cities_Line, cities}, {Users_Line, users}, {Mode_Line, mode}});
 }
 
 std::vector<std::string> Few_Users() {
