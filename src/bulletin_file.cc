@@ -178,11 +178,11 @@ bool Put_In_Place(Bulletin_File& file) {
 
 // The old one's second name, once it is not needed; one that cannot be
 // removed is named: the next run would take it for a killed run's.
-void Drop_Kept(Bulletin_File& file, std::vector<std::string>& failed) {
+void Drop_Kept(Bulletin_File& file, std::string& failed) {
   if (file.kept_entry.empty()) return;
   if (!Remove_Entry(Directory(file), file.kept_entry))
-    failed.push_back("Cannot remove " + Directory(file).path + file.kept_entry + ", last night's " +
-                     file.name + ": remove it, or the next run puts it back!\n");
+    failed += "Cannot remove " + Directory(file).path + file.kept_entry + ", last night's " +
+              file.name + ": remove it, or the next run puts it back!\n";
   file.kept_entry.clear();
 }
 
@@ -265,7 +265,7 @@ void Write_Bulletin(Bulletin_File& file, std::string_view bytes) {
   }
 }
 
-bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed) {
+bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed) {
   bool complete = true;
   for (Bulletin_File& file : bulletins) {
     if (file.in_place) {
@@ -279,7 +279,7 @@ bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
   }
   if (!complete) {
     for (Bulletin_File& file : bulletins)
-      if (file.failed) failed.push_back("Cannot write " + file.name + "!\n");
+      if (file.failed) failed += "Cannot write " + file.name + "!\n";
     Discard_Bulletins(bulletins);
     return false;
   }
@@ -288,7 +288,7 @@ bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
   if (Faults.before_replacing) Faults.before_replacing();
   for (Bulletin_File& file : bulletins) {
     if (file.in_place || Put_In_Place(file)) continue;
-    failed.push_back("Cannot write " + file.name + "!\n");
+    failed += "Cannot write " + file.name + "!\n";
     Restore_Bulletins(bulletins, failed);
     return false;
   }
@@ -298,14 +298,14 @@ bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
     if (!file.in_place) continue;
     file.replaced = true;
     if (Write_In_Place(file)) continue;
-    failed.push_back("Cannot write " + file.name + "!\n");
+    failed += "Cannot write " + file.name + "!\n";
     Restore_Bulletins(bulletins, failed);
     return false;
   }
   return true;
 }
 
-void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed) {
+void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed) {
   for (Bulletin_File& file : bulletins) {
     if (!file.replaced) continue;
     file.replaced = false;
@@ -313,7 +313,7 @@ void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
     if (file.in_place) {
       // A device (/dev/null) has nothing to put back.
       if (file.place.target.regular && !Put_Back_In_Place(file))
-        failed.push_back("Cannot put " + file.name + " back: it is not last night's!\n");
+        failed += "Cannot put " + file.name + " back: it is not last night's!\n";
       continue;
     }
     // Only this run's own bulletin is taken away: nothing another run has
@@ -328,8 +328,8 @@ void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
       file.kept_entry.clear();
     } else {
       // Never lost: the sysop is told where it is.
-      failed.push_back("Cannot put " + file.name + " back: last night's is " + directory.path +
-                       file.kept_entry + ", which the next run puts back!\n");
+      failed += "Cannot put " + file.name + " back: last night's is " + directory.path +
+                file.kept_entry + ", which the next run puts back!\n";
       file.kept_entry.clear();
     }
   }
@@ -337,21 +337,20 @@ void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::s
   Discard_Bulletins(bulletins);
 }
 
-void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed) {
+void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed) {
   for (Bulletin_File& file : bulletins) Drop_Kept(file, failed);
   Close_Directories(bulletins);
 }
 
-std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins) {
-  std::vector<std::string> failed;
+bool Commit_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed) {
   if (!bulletins.empty() && bulletins[0].dry) {
     for (Bulletin_File& file : bulletins)
-      if (file.failed) failed.push_back("Cannot write " + file.name + "!\n");
+      if (file.failed) failed += "Cannot write " + file.name + "!\n";
     Close_Directories(bulletins);
-    return failed;
+    return failed.empty();
   }
   if (Replace_Bulletins(bulletins, failed)) Finish_Bulletins(bulletins, failed);
-  return failed;
+  return failed.empty();
 }
 
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins) {

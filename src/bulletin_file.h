@@ -59,18 +59,19 @@ bool Create_Bulletin(const std::string& name, const File_Identity& users,
 void Write_Bulletin(Bulletin_File& file, std::string_view bytes);
 
 // Putting them in place is three steps, so that another commit (the
-// history's) can come between the second and the third. Each gives the
-// lines its failures print ("Cannot write TOP2!").
+// history's) can come between the second and the third. Each adds to
+// `failed` the lines its failures print ("Cannot write TOP2!\n").
 // 1. If every new bulletin could be written in full and flushed to the
 // disk, puts each in place, keeping the old ones, then writes the in-place
 // ones; from here on interrupts are ignored. False when one could not be
 // written or put in place: then every bulletin is as it was.
-bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
+bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed);
 // 2. Or puts the old ones back, as if none had been replaced.
-void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
+void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed);
 // 3. Lets go of the old ones.
-void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::vector<std::string>& failed);
-// All three. When a new one failed, none was replaced.
-std::vector<std::string> Commit_Bulletins(std::vector<Bulletin_File>& bulletins);
+void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed);
+// All three: false, with the lines in `failed`, when one failed (when a new
+// one could not be written, none was replaced).
+bool Commit_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed);
 // Leaves every bulletin as it was.
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins);

@@ -73,7 +73,7 @@ struct Period_Run {
   int64_t last = INT64_MIN;
   Period_Night night{held.history, board, name_list, order, {}, 0, 0, INT64_MIN, options.movement};
   std::vector<Period_Work> works{};
-  std::vector<std::string> failed{};  // the lines of bulletins not put in place
+  std::string failed{};  // the lines of bulletins not put in place
 };
 
 // The stop of a history that failed with `error`.
@@ -229,12 +229,10 @@ bool Plan_Check(Period_Run& r, std::string& error) {
   run.separate = report.separate;
   std::vector<std::string> bases;
   for (const Period_Spec& p : r.options.periods) bases.push_back(p.out);
-  std::string failed_name;
   bool created = Create_Run_Files(bases, r.held.run.users.identity, true,
-                                  Board_Files(r.users_files), run, failed_name);
+                                  Board_Files(r.users_files), run, error);
   report.bulletins = File_Targets(run, true);
   report.outputs = File_Targets(run, false);
-  if (!created) error = "Cannot create " + failed_name + "!\n";
   return created;
 }
 
@@ -270,13 +268,8 @@ bool Create_Files(Period_Run& r, std::string& error) {
   run.separate = Is_Separate_Mode(r.config.format);
   std::vector<std::string> bases;
   for (const Period_Spec& p : r.options.periods) bases.push_back(p.out);
-  std::string failed_name;
-  if (!Create_Run_Files(bases, r.held.run.users.identity, false, Board_Files(r.users_files), run,
-                        failed_name)) {
-    error = "Cannot create " + failed_name + "!\n";
-    return false;
-  }
-  return true;
+  return Create_Run_Files(bases, r.held.run.users.identity, false, Board_Files(r.users_files), run,
+                          error);
 }
 
 bool Write_Files(Period_Run& r, std::string& error) {
@@ -289,7 +282,7 @@ bool Write_Files(Period_Run& r, std::string& error) {
 }
 
 void Say_Failed(Period_Run& r) {
-  for (const std::string& line : r.failed) Console_Write(r.console, line);
+  Console_Write(r.console, r.failed);
 }
 
 // The bulletins in place first, the night committed after: a run that

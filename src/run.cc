@@ -90,12 +90,10 @@ bool Create_Files(Lifetime_Run& r, std::string& error) {
   Run_Files& files = r.held.files;
   files.options = r.options.outputs;
   files.separate = Is_Separate_Mode(config.format);
-  std::string failed_name;
   bool created = Create_Run_Files({"TOP"}, r.held.users.identity, r.options.check,
-                                  Board_Files({config.inputfilename}), files, failed_name);
+                                  Board_Files({config.inputfilename}), files, error);
   r.report.bulletins = File_Targets(files, true);
   r.report.outputs = File_Targets(files, false);
-  if (!created) error = "Cannot create " + failed_name + "!\n";
   return created;
 }
 
@@ -175,12 +173,12 @@ bool Write_Files(Lifetime_Run& r, std::string& error) {
 // The bulletins put in place: a bulletin that cannot be is said on the
 // console and in the report, the others in place.
 int Commit(Lifetime_Run& r) {
-  std::vector<std::string> failed = Commit_Bulletins(r.held.files.files);
-  for (const std::string& line : failed) {
-    r.report.stop_message += line;
-    Console_Write(r.console, line);
+  std::string failed;
+  if (!Commit_Bulletins(r.held.files.files, failed)) {
+    r.report.stop_message = failed;
+    Console_Write(r.console, failed);
+    return Run_Stopped;
   }
-  if (!failed.empty()) return Run_Stopped;
   Console_Write(r.console, "\n\nWriting Reports to disk....   ");
   Console_Write(r.console, "\n\n");
   return Run_Complete;

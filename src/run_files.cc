@@ -16,6 +16,10 @@ std::vector<std::string> Board_Files(const std::vector<std::string>& users_files
 
 namespace {
 
+std::string Cannot_Create(const std::string& name) {
+  return "Cannot create " + name + "!\n";
+}
+
 // The same entry of the same directory (case aside, as a DOS disk sees
 // names), or the same file through a link or a second name.
 bool Is_Board_File(const Resolved_Name& place, const std::vector<Resolved_Name>& kept) {
@@ -31,10 +35,10 @@ bool Is_Board_File(const Resolved_Name& place, const std::vector<Resolved_Name>&
 // name's file is put back and its new files are removed: a set that run
 // left half in place is last night's again, whatever this run does next.
 // A name the run is not to write (one of the board's files) is left for
-// Create_Bulletin to refuse. False, with `failed`, when a kept file cannot
+// Create_Bulletin to refuse. False, with `error`, when a kept file cannot
 // be put back: going on would leave it to be put back over this run's.
 bool Put_Back_Killed_Runs(const std::vector<std::string>& names, const File_Identity& users,
-                          const std::vector<Resolved_Name>& board, std::string& failed) {
+                          const std::vector<Resolved_Name>& board, std::string& error) {
   for (const std::string& name : names) {
     Resolved_Name place;
     bool ours = Resolve_Name(name, place) && !place.target.directory &&
@@ -44,7 +48,7 @@ bool Put_Back_Killed_Runs(const std::vector<std::string>& names, const File_Iden
     if (ours && put_back) Remove_Leftovers(place.directory, place.entry);
     Close_Directory(place.directory);
     if (!put_back) {
-      failed = name;
+      error = Cannot_Create(name);
       return false;
     }
   }
@@ -54,7 +58,7 @@ bool Put_Back_Killed_Runs(const std::vector<std::string>& names, const File_Iden
 }  // namespace
 
 bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity& users, bool dry,
-                      const std::vector<std::string>& kept, Run_Files& run, std::string& failed) {
+                      const std::vector<std::string>& kept, Run_Files& run, std::string& error) {
   run.entries = Run_List(bases, run.separate, run.options);
   std::vector<std::string> names;
   for (const Run_Entry& e : run.entries) names.push_back(e.name);
@@ -76,7 +80,7 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
     else
       Close_Directory(r.directory);
   }
-  bool made_all = dry || Put_Back_Killed_Runs(names, users, board, failed);
+  bool made_all = dry || Put_Back_Killed_Runs(names, users, board, error);
   // Room for all first: a file made, then not held for want of memory,
   // would be left behind.
   run.files.reserve(run.files.size() + names.size());
@@ -86,7 +90,7 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
     // One made where a board's file is, is held to be discarded with the rest.
     if (made) run.files.push_back(std::move(file));
     if (!made || Is_Board_File(run.files.back().place, board)) {
-      failed = names[k];
+      error = Cannot_Create(names[k]);
       made_all = false;
     }
   }

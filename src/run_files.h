@@ -30,13 +30,13 @@ std::vector<std::string> Board_Files(const std::vector<std::string>& users_files
 
 // Makes ready to write every file of the run's list (Run_List of `bases`),
 // in order, once what a killed run kept of them is put back (new_file.h).
-// On failure `failed` is the name that cannot be written (every file is
+// On failure `error` says which cannot be made ("Cannot create TOP2!\n"; every file is
 // then left as it was) and false is returned: a name that is one of `kept`
 // (Board_Files) or of the run's templates, or that leads to the same file,
 // cannot, nor one whose kept file cannot be put back. With `dry`, only
 // looks: nothing is put back either.
 bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity& users, bool dry,
-                      const std::vector<std::string>& kept, Run_Files& run, std::string& failed);
+                      const std::vector<std::string>& kept, Run_Files& run, std::string& error);
 
 // The files the names lead to, for a check's summary: the bulletins', or
 // every other format's.
