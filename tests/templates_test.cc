@@ -15,6 +15,7 @@
 #include "board.h"
 #include "bulletin_view.h"
 #include "cp437.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -25,16 +26,9 @@ struct Templates : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   ~Templates() override { Remove_Test_Dir(dir); }
   void Config(const std::string& mode) {
-    std::vector<std::string> lines = Default_Config_Lines();
-    lines[Mode_Line] = mode;
-    Write_File(In(dir, "QUINTARO.CFG"), Config_Text(lines));
+    Write_File(In(dir, "QUINTARO.CFG"), Config_Text_Of({{Mode_Line, mode}}));
   }
-  void Board(const std::string& mode) {
-    Config(mode);
-    Board_Options board;
-    board.records = 300;
-    ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  }
+  void Board(const std::string& mode) { ASSERT_TRUE(Put_Board(dir, {{Mode_Line, mode}}, 300)); }
   void Template(const std::string& name, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(In(dir, "t/" + name)).parent_path());
     Write_File(In(dir, "t/" + name), bytes);
