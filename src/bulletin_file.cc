@@ -1,6 +1,8 @@
 #include "bulletin_file.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "device_name.h"
 #include "new_file.h"
@@ -115,7 +117,7 @@ bool Keep_Old(Bulletin_File& file) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string kept = Beside_Name(file.place.entry, Kept_Mark);
     if (Link_Entry(Directory(file), file.place.entry, kept)) {
-      file.kept_entry = kept;
+      file.kept_entry = std::move(kept);
       return true;
     }
     Path_Target there;
@@ -139,8 +141,9 @@ bool Swap_In(Bulletin_File& file) {
   if (Link_Entry(directory, file.new_entry, kept)) {
     switch (Exchange_Entries(directory, kept, entry)) {
       case Exchange_Result::Done:
-        file.kept_entry = kept;
+        // Nothing that may need memory between the swap and these two.
         file.replaced = true;
+        file.kept_entry = std::move(kept);
         // The new one's own name goes: it would count as a second name.
         return Remove_Entry(directory, file.new_entry);
       case Exchange_Result::Failed:
@@ -286,21 +289,29 @@ bool Replace_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& faile
   // From the first rename to the last clean-up, no signal stops the run.
   Ignore_Interrupts();
   if (Faults.before_replacing) Faults.before_replacing();
-  for (Bulletin_File& file : bulletins) {
-    if (file.in_place || Put_In_Place(file)) continue;
-    failed += "Cannot write " + file.name + "!\n";
+  try {
+    for (Bulletin_File& file : bulletins) {
+      if (file.in_place || Put_In_Place(file)) continue;
+      failed += "Cannot write " + file.name + "!\n";
+      Restore_Bulletins(bulletins, failed);
+      return false;
+    }
+    // Then those written over in place, each put back from its old bytes if
+    // any of them fails.
+    for (Bulletin_File& file : bulletins) {
+      if (!file.in_place) continue;
+      file.replaced = true;
+      if (Write_In_Place(file)) continue;
+      failed += "Cannot write " + file.name + "!\n";
+      Restore_Bulletins(bulletins, failed);
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out halfway: those in place go back before the run
+    // stops as it does for any lack of memory (should that fail too, the
+    // next run puts them back).
     Restore_Bulletins(bulletins, failed);
-    return false;
-  }
-  // Then those written over in place, each put back from its old bytes if
-  // any of them fails.
-  for (Bulletin_File& file : bulletins) {
-    if (!file.in_place) continue;
-    file.replaced = true;
-    if (Write_In_Place(file)) continue;
-    failed += "Cannot write " + file.name + "!\n";
-    Restore_Bulletins(bulletins, failed);
-    return false;
+    throw;
   }
   return true;
 }
@@ -338,7 +349,11 @@ void Restore_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& faile
 }
 
 void Finish_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed) {
-  for (Bulletin_File& file : bulletins) Drop_Kept(file, failed);
+  for (Bulletin_File& file : bulletins) {
+    Drop_Kept(file, failed);
+    // Tonight's for good: nothing is put back any more.
+    file.replaced = false;
+  }
   Close_Directories(bulletins);
 }
 
@@ -354,6 +369,14 @@ bool Commit_Bulletins(std::vector<Bulletin_File>& bulletins, std::string& failed
 }
 
 void Discard_Bulletins(std::vector<Bulletin_File>& bulletins) {
+  // A stop between putting them in place and letting the old ones go (the
+  // history's commit failing, memory running out) puts the old ones back.
+  for (const Bulletin_File& file : bulletins)
+    if (file.replaced) {
+      std::string unsaid;
+      Restore_Bulletins(bulletins, unsaid);
+      return;
+    }
   for (Bulletin_File& file : bulletins) Drop_New_File(file);
   Close_Directories(bulletins);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 #include "percent.h"
 
@@ -20,7 +21,15 @@ void Emit(Console& console, std::string_view bytes) {
     Send(console, bytes);
     return;
   }
-  console.pending.append(bytes);
+  try {
+    console.pending.append(bytes);
+  } catch (const std::bad_alloc&) {
+    // No room to buffer it: the console's text is not lost for that, and
+    // a run is never stopped by its console.
+    Flush_Console(console);
+    Send(console, bytes);
+    return;
+  }
   if (console.pending.size() >= Console_Buffer_Limit) Flush_Console(console);
 }
 

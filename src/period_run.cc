@@ -73,7 +73,8 @@ struct Period_Run {
   int64_t last = INT64_MIN;
   Period_Night night{held.history, board, name_list, order, {}, 0, 0, INT64_MIN, options.movement};
   std::vector<Period_Work> works{};
-  std::string failed{};  // the lines of bulletins not put in place
+  std::string failed{};   // the lines of bulletins not put in place
+  std::string written{};  // the log's line of the files written
 };
 
 // The stop of a history that failed with `error`.
@@ -289,6 +290,13 @@ void Say_Failed(Period_Run& r) {
 // fails at either leaves both as they were.
 bool Put_In_Place(Period_Run& r, std::string& error) {
   std::vector<Bulletin_File>& files = r.held.run.files.files;
+  // Made before: once the night is committed, nothing more should need
+  // memory that might not be there.
+  r.written = "Written:";
+  for (bool bulletins : {true, false})
+    for (const std::string& name : File_Targets(r.held.run.files, bulletins))
+      r.written += " " + name;
+  r.written += "\n";
   if (!Replace_Bulletins(files, r.failed)) {
     Say_Failed(r);
     return false;
@@ -302,22 +310,17 @@ bool Put_In_Place(Period_Run& r, std::string& error) {
 }
 
 int Finish(Period_Run& r) {
-  Run_Files& run = r.held.run.files;
-  std::vector<std::string> written = File_Targets(run, true), others = File_Targets(run, false);
-  written.insert(written.end(), others.begin(), others.end());
-  Close_History(r.held.history);
-  Say_History_Warnings(r.held.history);
   // Killed here, the night is recorded but last night's bulletins are still
   // kept beside tonight's: the next run puts them back, as for any killed
   // run, records the night again over the same date, and writes its
   // bulletins once more.
-  Finish_Bulletins(run.files, r.failed);
+  Finish_Bulletins(r.held.run.files.files, r.failed);
+  Close_History(r.held.history);
+  Say_History_Warnings(r.held.history);
   Say_Failed(r);
   if (!r.failed.empty()) return Period_Stopped;
   Console_Write(r.console, "\n\nWriting Reports to disk....   \n\n");
-  std::string line = "Written:";
-  for (const std::string& name : written) line += " " + name;
-  Console_Write(r.console, line + "\n");
+  Console_Write(r.console, r.written);
   return Period_Complete;
 }
 

@@ -11,12 +11,12 @@ int Stop_Run(Console& console, Run_Held& held, std::string& kept, const std::str
              int status) {
   Close_Users_File(held.users);
   Discard_Bulletins(held.files.files);
+  // The console takes it whatever the memory left; the report, if it can.
+  Console_Write(console, message);
   try {
-    Console_Write(console, message);
     kept = message;
   } catch (const std::bad_alloc&) {
-    Flush_Console(console);
-    Write_File(console.out, message.data(), message.size());
+    kept.clear();
   }
   return status;
 }

@@ -13,9 +13,9 @@ struct Run_Held {
   Run_Files files;
 };
 
-// Lets go of what `held` holds, writes `message` on the console (straight
-// to its output when memory is too short for the console to take it),
-// keeps it in `kept` for the run's report, and gives `status`.
+// Lets go of what `held` holds, writes `message` on the console, keeps it
+// in `kept` for the run's report (when there is memory for it), and gives
+// `status`.
 int Stop_Run(Console& console, Run_Held& held, std::string& kept, const std::string& message,
              int status);
 

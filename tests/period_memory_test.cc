@@ -71,4 +71,54 @@ TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
   Remove_Test_Dir(dir);
 }
 
+// The last allocations of a night, from putting the bulletins in place
+// on, each failed in turn (their count moves a little from run to run: a
+// window of them): never a night half recorded, or bulletins of tonight
+// over a night not recorded, or a file left behind.
+TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 20, 10);
+  Board_Options board;
+  board.records = 300;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  const int64_t today = Machine_Today();
+  ASSERT_EQ(Run_Period(dir, {"week", "month", "--date", Iso_Text(today - 1)}).status, 0);
+  board.nights = 1;
+  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
+  const std::vector<std::string> arguments = {"week", "month", "--date", Iso_Text(today)};
+  const std::string history = Read_File(In(dir, "QUINTARO.DB"));
+  const std::vector<std::string> listing = Directory_Listing(dir);
+  std::vector<std::string> names, last_night;
+  for (const std::string& name : listing)
+    if (name.starts_with("WEEK") || name.starts_with("MONTH")) {
+      names.push_back(name);
+      last_night.push_back(Read_File(In(dir, name)));
+    }
+  ASSERT_EQ(names.size(), 8u);
+  Program_Result counted =
+      Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, int64_t{1} << 62);
+  ASSERT_EQ(counted.status, 0) << counted.output;
+  const int64_t made = Allocations_Made(counted);
+  ASSERT_GT(made, 300) << counted.errors;
+  int stops = 0;
+  for (int64_t n = made - 300; n < made; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
+    Write_File(In(dir, "QUINTARO.DB"), history);
+    for (size_t k = 0; k < names.size(); ++k) Write_File(In(dir, names[k]), last_night[k]);
+    Program_Result r = Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, n);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output << r.errors;
+    if (r.status == 1) {
+      ++stops;
+      EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!")) << r.output;
+      EXPECT_TRUE(Read_File(In(dir, "QUINTARO.DB")) == history);
+      for (size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(Read_File(In(dir, names[k])), last_night[k]) << names[k];
+    }
+    EXPECT_EQ(Directory_Listing(dir), listing);
+  }
+  EXPECT_GT(stops, 0);
+  Remove_Test_Dir(dir);
+}
+
 }  // namespace

@@ -194,6 +194,45 @@ TEST(Stops, MemoryRunningOutAnywhere) {
   Remove_Test_Dir(dir);
 }
 
+// The last allocations of a run, from putting its files in place on, each
+// failed in turn (a window of them: their count moves a little from run to
+// run): every bulletin and screen last night's, or all tonight's; nothing
+// left behind.
+TEST(Stops, MemoryRunningOutWhileTheBulletinsArePutInPlace) {
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+  Test_Dir dir = Make_Test_Dir();
+  ASSERT_TRUE(Put_Board(dir, {{Mode_Line, "SEPARATE"}}, 300));
+  const std::vector<std::string> arguments = {"--ansi"};
+  std::vector<std::string> names;
+  for (const char* name : Bulletins)
+    for (const char* suffix : {"", ".ANS"}) names.push_back(std::string(name) + suffix);
+  for (const std::string& name : names) Write_File(In(dir, name), Last_Night(name));
+  const std::vector<std::string> listing = Directory_Listing(dir);
+  Program_Result counted = Run_Failing_Allocation(dir, QUINTARO_HOOKED_BINARY, arguments, Never);
+  ASSERT_EQ(counted.status, 0) << counted.output;
+  const int64_t made = Allocations_Made(counted);
+  ASSERT_GT(made, 300) << counted.errors;
+  int stops = 0;
+  for (int64_t n = made - 300; n < made; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
+    for (const std::string& name : names) Write_File(In(dir, name), Last_Night(name));
+    Program_Result r = Run_Failing_Allocation(dir, QUINTARO_HOOKED_BINARY, arguments, n);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output << r.errors;
+    int old = 0;
+    for (const std::string& name : names) old += Read_File(In(dir, name)) == Last_Night(name);
+    if (r.status == 1) {
+      ++stops;
+      EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!")) << r.output;
+      EXPECT_EQ(old, 8);
+    } else {
+      EXPECT_EQ(old, 0);
+    }
+    EXPECT_EQ(Directory_Listing(dir), listing);
+  }
+  EXPECT_GT(stops, 0);
+  Remove_Test_Dir(dir);
+}
+
 struct Safety : ::testing::Test {
   Test_Dir dir = Make_Test_Dir();
   ~Safety() override { Remove_Test_Dir(dir); }
