@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "reference.h"
+#include "test_board.h"
 #include "test_dir.h"
 #include "test_text.h"
 #include "users_writer.h"
@@ -79,20 +80,9 @@ std::string Adversarial_Record(std::mt19937_64& random, int kind) {
   return record;
 }
 
-// The board of the golden bulletins (golden_test.cc).
+// The board of the golden bulletins.
 std::vector<std::string> Golden_Board() {
-  const Fixture_User users[] = {
-      {"KARO VENTIMAL", "Brenlow, QX", "112526", 255, 310, 12, 900},
-      {"ANSEL DORBRI", "Brenlow, QX", "010226", 10, 120, 0, 45},
-      {"user1", "Quillmere, VR", "063025", 100, 999, 99, 999},
-      {"MERA STAFEN", "Ulgrave, NL", "122126", 20, 120, 7, -3},
-      {"PIZO HARNE", "Quillmere, VR", "070425", 0, 45, 12, 12},
-      {"COTWIL YSBER", "Fenmark, TB", "090924", 30, 2, 31000, 0},
-      {"SEL ANQUI", "Brenlow, QX", "111125", 50, 120, 1, 45},
-  };
-  std::vector<std::string> records;
-  for (const Fixture_User& u : users) records.push_back(User_Record(u));
-  return records;
+  return User_Records(Golden_Board_Users());
 }
 
 // The reference alone against the bulletins checked by hand: what the

@@ -14,18 +14,6 @@
 
 namespace {
 
-std::vector<Fixture_User> Fixed_Board() {
-  return {
-      {"KARO VENTIMAL", "Brenlow, QX", "112526", 255, 310, 12, 900},
-      {"ANSEL DORBRI", "Brenlow, QX", "010226", 10, 120, 0, 45},
-      {"user1", "Quillmere, VR", "063025", 100, 999, 99, 999},
-      {"MERA STAFEN", "Ulgrave, NL", "122126", 20, 120, 7, -3},
-      {"PIZO HARNE", "Quillmere, VR", "070425", 0, 45, 12, 12},
-      {"COTWIL YSBER", "Fenmark, TB", "090924", 30, 2, 31000, 0},
-      {"SEL ANQUI", "Brenlow, QX", "111125", 50, 120, 1, 45},
-  };
-}
-
 std::string With_Date(std::string golden, const std::string& date = Today_Text()) {
   for (size_t at; (at = golden.find("@DATE@")) != std::string::npos;) golden.replace(at, 6, date);
   return golden;
@@ -43,8 +31,8 @@ void Check_Board(const std::string& mode, const std::vector<std::string>& bullet
   std::string date;
   do {
     for (const auto& [name, bytes] : old) Write_File(In(dir, name), bytes);
-    ASSERT_TRUE(
-        Put_Board(dir, {{Cities_Line, "5"}, {Users_Line, "4"}, {Mode_Line, mode}}, Fixed_Board()));
+    ASSERT_TRUE(Put_Board(dir, {{Cities_Line, "5"}, {Users_Line, "4"}, {Mode_Line, mode}},
+                          Golden_Board_Users()));
     date = Today_Text();
     r = Run_Program(dir);
   } while (Today_Text() != date);

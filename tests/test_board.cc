@@ -57,3 +57,15 @@ bool Put_Board(const Test_Dir& dir, const Config_Changes& changes, int64_t recor
   board.records = records;
   return Put_Board(dir, changes, board);
 }
+
+std::vector<Fixture_User> Golden_Board_Users() {
+  return {
+      {"KARO VENTIMAL", "Brenlow, QX", "112526", 255, 310, 12, 900},
+      {"ANSEL DORBRI", "Brenlow, QX", "010226", 10, 120, 0, 45},
+      {"user1", "Quillmere, VR", "063025", 100, 999, 99, 999},
+      {"MERA STAFEN", "Ulgrave, NL", "122126", 20, 120, 7, -3},
+      {"PIZO HARNE", "Quillmere, VR", "070425", 0, 45, 12, 12},
+      {"COTWIL YSBER", "Fenmark, TB", "090924", 30, 2, 31000, 0},
+      {"SEL ANQUI", "Brenlow, QX", "111125", 50, 120, 1, 45},
+  };
+}

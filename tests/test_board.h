@@ -37,3 +37,6 @@ std::vector<std::string> User_Records(const std::vector<Fixture_User>& users);
 [[nodiscard]] bool Put_Board(const Test_Dir& dir, const Config_Changes& changes,
                              const Board_Options& board);
 [[nodiscard]] bool Put_Board(const Test_Dir& dir, const Config_Changes& changes, int64_t records);
+
+// The users of the golden bulletins (tests/golden), checked by hand.
+std::vector<Fixture_User> Golden_Board_Users();
