@@ -132,6 +132,7 @@ cd "$dir/board"
 # The indicator on wine's console, in a real terminal.
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/quintaro.exe" >"$dir/quintaro-wine"
 chmod +x "$dir/quintaro-wine"
-check "the console shows what a terminal shows" bash "$here/terminal_test.sh" "$dir/quintaro-wine" "$native/quintaro-board"
+version=$("$native/quintaro" --version)
+check "the console shows what a terminal shows" bash "$here/terminal_test.sh" "$dir/quintaro-wine" "$native/quintaro-board" "${version#quintaro }"
 
 exit $fail
