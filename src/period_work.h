@@ -13,8 +13,8 @@
 #include "name_list.h"
 #include "period_activity.h"
 #include "period_board.h"
-#include "period_spec.h"
 #include "period_plan.h"
+#include "period_spec.h"
 #include "table_rows.h"
 
 // What every period of the night is worked out from, the night recorded.

@@ -2,7 +2,6 @@
 
 #include <climits>
 
-
 int Read_Text(RecordBytes record, int offset, int limit, char* dest) {
   int n = 0;
   while (n < limit && offset < record.length) {

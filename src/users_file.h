@@ -141,4 +141,3 @@ void Close_Users_File(Users_File& file);
 // Reads up to `size` bytes at `position`: how many there were (fewer past
 // the end of the file), or -1 when the reading failed.
 int Read_At(const Users_File& file, int64_t position, uint8_t* buffer, int size);
-

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "file_formats.h"
+#include "output_arguments.h"
 #include "period_helpers.h"
 #include "period_options.h"
 #include "period_run.h"
 #include "platform.h"
-#include "output_arguments.h"
 #include "run_list.h"
 
 namespace {
