@@ -210,6 +210,21 @@ bool Compare_With_Last_Night(Period_Run& r, std::string& error) {
   return false;
 }
 
+// Every file of the run's periods made ready (with `dry`, only looked at,
+// for a check), and the files they lead to kept for its summary.
+bool Make_Files(Period_Run& r, bool dry, std::string& error) {
+  Run_Files& run = r.held.run.files;
+  run.options = r.options.outputs;
+  run.separate = r.report.separate;
+  std::vector<std::string> bases;
+  for (const Period_Spec& p : r.options.periods) bases.push_back(p.out);
+  bool created = Create_Run_Files(bases, r.held.run.users.identity, dry, Board_Files(r.users_files),
+                                  run, error);
+  r.report.bulletins = File_Targets(run, true);
+  r.report.outputs = File_Targets(run, false);
+  return created;
+}
+
 // The plan of each period and the files a run would write, for a check:
 // from the history as it is, tonight not recorded.
 bool Plan_Check(Period_Run& r, std::string& error) {
@@ -225,16 +240,7 @@ bool Plan_Check(Period_Run& r, std::string& error) {
   }
   if (report.unread.empty())
     for (const Period_Spec& p : r.options.periods) report.periods.push_back(Plan_Period(night, p));
-  Run_Files& run = r.held.run.files;
-  run.options = r.options.outputs;
-  run.separate = report.separate;
-  std::vector<std::string> bases;
-  for (const Period_Spec& p : r.options.periods) bases.push_back(p.out);
-  bool created = Create_Run_Files(bases, r.held.run.users.identity, true,
-                                  Board_Files(r.users_files), run, error);
-  report.bulletins = File_Targets(run, true);
-  report.outputs = File_Targets(run, false);
-  return created;
+  return Make_Files(r, true, error);
 }
 
 bool Record_Tonight(Period_Run& r, std::string& error) {
@@ -264,13 +270,7 @@ bool Work_Out_Periods(Period_Run& r, std::string& error) {
 }
 
 bool Create_Files(Period_Run& r, std::string& error) {
-  Run_Files& run = r.held.run.files;
-  run.options = r.options.outputs;
-  run.separate = Is_Separate_Mode(r.config.format);
-  std::vector<std::string> bases;
-  for (const Period_Spec& p : r.options.periods) bases.push_back(p.out);
-  return Create_Run_Files(bases, r.held.run.users.identity, false, Board_Files(r.users_files), run,
-                          error);
+  return Make_Files(r, false, error);
 }
 
 bool Write_Files(Period_Run& r, std::string& error) {
