@@ -17,19 +17,30 @@ namespace {
 
 const char* const Weeks[] = {"WEEK1", "WEEK2", "WEEK3", "WEEK4"};
 
+// A board of `records` with last night recorded for `periods`, and
+// tonight's users file written: the arguments that record tonight.
+std::vector<std::string> Tonight_After_Last_Night(const Test_Dir& dir, int64_t records,
+                                                  std::vector<std::string> periods) {
+  Write_Period_Config(dir, 20, 10);
+  Board_Options board;
+  board.records = records;
+  EXPECT_TRUE(Write_Board(In(dir, "USERS"), board));
+  const int64_t today = Machine_Today();
+  std::vector<std::string> last_night = periods;
+  for (const std::string& a : {std::string("--date"), Iso_Text(today - 1)}) last_night.push_back(a);
+  EXPECT_EQ(Run_Period(dir, last_night).status, 0);
+  board.nights = 1;
+  EXPECT_TRUE(Write_Board(In(dir, "USERS"), board));
+  for (const std::string& a : {std::string("--date"), Iso_Text(today)}) periods.push_back(a);
+  return periods;
+}
+
 TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
   // LeakSanitizer takes what a stopped run still holds as it exits for leaks.
   if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
   Test_Dir dir = Make_Test_Dir();
-  Write_Period_Config(dir, 20, 10);
-  Board_Options board;
-  board.records = 140000;
-  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  const int64_t today = Machine_Today();
-  ASSERT_EQ(Run_Period(dir, {"week", "--date", Iso_Text(today - 1)}).status, 0);
-  board.nights = 1;
-  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  const std::vector<std::string> arguments = {"week", "--date", Iso_Text(today)};
+  const std::vector<std::string> arguments = Tonight_After_Last_Night(dir, 140000, {"week"});
+  ASSERT_FALSE(::testing::Test::HasFailure());
   const std::string history = Read_File(In(dir, "QUINTARO.DB"));
   std::string last_night[4];
   for (int k = 0; k < 4; ++k) last_night[k] = Read_File(In(dir, Weeks[k]));
@@ -78,15 +89,8 @@ TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
 TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
   if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
   Test_Dir dir = Make_Test_Dir();
-  Write_Period_Config(dir, 20, 10);
-  Board_Options board;
-  board.records = 300;
-  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  const int64_t today = Machine_Today();
-  ASSERT_EQ(Run_Period(dir, {"week", "month", "--date", Iso_Text(today - 1)}).status, 0);
-  board.nights = 1;
-  ASSERT_TRUE(Write_Board(In(dir, "USERS"), board));
-  const std::vector<std::string> arguments = {"week", "month", "--date", Iso_Text(today)};
+  const std::vector<std::string> arguments = Tonight_After_Last_Night(dir, 300, {"week", "month"});
+  ASSERT_FALSE(::testing::Test::HasFailure());
   const std::string history = Read_File(In(dir, "QUINTARO.DB"));
   const std::vector<std::string> listing = Directory_Listing(dir);
   std::vector<std::string> names, last_night;
