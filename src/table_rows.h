@@ -35,9 +35,27 @@ struct Table_Rows {
   std::vector<int32_t> previous{};
   // A period table's users rows' records in tonight's file.
   std::vector<int32_t> records{};
+  // With --charts: each row's activity in the count the table ranks, one
+  // value for each of the period's nights (Period_Facts::nights), a night
+  // not measured as Not_Measured. Empty otherwise.
+  std::vector<std::vector<int64_t>> by_night{};
   size_t Rows() const { return cities.size() + users.size(); }
   const Ranking_Def& Def() const { return Rankings[ranking]; }
 };
+
+// A night's activity on the board, from the history's changes: the calls
+// (times on, with the reset rule of the period tables), the callers (names
+// whose calls count that night), the uploads and the downloads. A night is
+// not `measured` when the history has no record of it (the machine was
+// off, or it is before the history began) or it is the first night the
+// history knows, which has no night before it to compare with.
+struct Night_Activity {
+  std::string night;  // ISO date
+  int64_t day = 0;    // its day number (civil_date.h)
+  bool measured = false;
+  int64_t calls = 0, callers = 0, uploads = 0, downloads = 0;
+};
+constexpr int64_t Not_Measured = -1;
 
 // What a period's tables cover, for the formats that say so.
 struct Period_Facts {
@@ -47,6 +65,9 @@ struct Period_Facts {
   std::string tonight;
   std::string since;  // the history's first day, when it is younger than the period
   std::string label;  // "This Week", and since when
+  // With --charts: every night from the period's first day to tonight, in
+  // order. Empty otherwise, and then no format shows a chart.
+  std::vector<Night_Activity> nights{};
 };
 
 // One run's tables for one period, or the lifetime's.
