@@ -46,12 +46,14 @@ struct Table_Rows {
 // A night's activity on the board, from the history's changes: the calls
 // (times on, with the reset rule of the period tables), the callers (names
 // whose calls count that night), the uploads and the downloads. A night is
-// not `measured` when the history has no record of it (the machine was
-// off, or it is before the history began) or it is the first night the
-// history knows, which has no night before it to compare with.
+// `measured` when the history has a record of it and of the night before
+// it. One not `recorded` is missing: the machine was off, or the history
+// had not begun. One recorded but not measured is the first night the
+// history knows (or the last it has pruned): nothing before it to compare.
 struct Night_Activity {
   std::string night;  // ISO date
   int64_t day = 0;    // its day number (civil_date.h)
+  bool recorded = false;
   bool measured = false;
   int64_t calls = 0, callers = 0, uploads = 0, downloads = 0;
 };
