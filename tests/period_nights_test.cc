@@ -146,4 +146,68 @@ TEST(Nights, TheSeriesFollowTheFixturesOwnNumbers) {
   }
 }
 
+// A document without its nights, and without the time it was made.
+nlohmann::json Without_Nights(nlohmann::json doc) {
+  doc.erase("generated");
+  for (nlohmann::json& period : doc["periods"]) {
+    period.erase("nights");
+    for (nlohmann::json& table : period["tables"])
+      for (nlohmann::json& row : table["rows"]) row.erase("by_night");
+  }
+  return doc;
+}
+
+// --charts adds each period's chart bulletin (and its screen) and the
+// nights in the document; every other file is as without it. quintaro,
+// which keeps no nights, has no such option.
+TEST(Nights, ChartsAddTheirOwnFilesAndChangeNoOther) {
+  Test_Dir with = Make_Test_Dir(), without = Make_Test_Dir();
+  std::vector<std::string> run = {"week",   "month",  "--date", "2026-12-23", "--ansi",
+                                  "--json", "p.json", "--html", "p.html"};
+  for (const Test_Dir* d : {&with, &without}) {
+    Write_Period_Config(*d, 5, 5);
+    for (int n = 0; n < 3; ++n) {
+      Write_Board(*d, Small_Board(n));
+      ASSERT_EQ(
+          Run_Period(*d, {"week", "month", "--date", Iso_Text(Day_Number({2026, 12, 20 + n}))})
+              .status,
+          0);
+    }
+    Write_Board(*d, Small_Board(3));
+  }
+  Program_Result check = Run_Period(with, {"week", "month", "--charts", "--check"});
+  EXPECT_NE(check.output.find("WEEKC"), std::string::npos) << check.output;
+  EXPECT_NE(check.output.find("MONTHC"), std::string::npos) << check.output;
+  ASSERT_EQ(Run_Period(without, run).status, 0);
+  run.push_back("--charts");
+  Program_Result r = Run_Period(with, run);
+  ASSERT_EQ(r.status, 0) << r.output << r.errors;
+  EXPECT_NE(r.output.find("WEEKC"), std::string::npos) << r.output;
+  std::map<std::string, std::string> a = Files(with), b = Files(without);
+  for (const char* name : {"WEEKC", "WEEKC.ANS", "MONTHC", "MONTHC.ANS"}) {
+    EXPECT_TRUE(a.count(name)) << name;
+    EXPECT_FALSE(b.count(name)) << name;
+  }
+  for (const auto& [name, bytes] : b) {
+    if (name == "p.json" || name == "p.html" || name.starts_with("QUINTARO.DB")) continue;
+    EXPECT_EQ(a[name], bytes) << name;
+  }
+  // The same history: every change, night and pruning.
+  for (const char* rows :
+       {"SELECT group_concat(night || hex(name) || hex(city) || times_on || uploads || downloads"
+        " || coalesce(was_night, '-') || coalesce(was_times_on, '-'), ',') FROM changes",
+        "SELECT group_concat(night || records, ',') FROM nights",
+        "SELECT group_concat(before, ',') FROM pruned"})
+    EXPECT_EQ(History_Text(with, rows), History_Text(without, rows)) << rows;
+  EXPECT_EQ(Without_Nights(Checked_Json(a["p.json"])), Without_Nights(Checked_Json(b["p.json"])));
+  EXPECT_EQ(Checked_Json(b["p.json"]).dump().find("nights"), std::string::npos);
+
+  Program_Result lifetime = Run_With(with, QUINTARO_BINARY, {"--charts"});
+  EXPECT_EQ(lifetime.status, 2);
+  EXPECT_NE(lifetime.errors.find("unknown argument '--charts'"), std::string::npos)
+      << lifetime.errors;
+  Remove_Test_Dir(with);
+  Remove_Test_Dir(without);
+}
+
 }  // namespace
