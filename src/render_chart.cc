@@ -68,10 +68,11 @@ std::string Border(const Color_Codes& c, const char* left, const char* run, cons
          Glyph(right) + c.screen_color + " \r\n";
 }
 
-// `text` centred inside the frame (never wider than Text_Width).
+// `text` centred inside the frame, a blank each side at the least.
 std::string Centred(const Color_Codes& c, const std::string& text, const char* color) {
-  size_t left = (Inside - text.size()) / 2;
-  return Framed(c, {{color, std::string(left, ' ') + text}});
+  std::string shown = text.substr(0, Text_Width);
+  size_t left = (Inside - shown.size()) / 2;
+  return Framed(c, {{color, std::string(left, ' ') + shown}});
 }
 
 std::string Left(const Color_Codes& c, const Inside_Line& line) {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "render_ansi.h"
 #include "render_template.h"
 #include "template_file.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -300,6 +305,123 @@ TEST(Template, AnsiScreenKeepsTheTemplatesEscapesOnly) {
   EXPECT_EQ(Ansi_Screen(out, drawn).bytes,
             "H?\x1b[1m\x1b[0;1;37;44mWANDA QUILLFEATHER\r\n"
             "\x1b[1m\x1b[0;1;37;44mB?[2J\x1b[0m\r\n");
+}
+
+// CHART.TPL's head and foot, parted by @CHART@, each as the sysop wrote
+// it: the head's pieces, then the foot's, as bytes or placeholders.
+std::string Chart_Sections(const Sysop_Template& t) {
+  std::string out;
+  for (const auto* section : {&t.head, &t.foot}) {
+    out += "|";
+    for (const Template_Piece& p : *section)
+      out += p.placeholder < 0 ? p.text : std::string("<") + Placeholders[p.placeholder].name + ">";
+  }
+  return out;
+}
+
+TEST(ChartTemplate, ChartMarkerPartsHeadFromFoot) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    const char* sections;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"head and foot",
+       "@TITLE@ @DATE@\n@CHART@\n@PERIOD@ @BOARD@\n",
+       "|<TITLE> <DATE>\r\n|<PERIOD> <BOARD>\r\n",
+       {}},
+      {"no marker: a head alone", "H @TITLE@", "|H <TITLE>\r\n|", {}},
+      {"blanks after the marker",
+       "H\n@CHART@ \t\nF",
+       "|H\r\n|F\r\n",
+       {"T/CHART.TPL:2: @CHART@: blanks after the marker: taken as the marker\n"}},
+      {"a table's values and markers are the chart's no values",
+       "@SIZE@\n@ROWS@\n@CHART@\n@NAME:25@ @END@ @chart@\n",
+       "|@SIZE@\r\n@ROWS@\r\n|@NAME:25@ @END@ @chart@\r\n",
+       {"T/CHART.TPL:1: @SIZE@: the chart has no such value: written as it stands\n",
+        "T/CHART.TPL:2: @ROWS@: no such placeholder: written as it stands\n",
+        "T/CHART.TPL:4: @NAME:25@: the chart has no such value: written as it stands\n",
+        "T/CHART.TPL:4: @END@: no such placeholder: written as it stands\n",
+        "T/CHART.TPL:4: @chart@: no such placeholder: written as it stands\n"}},
+      {"the marker inside a line",
+       "a @CHART@\n",
+       "|a @CHART@\r\n|",
+       {"T/CHART.TPL:1: @CHART@: a marker only on a line of its own, from its first column: "
+        "written as it stands\n"}},
+  };
+  for (const Case& c : cases) {
+    Sysop_Template t;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(Parse_Chart_Template(c.bytes, "T/CHART.TPL", t, warnings, error)) << c.what;
+    EXPECT_EQ(Chart_Sections(t), c.sections) << c.what;
+    EXPECT_EQ(warnings, c.warnings) << c.what;
+  }
+  // A table's template takes @CHART@ for no placeholder.
+  Sysop_Template t;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(Parse_Template("@CHART@\n", "T/X.TPL", Uploaders, t, warnings, error));
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "T/X.TPL:1: @CHART@: no such placeholder: written as it stands\n"});
+  EXPECT_FALSE(Parse_Chart_Template("@CHART@\nx\n@CHART@\n", "T/CHART.TPL", t, warnings, error));
+  EXPECT_EQ(error, "T/CHART.TPL:3: a second @CHART@: nothing written.\n");
+}
+
+// CHART.TPL is read as a table's template is: by its name in any letter
+// case, and only from a regular file of this account with one name.
+TEST(ChartTemplate, ReadByTheTemplatesRules) {
+  Test_Dir dir = Make_Test_Dir();
+  std::string t = In(dir, "t"), chart_file = t + "/CHART.TPL";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool found;
+    std::string error;
+  } cases[] = {
+      {"not there, beside a table's", [&] { Write_File(t + "/CITIES.TPL", "@CITY@\n"); }, false,
+       ""},
+      {"in other letter case", [&] { Write_File(t + "/Chart.Tpl", "@TITLE@\n"); }, true, ""},
+      {"over 64 KiB", [&] { Write_File(chart_file, std::string(64 * 1024 + 1, 'x')); }, false,
+       "The template " + chart_file + " is over 64 KiB: nothing written.\n"},
+      {"a second name of a file",
+       [&] {
+         Write_File(In(dir, "secret"), "root's own\n");
+         ASSERT_EQ(link(In(dir, "secret").c_str(), chart_file.c_str()), 0);
+       },
+       false, Cannot_Read_Template(chart_file, "it has another name as well")},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(chart_file.c_str(), 0600), 0); }, false,
+       Cannot_Read_Template(chart_file, "it is no regular file")},
+      // Made only by root; another account's run reads its own.
+      {"another account's",
+       [&] {
+         Write_File(chart_file, "@TITLE@\n");
+         if (geteuid() == 0) {
+           ASSERT_EQ(chown(chart_file.c_str(), 12345, 12345), 0);
+         }
+       },
+       geteuid() != 0,
+       geteuid() == 0 ? Cannot_Read_Template(chart_file, "it belongs to another account") : ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(t);
+    std::filesystem::create_directories(t);
+    c.make();
+    Sysop_Template chart;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_EQ(Read_Chart_Template(t, chart, warnings, error), c.error.empty()) << error;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(chart.found, c.found);
+    EXPECT_TRUE(warnings.empty());
+  }
+  Sysop_Template chart;
+  std::vector<std::string> warnings;
+  std::string error;
+  EXPECT_FALSE(Read_Chart_Template(In(dir, "none"), chart, warnings, error));
+  EXPECT_EQ(error, "Cannot open the templates directory " + In(dir, "none") + "!\n");
+  Remove_Test_Dir(dir);
 }
 
 }  // namespace
