@@ -159,7 +159,9 @@ for records in sizes:
         start = time.perf_counter()
         for night in range(nights):
             board(records, night, 50)
-            period("week", night)
+            # As a board drawing its charts each night: the nightly cache
+            # holds every night before tonight.
+            period("week --charts", night)
         filled = time.perf_counter() - start
         saved = os.path.join(snapshots, "nights.db")
         shutil.copyfile("QUINTARO.DB", saved)
@@ -168,9 +170,15 @@ for records in sizes:
         with_flushes("month after %d nights" % nights,
                      lambda f: period("month", nights, f), saved)
         print("  (%d nights written in %.0f s; history then %.1f MiB)" % (nights, filled, size))
-        plain = timed(lambda f: period("week month", nights, f), saved)
-        charted = timed(lambda f: period("week month --charts", nights, f), saved)
+        # In turn, round after round, each on the history as the nights
+        # left it: what else the machine does falls on both alike.
+        times = {"": [], " --charts": []}
+        for _ in range(runs + 2):
+            for charts in times:
+                history(saved)
+                times[charts].append(period("week month" + charts, nights)[0])
+        plain, charted = (statistics.median(t[2:]) for t in times.values())
         print("  week month after %d nights %8.1f ms; with --charts %8.1f ms: the nights %+.1f ms"
-              " (%+.1f%%)" % (nights, plain[0], charted[0], charted[0] - plain[0],
-                              100 * (charted[0] - plain[0]) / plain[0]))
+              " (%+.1f%%)" % (nights, plain, charted, charted - plain,
+                              100 * (charted - plain) / plain))
         latest(saved)

@@ -259,10 +259,13 @@ bool Prune_History(History& h, int64_t tonight, int64_t last, int64_t today, int
         return false;
     }
   }
-  Statement mark;
+  // A night pruned is no longer measured: its nightly row goes too.
+  Statement mark, nightly;
   if (!Execute(h, "DELETE FROM pruned", error) ||
-      !Prepare(h, "INSERT INTO pruned VALUES(?1)", mark, error))
+      !Prepare(h, "INSERT INTO pruned VALUES(?1)", mark, error) ||
+      !Prepare(h, "DELETE FROM nightly WHERE night < ?1", nightly, error))
     return false;
   Bind_Night(mark, 1, before);
-  return Step_Done(h, mark, error);
+  Bind_Night(nightly, 1, before);
+  return Step_Done(h, mark, error) && Step_Done(h, nightly, error);
 }

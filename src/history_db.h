@@ -21,6 +21,11 @@
 //                               those the next night's baselines read. One
 //                               that fails its checksum, does not decode or
 //                               is missing is built again from changes.
+//   nightly(night, calls, callers, uploads, downloads, cities, city_calls,
+//           checksum)
+//                               a cache of changes: each night's activity on
+//                               the whole board and each city's calls, for
+//                               the charts (history_nightly.h)
 //
 // Names are the 25 bytes of the record as stored, cities the text as the
 // cities table compares it, both BLOBs; a count column for each count the
@@ -47,9 +52,9 @@
 
 struct sqlite3;
 
-// 3: latest a view of changes, states with a checksum. Histories of
-// versions 1 and 2 are upgraded when first opened.
-constexpr int History_Schema = 3;
+// 3: latest a view of changes, states with a checksum; 4: nightly. Histories
+// of earlier versions are upgraded when first opened.
+constexpr int History_Schema = 4;
 struct Snapshot;
 struct History {
   sqlite3* db = nullptr;

@@ -226,16 +226,17 @@ Merged Merge_Night(History& h, int64_t tonight, const Night_Board& board, Snapsh
 // change before it that pruning took away (it was the name's last then)
 // comes back from the state before.
 bool Undo_Night(History& h, int64_t night, std::string& error) {
-  Statement restore, drop;
+  Statement restore, drop, nightly;
   std::string counts = Count_Columns_Sql("", ""), was = Count_Columns_Sql("was_", "");
   if (!Prepare(h,
                "INSERT OR IGNORE INTO changes(night, name, city, " + counts +
                    ") SELECT was_night, name, was_city, " + was +
                    " FROM changes WHERE night = ?1 AND was_night IS NOT NULL",
                restore, error) ||
-      !Prepare(h, "DELETE FROM changes WHERE night = ?1", drop, error))
+      !Prepare(h, "DELETE FROM changes WHERE night = ?1", drop, error) ||
+      !Prepare(h, "DELETE FROM nightly WHERE night = ?1", nightly, error))
     return false;
-  for (Statement* st : {&restore, &drop}) {
+  for (Statement* st : {&restore, &drop, &nightly}) {
     Bind_Night(*st, 1, night);
     if (!Step_Done(h, *st, error)) return false;
   }

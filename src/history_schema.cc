@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "history_nightly.h"
 #include "history_snapshot.h"
 #include "history_sql.h"
 
@@ -53,6 +54,7 @@ std::string Schema_Sql(int version, const std::vector<std::string>& counts) {
         "CREATE TABLE states(night TEXT PRIMARY KEY, cities BLOB NOT NULL, names INTEGER NOT NULL,"
         " data BLOB NOT NULL);";
   if (version >= 3) sql += States_Table_Sql + Latest_View_Sql(counts);
+  if (version >= 4) sql += Nightly_Table_Sql;
   return sql;
 }
 
@@ -178,7 +180,7 @@ bool Add_Counts(History& h, const std::vector<std::string>& kept, const Night_Bo
                      Changes_Sql(all) + "INSERT INTO changes SELECT night, name, city" + now +
                      ", was_night, was_city" + was +
                      " FROM temp.old_changes o; DROP TABLE temp.old_changes;"
-                     " DROP TABLE temp.tonight; DELETE FROM states;" +
+                     " DROP TABLE temp.tonight; DELETE FROM states; DELETE FROM nightly;" +
                      Latest_View_Sql(all),
                  error) &&
          Store_Last_States(h, error) && Begin_Again(h, error);
@@ -247,6 +249,11 @@ bool Check_History(History& h, const Night_Board* board, std::string& error) {
     return true;
   }
   if (version < 3 && !Upgrade_To_3(h, counts, counts == all, error)) return false;
+  // Version 4 adds the nightly cache, filled as runs draw the nights.
+  if (version < 4 &&
+      !(Execute(h, std::string(Nightly_Table_Sql) + "PRAGMA user_version = 4;", error) &&
+        Begin_Again(h, error)))
+    return false;
   if (counts == all) return true;
   if (counts.size() < all.size() && !board)
     return Fail(h, error, "it has not kept every count yet: a night's run adds them");

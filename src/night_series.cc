@@ -5,15 +5,17 @@
 #include <map>
 
 #include "civil_date.h"
+#include "history_nightly.h"
 #include "history_sql.h"
 #include "period_activity.h"
 
 namespace {
 
-// A row whose count a change adds to: set, table and row.
+// A row whose count a night adds to: set, table and row.
 struct Row_At {
   size_t set, table, row;
 };
+using Rows_By_Key = std::map<std::string, std::vector<Row_At>, std::less<>>;
 
 int64_t Day_Of(const std::string& iso) {
   Civil_Date d{};
@@ -21,22 +23,15 @@ int64_t Day_Of(const std::string& iso) {
   return Day_Number(d);
 }
 
-int Column_Of(const char* name) {
-  for (int c = 0; c < Count_Columns; ++c)
-    if (std::strcmp(Rankings[Column_Ranking(c)].column, name) == 0) return c;
-  return -1;
-}
-
 // Each ranked users row's name, found by its record in one walk of the
 // names; a record that is not its name's first has none.
-std::map<std::string, std::vector<Row_At>> Users_Rows(const Series_Source& source,
-                                                      std::vector<Tops>& sets) {
+Rows_By_Key Users_Rows(const Series_Source& source, const std::vector<Tops>& sets) {
   std::map<int32_t, std::vector<Row_At>> by_record;
   for (size_t s = 0; s < sets.size(); ++s)
     for (size_t t = 0; t < sets[s].tables.size(); ++t)
       for (size_t r = 0; r < sets[s].tables[t].records.size(); ++r)
         by_record[sets[s].tables[t].records[r]].push_back({s, t, r});
-  std::map<std::string, std::vector<Row_At>> by_name;
+  Rows_By_Key by_name;
   Name_Reader reader{&source.names};
   for (size_t n = 0; !by_record.empty() && Read_Name(reader); ++n) {
     auto found = by_record.find(source.order[n]);
@@ -47,8 +42,8 @@ std::map<std::string, std::vector<Row_At>> Users_Rows(const Series_Source& sourc
   return by_name;
 }
 
-std::map<std::string, std::vector<Row_At>> Cities_Rows(std::vector<Tops>& sets) {
-  std::map<std::string, std::vector<Row_At>> by_city;
+Rows_By_Key Cities_Rows(const std::vector<Tops>& sets) {
+  Rows_By_Key by_city;
   for (size_t s = 0; s < sets.size(); ++s)
     for (size_t t = 0; t < sets[s].tables.size(); ++t)
       for (size_t r = 0; r < sets[s].tables[t].cities.size(); ++r)
@@ -56,17 +51,47 @@ std::map<std::string, std::vector<Row_At>> Cities_Rows(std::vector<Tops>& sets) 
   return by_city;
 }
 
-const std::vector<Row_At>* Rows_Of(const std::map<std::string, std::vector<Row_At>>& rows,
-                                   const void* bytes, int length) {
-  if (rows.empty() || !bytes) return nullptr;
-  auto found = rows.find(std::string(static_cast<const char*>(bytes), static_cast<size_t>(length)));
-  return found == rows.end() ? nullptr : &found->second;
+// Adds a night's count to each row: its set's nights start at its first
+// day, the board's at the earliest set's.
+void Add_To_Rows(std::vector<Tops>& sets, const std::vector<int64_t>& firsts,
+                 const std::vector<Row_At>& rows, int64_t day, const User_Counts* a,
+                 int64_t calls) {
+  for (const Row_At& at : rows) {
+    if (day < firsts[at.set]) continue;
+    Table_Rows& table = sets[at.set].tables[at.table];
+    table.by_night[at.row][static_cast<size_t>(day - firsts[at.set])] +=
+        a ? Period_Count(*a, table.ranking) : calls;
+  }
 }
 
-// A row's count of the night `day`: its set's nights start at `first`, and
-// the changes read start at the earliest set's.
-void Add_To_Row(std::vector<int64_t>& by_night, int64_t first, int64_t day, int64_t count) {
-  if (day >= first) by_night[static_cast<size_t>(day - first)] += count;
+// Each ranked name's change of each measured night: one look-up each.
+bool Add_Names(History& h, const Rows_By_Key& users, const std::vector<int64_t>& measured,
+               const std::vector<int64_t>& firsts, std::vector<Tops>& sets, std::string& error) {
+  if (users.empty()) return true;
+  Statement st;
+  if (!Prepare(h,
+               "SELECT " + Count_Columns_Sql("", "") + ", was_night, " +
+                   Count_Columns_Sql("was_", "") + " FROM changes WHERE night = ?1 AND name = ?2",
+               st, error))
+    return false;
+  for (int64_t day : measured)
+    for (const auto& [name, rows] : users) {
+      Bind_Night(st, 1, day);
+      Bind_Bytes(st, 2, name.data(), name.size());
+      int rc = Step(st);
+      if (rc == SQLITE_ROW) {
+        // A name first seen that night counts from 0, as in the tables.
+        User_Counts now = Column_Counts(st, 0), was{};
+        if (sqlite3_column_type(st.s, Count_Columns) != SQLITE_NULL)
+          was = Column_Counts(st, Count_Columns + 1);
+        User_Counts a = Activity(now, was);
+        Add_To_Rows(sets, firsts, rows, day, &a, 0);
+        rc = Step(st);
+      }
+      if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
+      sqlite3_reset(st.s);
+    }
+  return true;
 }
 
 }  // namespace
@@ -80,7 +105,7 @@ bool Fill_Night_Series(const Series_Source& source, std::vector<Tops>& sets, std
     firsts.push_back(Day_Of(tops.facts.first_day));
     first = std::min(first, firsts.back());
   }
-  std::vector<int64_t> recorded;
+  std::vector<int64_t> recorded, measured;
   if (!Nights_Between(h, first, tonight + 1, false, recorded, error)) return false;
   // The board's nights, from the first of every set's on; each set takes
   // its own.
@@ -93,11 +118,11 @@ bool Fill_Night_Series(const Series_Source& source, std::vector<Tops>& sets, std
     Night_Activity& a = nights[static_cast<size_t>(night - first)];
     a.recorded = true;
     a.measured = night >= source.known;
+    if (a.measured) measured.push_back(night);
   }
   // Each row starts at 0 on a measured night; a users row whose record is
   // not its name's first (found below) has no nights at all.
-  std::map<std::string, std::vector<Row_At>> users = Users_Rows(source, sets),
-                                             cities = Cities_Rows(sets);
+  Rows_By_Key users = Users_Rows(source, sets), cities = Cities_Rows(sets);
   std::vector<std::vector<int64_t>> blanks(sets.size());
   for (size_t s = 0; s < sets.size(); ++s) {
     for (int64_t d = firsts[s]; d <= tonight; ++d)
@@ -110,56 +135,24 @@ bool Fill_Night_Series(const Series_Source& source, std::vector<Tops>& sets, std
   }
   for (const auto& [name, rows] : users)
     for (const Row_At& at : rows) sets[at.set].tables[at.table].by_night[at.row] = blanks[at.set];
-  const int calls = Column_Of("times_on"), uploads = Column_Of("uploads"),
-            downloads = Column_Of("downloads");
-  Statement st;
-  if (!Prepare(h,
-               "SELECT night, name, city, " + Count_Columns_Sql("", "") + ", was_night, " +
-                   Count_Columns_Sql("was_", "") +
-                   " FROM changes WHERE night >= ?1 AND night <= ?2 ORDER BY night",
-               st, error))
+  std::vector<Nightly> activity;
+  if (!Nightly_Of(h, measured, activity, error) ||
+      !Add_Names(h, users, measured, firsts, sets, error))
     return false;
-  Bind_Night(st, 1, std::max(first, source.known));
-  Bind_Night(st, 2, tonight);
-  const int counts_at = 3, was_at = 4 + Count_Columns;
-  // The rows come night by night: a night's text is read once.
-  std::string night_text;
-  Night_Activity* night = nullptr;
-  int rc;
-  while ((rc = Step(st)) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(st.s, 0);
-    int length = sqlite3_column_bytes(st.s, 0);
-    if (!night || night_text.compare(0, std::string::npos, reinterpret_cast<const char*>(text),
-                                     static_cast<size_t>(length)) != 0) {
-      int64_t day = INT64_MIN;
-      if (!Column_Night(st, 0, day) || day < first || day > tonight)
-        return Fail(h, error, "a night that is no date in changes");
-      night_text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-      night = &nights[static_cast<size_t>(day - first)];
+  for (size_t k = 0; k < measured.size(); ++k) {
+    const Nightly& n = activity[k];
+    Night_Activity& a = nights[static_cast<size_t>(measured[k] - first)];
+    a.calls = n.calls;
+    a.callers = n.callers;
+    a.uploads = n.uploads;
+    a.downloads = n.downloads;
+    for (size_t c = 0; !cities.empty() && c < n.cities.size(); ++c) {
+      auto found = cities.find(
+          std::string_view(reinterpret_cast<const char*>(n.cities[c].words), n.cities[c].length));
+      if (found != cities.end())
+        Add_To_Rows(sets, firsts, found->second, measured[k], nullptr, n.city_calls[c]);
     }
-    // A name first seen that night counts from 0, as in the tables.
-    User_Counts now = Column_Counts(st, counts_at), was{};
-    if (sqlite3_column_type(st.s, was_at - 1) != SQLITE_NULL) was = Column_Counts(st, was_at);
-    User_Counts a = Activity(now, was);
-    night->calls += a.count[calls];
-    night->callers += a.count[calls] > 0 ? 1 : 0;
-    night->uploads += a.count[uploads];
-    night->downloads += a.count[downloads];
-    if (const std::vector<Row_At>* rows =
-            Rows_Of(users, sqlite3_column_blob(st.s, 1), sqlite3_column_bytes(st.s, 1)))
-      for (const Row_At& at : *rows) {
-        Table_Rows& table = sets[at.set].tables[at.table];
-        Add_To_Row(table.by_night[at.row], firsts[at.set], night->day,
-                   Period_Count(a, table.ranking));
-      }
-    if (a.count[calls] > 0)
-      if (const std::vector<Row_At>* rows =
-              Rows_Of(cities, sqlite3_column_blob(st.s, 2), sqlite3_column_bytes(st.s, 2)))
-        for (const Row_At& at : *rows)
-          Add_To_Row(sets[at.set].tables[at.table].by_night[at.row], firsts[at.set], night->day,
-                     a.count[calls]);
   }
-  if (rc != SQLITE_DONE) return Fail_Sqlite(h, error);
   for (size_t s = 0; s < sets.size(); ++s)
     sets[s].facts.nights.assign(nights.begin() + (firsts[s] - first), nights.end());
   return true;

@@ -46,10 +46,12 @@ struct Table_Rows {
 // A night's activity on the board, from the history's changes: the calls
 // (times on, with the reset rule of the period tables), the callers (names
 // whose calls count that night), the uploads and the downloads. A night is
-// `measured` when the history has a record of it and of the night before
-// it. One not `recorded` is missing: the machine was off, or the history
-// had not begun. One recorded but not measured is the first night the
-// history knows (or the last it has pruned): nothing before it to compare.
+// `measured` when the history has a record of it and of a night before it:
+// after nights the machine was off, what happened on them counts on the
+// night that follows. One not `recorded` is missing: the machine was off,
+// or the history had not begun. One recorded but not measured is the
+// first night the history knows (or one it has pruned): nothing before it
+// to compare.
 struct Night_Activity {
   std::string night;  // ISO date
   int64_t day = 0;    // its day number (civil_date.h)

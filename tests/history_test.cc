@@ -217,8 +217,8 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          Write_File(In(d, "QUINTARO.DB"), bytes.substr(0, bytes.size() / 2));
        },
        "QUINTARO.DB: database disk image is malformed"},
-      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 4")); },
-       "QUINTARO.DB: written by a newer QUINTARO (history version 4; this one knows 3)"},
+      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 5")); },
+       "QUINTARO.DB: written by a newer QUINTARO (history version 5; this one knows 4)"},
       {"another program's database",
        [](const Test_Dir& d) {
          std::remove(In(d, "QUINTARO.DB").c_str());
@@ -675,12 +675,14 @@ TEST(History, PruningChangesNoPeriodInsideTheDaysKept) {
 // bulletin for bulletin and row for row what the history that kept them
 // writes, saying once on standard error what was built again.
 TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
-  // The layouts of versions 1 and 2, each name's state in a table latest.
+  // The layouts of versions 1 and 2, each name's state in a table latest,
+  // without the nightly cache of version 4.
   const std::string older_latest =
       "DROP VIEW latest; CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL,"
       " city BLOB NOT NULL, times_on INTEGER NOT NULL, uploads INTEGER NOT NULL,"
       " downloads INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO latest SELECT name, max(night),"
-      " city, times_on, uploads, downloads FROM changes GROUP BY name; DROP TABLE states;";
+      " city, times_on, uploads, downloads FROM changes GROUP BY name; DROP TABLE states;"
+      " DROP TABLE nightly;";
   const std::string version_1 = older_latest + "PRAGMA user_version = 1";
   const std::string version_2 =
       older_latest +
@@ -735,7 +737,7 @@ TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
     }
     // A run refused after the upgrade keeps it.
     ASSERT_EQ(Run_Period(older, {"week", "--date", "2026-11-01"}).status, 2);
-    EXPECT_EQ(History_Number(older, "PRAGMA user_version"), 3);
+    EXPECT_EQ(History_Number(older, "PRAGMA user_version"), 4);
     for (int n = 10; n < 14; ++n) {
       SCOPED_TRACE(n);
       Program_Result r = night(older, n);
