@@ -12,7 +12,9 @@ sizes), each run on the history as the first night left it; and the
 month's tables on the night after NIGHTS nights of history (default 365,
 5% of the users changed each night), each run on the history as those
 nights left it, with the history's size then. Each beside a quintaro run on
-the same board, and their ratio.
+the same board, and their ratio; then the week's and the month's tables
+on that night with and without --charts, whose difference is what reading
+the nights' series from the history costs.
 
 The ordinary night and the month are timed again under eatmydata (Debian
 package eatmydata, which tools/install-deps installs), where the history's
@@ -166,4 +168,9 @@ for records in sizes:
         with_flushes("month after %d nights" % nights,
                      lambda f: period("month", nights, f), saved)
         print("  (%d nights written in %.0f s; history then %.1f MiB)" % (nights, filled, size))
+        plain = timed(lambda f: period("week month", nights, f), saved)
+        charted = timed(lambda f: period("week month --charts", nights, f), saved)
+        print("  week month after %d nights %8.1f ms; with --charts %8.1f ms: the nights %+.1f ms"
+              " (%+.1f%%)" % (nights, plain[0], charted[0], charted[0] - plain[0],
+                              100 * (charted[0] - plain[0]) / plain[0]))
         latest(saved)

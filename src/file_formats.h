@@ -19,6 +19,7 @@ enum class Format_Naming {
   Bulletins,         // one per table (SEPARATE) or one in all, per set: NAMEn and the suffix
   Beside_Bulletins,  // one beside each bulletin: its name and the suffix
   Option_File,       // one of the whole run, the file its option names
+  Charts,            // one per set: the bulletins' name without its digit, and the suffix
 };
 
 // A file's bytes as drawn, and the spans that are the sysop's own drawing
@@ -35,6 +36,7 @@ struct Run_Drawing {
   const Color_Codes& colors;
   const Output_Options& options;
   const std::vector<Sysop_Template>& templates;  // each table's, where --templates is given
+  const Sysop_Template& chart_template;          // CHART.TPL, where --templates has it
   const std::vector<Run_Entry>& entries;
   const std::vector<Drawn_File>& drawn;  // one for each entry before this one
 };
@@ -52,6 +54,8 @@ struct Format_Def {
   Draw_Function draw;
   const bool* built;      // false where this build cannot write it: the option is refused
   const char* not_built;  // then why
+  // Drawn from the history's nights: only quintaro-period has the option.
+  bool nights;
 };
 
 extern const Format_Def Formats[];
@@ -59,5 +63,12 @@ extern const int Format_Count;
 // The bulletins themselves: the first format, drawn first.
 constexpr int Bulletin_Format = 0;
 
-// The format that `option` asks for, or -1.
-int Format_Named(std::string_view option);
+// The format that `option` asks for, or -1; one drawn from the nights
+// only for a program that keeps them (`nights`).
+int Format_Named(std::string_view option, bool nights);
+// A bulletin of the board's: the tables' or a chart's.
+inline bool Is_Bulletin(const Format_Def& f) {
+  return f.naming == Format_Naming::Bulletins || f.naming == Format_Naming::Charts;
+}
+// Whether `outputs` asks for a format drawn from the nights.
+bool Nights_Asked(const Output_Options& outputs);

@@ -53,7 +53,7 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
     Output_Options any;
     std::string error;
     int at = k;
-    Output_Argument found = Parse_Output_Argument(argc, argv, at, any, error);
+    Output_Argument found = Parse_Output_Argument(argc, argv, at, any, false, error);
     // One given wrong is named by the pass below.
     if (found == Output_Argument::Wrong) break;
     if (found == Output_Argument::Taken) {
@@ -65,7 +65,7 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
   for (int k = 1; k < argc; ++k) {
     std::string_view a = argv[k];
     std::string error;
-    switch (Parse_Output_Argument(argc, argv, k, o.outputs, error)) {
+    switch (Parse_Output_Argument(argc, argv, k, o.outputs, false, error)) {
       case Output_Argument::Taken:
         continue;
       case Output_Argument::Wrong:
@@ -96,8 +96,8 @@ Program_Options Parse_Arguments(int argc, const char* const* argv) {
 
 // The output options' lines stand before --help's.
 std::string Usage() {
-  return "usage: quintaro [--check | --strict] " + Output_Synopsis() + Usage_Text +
+  return "usage: quintaro [--check | --strict] " + Output_Synopsis(false) + Usage_Text +
          Together_Bulletin("TOP") + " (all " + Table_Count_Word() + " tables) or " +
-         Bulletin_Range("TOP") + " (SEPARATE mode)" + Usage_Text_Middle + Output_Usage() +
+         Bulletin_Range("TOP") + " (SEPARATE mode)" + Usage_Text_Middle + Output_Usage(false) +
          Usage_Text_After;
 }

@@ -5,6 +5,7 @@
 
 #include "file_formats.h"
 #include "rankings.h"
+#include "template_file.h"
 
 namespace {
 
@@ -25,25 +26,27 @@ std::string Wrapped(const std::vector<std::string>& words, const std::string& in
 
 }  // namespace
 
-std::string Output_Usage() {
+std::string Output_Usage(bool nights) {
   std::string text;
-  for (int f = 0; f < Format_Count; ++f) text += Formats[f].usage;
+  for (int f = 0; f < Format_Count; ++f)
+    if (nights || !Formats[f].nights) text += Formats[f].usage;
   std::vector<std::string> words;
   for (const char* w : {"draw", "each", "table", "from", "its", "template", "in", "directory", "D"})
     words.emplace_back(w);
   for (int k = 0; k < Ranking_Count; ++k)
     words.push_back(std::string(k == 0 ? "(" : "") + Rankings[k].template_file +
-                    (k + 1 < Ranking_Count ? "," : ");"));
+                    (k + 1 < Ranking_Count || nights ? "," : ");"));
+  if (nights) words.emplace_back(std::string(Chart_Template_File) + ");");
   for (const char* w : {"one", "without", "keeps", "its", "frame"}) words.emplace_back(w);
   text += "  --templates D\n" + Wrapped(words, std::string(13, ' '), 81);
   return text + "  --board N  the board's name N, for the formats that show it\n";
 }
 
-std::string Output_Synopsis() {
+std::string Output_Synopsis(bool nights) {
   std::string text;
   for (int f = 0; f < Format_Count; ++f) {
     const Format_Def& format = Formats[f];
-    if (*format.option == '\0') continue;
+    if (*format.option == '\0' || (format.nights && !nights)) continue;
     if (!text.empty()) text += ' ';
     text += std::string("[") + format.option +
             (format.naming == Format_Naming::Option_File ? " FILE]" : "]");
@@ -52,7 +55,7 @@ std::string Output_Synopsis() {
 }
 
 Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k, Output_Options& o,
-                                      std::string& error) {
+                                      bool nights, std::string& error) {
   std::string_view a = argv[k];
   if (a == "--board") {
     if (!o.board.empty()) {
@@ -71,7 +74,7 @@ Output_Argument Parse_Output_Argument(int argc, const char* const* argv, int& k,
     o.board = argv[++k];
     return Output_Argument::Taken;
   }
-  int format = Format_Named(a);
+  int format = Format_Named(a, nights);
   if (format < 0 && a != "--templates") return Output_Argument::Not_One;
   bool directory = format < 0;
   if (directory ? !o.templates.empty() : o.formats.count(format) != 0) {

@@ -17,7 +17,8 @@ const char Period_Usage_Text[] =
     " [--out NAME] [more periods ...]\n"
     "                       [--date YYYY-MM-DD]\n"
     "                       [--keep DAYS] [--users FILE] [--week-start sunday|monday]\n"
-    "                       [--strict] [--no-movement] ";
+    "                       [--strict] [--no-movement]\n"
+    "                       ";
 // After the formats.
 const char Period_Usage_Synopsis_After[] =
     "\n"
@@ -63,10 +64,11 @@ const std::string Period_Version_Line = std::string("quintaro-period ") + Versio
 
 // The output options' lines stand before --help's.
 std::string Period_Usage() {
-  return "usage: quintaro-period " + Kind_Names("|", "|") + Period_Usage_Text + Output_Synopsis() +
-         Period_Usage_Synopsis_After + Bulletin_Range("NAME") + " (SEPARATE mode) or " +
-         Together_Bulletin("NAME") + "; NAME is " + Default_Out_Names(", ", " or\n") +
-         Period_Usage_Text_Middle + Output_Usage() + Period_Usage_Text_After;
+  return "usage: quintaro-period " + Kind_Names("|", "|") + Period_Usage_Text +
+         Output_Synopsis(true) + Period_Usage_Synopsis_After + Bulletin_Range("NAME") +
+         " (SEPARATE mode) or " + Together_Bulletin("NAME") + "; NAME is " +
+         Default_Out_Names(", ", " or\n") + Period_Usage_Text_Middle + Output_Usage(true) +
+         Period_Usage_Text_After;
 }
 
 namespace {
@@ -126,7 +128,7 @@ Period_Options Parse_Period_Arguments(int argc, const char* const* argv) {
     };
     std::string_view v;
     std::string error;
-    switch (Parse_Output_Argument(argc, argv, k, o.outputs, error)) {
+    switch (Parse_Output_Argument(argc, argv, k, o.outputs, true, error)) {
       case Output_Argument::Taken:
         continue;
       case Output_Argument::Wrong:

@@ -9,7 +9,9 @@
 #include "bulletin_file.h"
 #include "colors.h"
 #include "config.h"
+#include "file_formats.h"
 #include "history_db.h"
+#include "night_series.h"
 #include "no_memory.h"
 #include "period_board.h"
 #include "period_work.h"
@@ -121,8 +123,9 @@ bool Read_Settings(Period_Run& r, std::string& error) {
   if (!Read_Checked_Config(r.console, r.steps, r.config, report.defaults, report.warnings, error))
     return false;
   r.colors = Build_Color_Codes(r.config);
-  if (!Read_Checked_Templates(r.steps, r.options.outputs.templates, run.templates, report.warnings,
-                              error))
+  Sysop_Template* chart = Nights_Asked(r.options.outputs) ? &run.chart_template : nullptr;
+  if (!Read_Checked_Templates(r.steps, r.options.outputs.templates, run.templates, chart,
+                              report.warnings, error))
     return false;
   // A backup's nights are recorded from the backup, never copied over the
   // board's own users file: neither is written.
@@ -131,6 +134,7 @@ bool Read_Settings(Period_Run& r, std::string& error) {
   r.users_files.push_back(r.config.inputfilename);
   for (const Sysop_Template& t : run.templates)
     if (t.found) report.templates.push_back(t.file);
+  if (run.chart_template.found) report.templates.push_back(run.chart_template.file);
   report.users = r.config.inputfilename;
   report.separate = Is_Separate_Mode(r.config.format);
   report.movement = r.options.movement;
@@ -259,9 +263,14 @@ bool Work_Out_Periods(Period_Run& r, std::string& error) {
   // with the movement those that this run's previous periods need.
   int kept = r.options.keep;
   r.works.resize(r.options.periods.size());
-  for (size_t n = 0; n < r.works.size(); ++n)
-    if (!Work_Out_Period(r.night, r.options.periods[n], r.works[n], kept, error))
-      return History_Failed(error);
+  for (size_t n = 0; n < r.works.size(); ++n) {
+    const Period_Spec& p = r.options.periods[n];
+    if (!Work_Out_Period(r.night, p, r.works[n], kept, error)) return History_Failed(error);
+    // The charts read every night of their periods from the changes.
+    if (Nights_Asked(r.options.outputs))
+      kept = static_cast<int>(
+          std::max<int64_t>(kept, r.tonight - Plan_Period(r.night, p).first_day + 1));
+  }
   if (!Keep_States(r.held.history, Kept_Baseline_Days(r.options.periods, r.tonight, r.night.known),
                    error) ||
       !Prune_History(r.held.history, r.tonight, r.last, Day_Number(r.today), kept, error))
@@ -279,6 +288,9 @@ bool Write_Files(Period_Run& r, std::string& error) {
     if (!Rank_Period(r.night, r.config, r.console, work, error)) return false;
     sets.push_back(std::move(work.tops));
   }
+  if (Nights_Asked(r.options.outputs) &&
+      !Fill_Night_Series({r.held.history, r.name_list, r.order, r.night.known}, sets, error))
+    return History_Failed(error);
   return Write_Run_Files(sets, r.colors, r.held.run.files, error);
 }
 

@@ -13,30 +13,33 @@ std::string Field(const char* field, size_t size) {
   return Terminal_Text(Field_Text(std::string_view(field, size)));
 }
 
-// What the whole table is drawn for.
+// What the whole table, or the charts, are drawn for. The charts have no
+// table: their template is parsed with none of a table's values.
 struct Drawn_For {
   const Tops& tops;
-  const Table_Rows& table;
+  const Table_Rows* table;
+  const std::string& title;
   const std::string& board;
 };
 
+// A table's values are asked for only of a table's template: the charts'
+// is parsed with none of them.
 std::string Value(Placeholder p, const Drawn_For& f, size_t row) {
   const Tops& tops = f.tops;
-  const Table_Rows& table = f.table;
-  const City_Row* city = row < table.cities.size() ? &table.cities[row] : nullptr;
+  const Table_Rows* table = f.table;
+  const City_Row* city = table && row < table->cities.size() ? &table->cities[row] : nullptr;
   const SysRecord* user =
-      !city && row < table.Rows() ? &table.users[row - table.cities.size()] : nullptr;
+      table && !city && row < table->Rows() ? &table->users[row - table->cities.size()] : nullptr;
   char text[32];
   switch (p) {
     case Placeholder::Title:
-      // A period table's own, as the bulletin's frame has it.
-      return table.title.empty() ? Table_Title(table) : table.title;
+      return f.title;
     case Placeholder::Date:
       std::snprintf(text, sizeof text, "%02d/%02d/%04d", tops.date.da_mon, tops.date.da_day,
                     tops.date.da_year);
       return text;
     case Placeholder::Size:
-      return std::to_string(table.size);
+      return std::to_string(table->size);
     case Placeholder::Period:
       return tops.period ? tops.facts.label : "";
     case Placeholder::Pos:
@@ -55,7 +58,7 @@ std::string Value(Placeholder p, const Drawn_For& f, size_t row) {
     case Placeholder::Percent:
       return Percent_Text(*city);
     case Placeholder::Move:
-      return table.movement ? Movement_Text(table, row) : "";
+      return table->movement ? Movement_Text(*table, row) : "";
     case Placeholder::Board:
       return f.board;
   }
@@ -131,7 +134,9 @@ bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows&
                     const std::string& board, std::string& out, std::vector<Byte_Span>& drawn,
                     std::string& error) {
   Drawing d{out, drawn};
-  Drawn_For f{tops, table, board};
+  // A period table's own title, as the bulletin's frame has it.
+  const std::string title = table.title.empty() ? Table_Title(table) : table.title;
+  Drawn_For f{tops, &table, title, board};
   // Looked at as it grows, so that no more than a row past the limit is
   // ever drawn.
   size_t start = out.size();
@@ -159,4 +164,18 @@ bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows&
   d.columns = 0;
   Put_Section(d, t.foot, f, 0);
   return !too_large();
+}
+
+bool Template_Around(const Sysop_Template& t, const Tops& tops, const std::string& title,
+                     const std::string& between, const std::string& board, std::string& out,
+                     std::vector<Byte_Span>& drawn, std::string& error) {
+  Drawing d{out, drawn};
+  Drawn_For f{tops, nullptr, title, board};
+  size_t start = out.size();
+  Put_Section(d, t.head, f, 0);
+  out += between;
+  Put_Section(d, t.foot, f, 0);
+  if (out.size() - start <= Table_Bytes_Limit) return true;
+  error = Cannot_Read_Template(t.file, "a chart of more than 1 MiB");
+  return false;
 }

@@ -20,3 +20,12 @@
 bool Template_Table(const Sysop_Template& t, const Tops& tops, const Table_Rows& table,
                     const std::string& board, std::string& out, std::vector<Byte_Span>& drawn,
                     std::string& error);
+
+// The template's head, then `between` (bytes of the program's own, no
+// span of `drawn`), then its foot, appended to `out`: a template without
+// a row, CHART.TPL's. @TITLE@ shows `title`. False, with `error` naming the
+// file, when it would take more than Table_Bytes_Limit bytes: then nothing
+// is to be written.
+bool Template_Around(const Sysop_Template& t, const Tops& tops, const std::string& title,
+                     const std::string& between, const std::string& board, std::string& out,
+                     std::vector<Byte_Span>& drawn, std::string& error);

@@ -52,8 +52,8 @@ bool Read_Settings(Lifetime_Run& r, std::string& error) {
   r.colors = Build_Color_Codes(report.config);
   report.colors = r.colors;
   std::vector<Sysop_Template>& templates = r.held.files.templates;
-  if (!Read_Checked_Templates(r.steps, r.options.outputs.templates, templates, report.warnings,
-                              error))
+  if (!Read_Checked_Templates(r.steps, r.options.outputs.templates, templates, nullptr,
+                              report.warnings, error))
     return false;
   for (const Sysop_Template& t : templates)
     if (t.found) report.templates.push_back(t.file);

@@ -72,6 +72,7 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
   std::vector<std::string> read = kept;
   for (const Sysop_Template& t : run.templates)
     if (t.found) read.push_back(t.file);
+  if (run.chart_template.found) read.push_back(run.chart_template.file);
   std::vector<Resolved_Name> board;
   for (const std::string& name : read) {
     Resolved_Name r;
@@ -101,7 +102,7 @@ bool Create_Run_Files(const std::vector<std::string>& bases, const File_Identity
 std::vector<std::string> File_Targets(const Run_Files& run, bool bulletins) {
   std::vector<std::string> out;
   for (size_t k = 0; k < run.files.size(); ++k)
-    if ((run.entries[k].format == Bulletin_Format) == bulletins)
+    if (Is_Bulletin(Formats[run.entries[k].format]) == bulletins)
       out.push_back(run.files[k].place.target.path);
   return out;
 }
@@ -111,7 +112,8 @@ bool Write_Run_Files(const std::vector<Tops>& sets, const Color_Codes& colors, R
   // Every file drawn before any is written.
   std::vector<Drawn_File> drawn;
   drawn.reserve(run.entries.size());
-  Run_Drawing drawing{sets, colors, run.options, run.templates, run.entries, drawn};
+  Run_Drawing drawing{sets,        colors, run.options, run.templates, run.chart_template,
+                      run.entries, drawn};
   for (const Run_Entry& entry : run.entries) {
     Drawn_File file;
     if (!Formats[entry.format].draw(drawing, entry, file, error)) return false;

@@ -19,6 +19,7 @@ struct Run_Files {
   bool separate = true;  // a bulletin per table, or all in the first
   // Each table's template (--templates), where it has one.
   std::vector<Sysop_Template> templates;
+  Sysop_Template chart_template;     // CHART.TPL, with --charts
   std::vector<Run_Entry> entries;    // Run_List's
   std::vector<Bulletin_File> files;  // the file of each entry, in the same order
 };

@@ -30,6 +30,13 @@ std::vector<Run_Entry> Run_List(const std::vector<std::string>& bases, bool sepa
           list.push_back(std::move(beside));
         }
         break;
+      case Format_Naming::Charts:
+        // Beside the bulletins: their screens are drawn beside them too.
+        for (size_t s = 0; s < bases.size(); ++s) {
+          bulletins.push_back(list.size());
+          list.push_back({f, static_cast<int>(s), All_Tables, -1, bases[s] + format.suffix});
+        }
+        break;
       case Format_Naming::Option_File:
         list.push_back({f, All_Sets, All_Tables, -1, asked->second});
         break;

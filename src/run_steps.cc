@@ -30,11 +30,12 @@ bool Read_Checked_Config(Console& console, const Step_Options& options, Config& 
 }
 
 bool Read_Checked_Templates(const Step_Options& options, const std::string& dir,
-                            std::vector<Sysop_Template>& templates,
+                            std::vector<Sysop_Template>& templates, Sysop_Template* chart,
                             std::vector<std::string>& warnings, std::string& stop) {
   if (dir.empty()) return true;
   std::vector<std::string> found;
   if (!Read_Templates(dir, templates, found, stop)) return false;
+  if (chart && !Read_Chart_Template(dir, *chart, found, stop)) return false;
   return Warn(options, found, warnings, stop, Strict_Templates_Stop);
 }
 

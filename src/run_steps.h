@@ -26,10 +26,11 @@ constexpr const char* Strict_Templates_Stop = "The templates have mistakes: noth
 bool Read_Checked_Config(Console& console, const Step_Options& options, Config& config,
                          bool& defaults, std::vector<std::string>& warnings, std::string& stop);
 
-// The tables' templates from `dir` (none when it is empty); their
-// warnings stop a strict run as the configuration's do.
+// The tables' templates from `dir` (none when it is empty), and CHART.TPL
+// into `chart` when the run draws charts; their warnings stop a strict run
+// as the configuration's do.
 bool Read_Checked_Templates(const Step_Options& options, const std::string& dir,
-                            std::vector<Sysop_Template>& templates,
+                            std::vector<Sysop_Template>& templates, Sysop_Template* chart,
                             std::vector<std::string>& warnings, std::string& stop);
 
 bool Open_Checked_Users(Console& console, const Step_Options& options, const Config& config,

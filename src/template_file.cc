@@ -31,13 +31,32 @@ std::string Cr_Lf(std::string_view section, bool end) {
 
 enum class Section { Head, Row, Foot };
 
+// The charts' template is no table's.
+constexpr int Charts = -1;
+
 struct Parse_State {
   const std::string& file;
-  const Ranking_Def& table;
+  int ranking;  // or Charts
   // With their lines, to be given in the order of the lines: the markers'
   // are found before the sections'.
   std::vector<std::pair<int, std::string>> warnings;
 };
+
+bool Has_Value(const Parse_State& s, const Placeholder_Def& p) {
+  if (s.ranking == Charts) return p.chart;
+  return Rankings[s.ranking].kind == Table_Kind::Cities ? p.cities : p.users;
+}
+
+std::string No_Value(const Parse_State& s) {
+  if (s.ranking == Charts) return "the chart has no such value";
+  return std::string("the ") + Rankings[s.ranking].key + " table has no such value";
+}
+
+// The names of a kind of template's markers, in the order they come.
+std::vector<std::string> Markers(const Parse_State& s) {
+  if (s.ranking == Charts) return {"CHART"};
+  return {"ROWS", "END"};
+}
 
 void Warn(Parse_State& s, int line, std::string_view token, const std::string& why,
           const char* outcome = "written as it stands") {
@@ -145,13 +164,13 @@ void Add_Section(Parse_State& s, std::string_view bytes, int line, Section secti
     std::string_view name = token.name;
     const auto* def = std::find_if(std::begin(Placeholders), std::end(Placeholders),
                                    [&](const Placeholder_Def& p) { return name == p.name; });
-    bool cities = s.table.kind == Table_Kind::Cities;
-    if (name == "ROWS" || name == "END") {
+    std::vector<std::string> markers = Markers(s);
+    if (std::find(markers.begin(), markers.end(), name) != markers.end()) {
       Warn(s, line, text, "a marker only on a line of its own, from its first column");
     } else if (def == std::end(Placeholders)) {
       Warn(s, line, text, Unknown(name));
-    } else if (!(cities ? def->cities : def->users)) {
-      Warn(s, line, text, std::string("the ") + s.table.key + " table has no such value");
+    } else if (!Has_Value(s, *def)) {
+      Warn(s, line, text, No_Value(s));
     } else if (def->row && section != Section::Row) {
       Warn(s, line, text, "a value of the row alone, between @ROWS@ and @END@");
     } else if (token.has_width && (token.width < 1 || token.width > Row_Columns_Limit)) {
@@ -188,17 +207,25 @@ std::string Crlf_Line_Ends(std::string_view bytes) {
   return out;
 }
 
-bool Parse_Template(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
-                    std::vector<std::string>& warnings, std::string& error) {
-  bytes = Without_Trailer(bytes);
-  // Where the marker lines are: the byte each starts at and ends after.
-  size_t rows_at = 0, rows_end = 0, end_at = 0, end_end = 0;
-  int rows_line = 0, end_line = 0;
+namespace {
+
+// A marker's line: the byte it starts at, the byte after its line end.
+struct Marker_Line {
+  size_t at = 0, end = 0;
+  int line = 0;
+};
+
+// Each marker's line (`line` 0 for one that is not there): each marker
+// comes once, after the one before it, and the one after it follows.
+bool Find_Markers(std::string_view bytes, Parse_State& s, std::vector<Marker_Line>& found,
+                  std::string& error) {
+  std::vector<std::string> markers;
+  for (const std::string& name : Markers(s)) markers.push_back("@" + name + "@");
+  found.assign(markers.size(), Marker_Line{});
   auto refuse = [&](int line, const std::string& what) {
-    error = file + ":" + std::to_string(line) + ": " + what + ": nothing written.\n";
+    error = s.file + ":" + std::to_string(line) + ": " + what + ": nothing written.\n";
     return false;
   };
-  Parse_State s{file, Rankings[ranking], {}};
   int line = 1;
   for (size_t k = 0; k < bytes.size(); ++line) {
     size_t next = bytes.find('\n', k);
@@ -209,33 +236,60 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
     // The sysop meant the marker: it is taken, and its line named.
     bool blanks = false;
     text = Marker_Of(text, blanks);
-    if (blanks && (text == "@ROWS@" || text == "@END@"))
-      Warn(s, line, text, "blanks after the marker", "taken as the marker");
-    if (text == "@ROWS@") {
-      if (rows_line) return refuse(line, "a second @ROWS@");
-      rows_at = k, rows_end = after, rows_line = line;
-    } else if (text == "@END@") {
-      if (!rows_line) return refuse(line, "@END@ without @ROWS@ before it");
-      if (end_line) return refuse(line, "a second @END@");
-      end_at = k, end_end = after, end_line = line;
+    auto marker = std::find(markers.begin(), markers.end(), text);
+    if (marker != markers.end()) {
+      size_t m = static_cast<size_t>(marker - markers.begin());
+      if (blanks) Warn(s, line, text, "blanks after the marker", "taken as the marker");
+      if (m > 0 && !found[m - 1].line)
+        return refuse(line, markers[m] + " without " + markers[m - 1] + " before it");
+      if (found[m].line) return refuse(line, "a second " + markers[m]);
+      found[m] = Marker_Line{k, after, line};
     }
     k = after;
   }
-  if (rows_line && !end_line) return refuse(rows_line, "@ROWS@ without @END@ after it");
+  for (size_t m = 0; m + 1 < markers.size(); ++m)
+    if (found[m].line && !found[m + 1].line)
+      return refuse(found[m].line, markers[m] + " without " + markers[m + 1] + " after it");
+  return true;
+}
+
+bool Parse(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
+           std::vector<std::string>& warnings, std::string& error) {
+  bytes = Without_Trailer(bytes);
+  Parse_State s{file, ranking, {}};
+  std::vector<Marker_Line> m;
+  if (!Find_Markers(bytes, s, m, error)) return false;
   t = Sysop_Template{};
   t.file = file;
-  if (!rows_line) {
+  if (ranking == Charts && !m[0].line) {
+    Add_Section(s, Cr_Lf(bytes, true), 1, Section::Head, t.head);
+  } else if (ranking == Charts) {
+    Add_Section(s, Cr_Lf(bytes.substr(0, m[0].at), false), 1, Section::Head, t.head);
+    Add_Section(s, Cr_Lf(bytes.substr(m[0].end), true), m[0].line + 1, Section::Foot, t.foot);
+  } else if (!m[0].line) {
     Add_Section(s, Cr_Lf(bytes, true), 1, Section::Row, t.row);
   } else {
-    Add_Section(s, Cr_Lf(bytes.substr(0, rows_at), false), 1, Section::Head, t.head);
-    Add_Section(s, Cr_Lf(bytes.substr(rows_end, end_at - rows_end), true), rows_line + 1,
+    Add_Section(s, Cr_Lf(bytes.substr(0, m[0].at), false), 1, Section::Head, t.head);
+    Add_Section(s, Cr_Lf(bytes.substr(m[0].end, m[1].at - m[0].end), true), m[0].line + 1,
                 Section::Row, t.row);
-    Add_Section(s, Cr_Lf(bytes.substr(end_end), true), end_line + 1, Section::Foot, t.foot);
+    Add_Section(s, Cr_Lf(bytes.substr(m[1].end), true), m[1].line + 1, Section::Foot, t.foot);
   }
   std::stable_sort(s.warnings.begin(), s.warnings.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& w : s.warnings) warnings.push_back(std::move(w.second));
   return true;
+}
+
+}  // namespace
+
+bool Parse_Template(std::string_view bytes, const std::string& file, int ranking, Sysop_Template& t,
+                    std::vector<std::string>& warnings, std::string& error) {
+  return Parse(bytes, file, ranking, t, warnings, error);
+}
+
+bool Parse_Chart_Template(std::string_view bytes, const std::string& file, Sysop_Template& t,
+                          std::vector<std::string>& warnings, std::string& error) {
+  return Parse(bytes, file, Charts, t, warnings, error);
 }
 
 namespace {
@@ -274,49 +328,75 @@ std::string Read_Template_File(const std::string& file, std::string& bytes) {
   return why;
 }
 
-}  // namespace
-
-bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
-                    std::vector<std::string>& warnings, std::string& error) {
+// The directory's names, sorted, so that of two names alike but for case
+// the same is taken on every system, and the prefix its files are named by.
+bool Directory_Names(const std::string& dir, std::vector<std::string>& entries, std::string& base,
+                     std::string& error) {
   Path_Target there;
   Directory_Handle d;
   if (!Resolve_Path(dir, there) || !there.exists || !there.directory || !Open_Directory(dir, d)) {
     error = "Cannot open the templates directory " + dir + "!\n";
     return false;
   }
-  // Sorted, so that of two names alike but for case the same is taken on
-  // every system.
-  std::vector<std::string> entries = Entry_Names(d);
+  entries = Entry_Names(d);
   Close_Directory(d);
   std::sort(entries.begin(), entries.end());
-  std::string base = dir.ends_with('/') || dir.ends_with('\\') ? dir : dir + "/";
+  base = dir.ends_with('/') || dir.ends_with('\\') ? dir : dir + "/";
+  return true;
+}
+
+// The template named `wanted` among `entries` read and parsed; one not
+// there leaves `t` not found.
+bool Read_One(const std::vector<std::string>& entries, const std::string& base,
+              std::string_view wanted, int ranking, Sysop_Template& t,
+              std::vector<std::string>& warnings, std::string& error) {
+  t = Sysop_Template{};
+  // The name as given first, then as a DOS disk would match it.
+  auto entry = std::find(entries.begin(), entries.end(), wanted);
+  if (entry == entries.end())
+    entry = std::find_if(entries.begin(), entries.end(),
+                         [&](const std::string& e) { return Same_Ascii_Blind(e, wanted); });
+  if (entry == entries.end()) return true;
+  std::string file = base + *entry, bytes;
+  std::string why = Read_Template_File(file, bytes);
+  if (!why.empty()) {
+    error = Cannot_Read_Template(file, why);
+    return false;
+  }
+  if (bytes.size() > Template_Limit) {
+    error = "The template " + file + " is over 64 KiB: nothing written.\n";
+    return false;
+  }
+  if (!Parse(bytes, file, ranking, t, warnings, error)) return false;
+  t.found = true;
+  return true;
+}
+
+}  // namespace
+
+bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
+                    std::vector<std::string>& warnings, std::string& error) {
+  std::vector<std::string> entries;
+  std::string base;
+  if (!Directory_Names(dir, entries, base, error)) return false;
   templates.assign(Ranking_Count, Sysop_Template{});
   bool any = false;
   std::string names;
   for (int k = 0; k < Ranking_Count; ++k) {
-    std::string_view wanted = Rankings[k].template_file;
     names += std::string(names.empty() ? "" : ", ") + Rankings[k].template_file;
-    // The name as given first, then as a DOS disk would match it.
-    auto entry = std::find(entries.begin(), entries.end(), wanted);
-    if (entry == entries.end())
-      entry = std::find_if(entries.begin(), entries.end(),
-                           [&](const std::string& e) { return Same_Ascii_Blind(e, wanted); });
-    if (entry == entries.end()) continue;
-    std::string file = base + *entry, bytes;
-    std::string why = Read_Template_File(file, bytes);
-    if (!why.empty()) {
-      error = Cannot_Read_Template(file, why);
-      return false;
-    }
-    if (bytes.size() > Template_Limit) {
-      error = "The template " + file + " is over 64 KiB: nothing written.\n";
-      return false;
-    }
-    if (!Parse_Template(bytes, file, k, templates[static_cast<size_t>(k)], warnings, error))
-      return false;
-    templates[static_cast<size_t>(k)].found = any = true;
+    Sysop_Template& t = templates[static_cast<size_t>(k)];
+    if (!Read_One(entries, base, Rankings[k].template_file, k, t, warnings, error)) return false;
+    any = any || t.found;
   }
   if (!any)
     warnings.push_back(dir + ": none of " + names + " is there: every table keeps its own frame\n");
   return true;
+}
+
+bool Read_Chart_Template(const std::string& dir, Sysop_Template& t,
+                         std::vector<std::string>& warnings, std::string& error) {
+  std::vector<std::string> entries;
+  std::string base;
+  return Directory_Names(dir, entries, base, error) &&
+         Read_One(entries, base, Chart_Template_File, Charts, t, warnings, error);
 }

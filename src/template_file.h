@@ -4,6 +4,9 @@
 // the lines from there to a line that is @END@ (written once per row), the
 // foot everything after it; a file without either line is a row alone. Bytes pass as they stand,
 // but every line ends CR LF, as the bulletins' lines do.
+// The charts' template, CHART.TPL, has no row: its head is everything
+// before a line that is @CHART@, where the charts are drawn, its foot
+// everything after it; a file without that line is a head alone.
 #pragma once
 
 #include <string>
@@ -13,7 +16,8 @@
 #include "rankings.h"
 
 // What a placeholder shows. The row's apply only between @ROWS@ and @END@;
-// some only to the cities table or only to the users tables.
+// some only to the cities table, only to the users tables or also to the
+// charts.
 enum class Placeholder {
   Title,
   Date,
@@ -34,24 +38,24 @@ struct Placeholder_Def {
   const char* name;  // between the @s
   bool row;          // a row's value
   bool number;       // padded on the left; a text is padded on the right or cut
-  bool cities, users;
+  bool cities, users, chart;
 };
 
 // clang-format off
 inline constexpr Placeholder_Def Placeholders[] = {
-    {"TITLE",   false, false, true,  true},
-    {"DATE",    false, false, true,  true},
-    {"SIZE",    false, true,  true,  true},
-    {"PERIOD",  false, false, true,  true},
-    {"POS",     true,  true,  true,  true},
-    {"NAME",    true,  false, false, true},
-    {"CITY",    true,  false, true,  true},
-    {"COUNT",   true,  true,  true,  true},
-    {"CALLERS", true,  true,  true,  false},
-    {"CALLS",   true,  true,  true,  false},
-    {"PERCENT", true,  true,  true,  false},
-    {"MOVE",    true,  true,  true,  true},
-    {"BOARD",   false, false, true,  true},
+    {"TITLE",   false, false, true,  true,  true},
+    {"DATE",    false, false, true,  true,  true},
+    {"SIZE",    false, true,  true,  true,  false},
+    {"PERIOD",  false, false, true,  true,  true},
+    {"POS",     true,  true,  true,  true,  false},
+    {"NAME",    true,  false, false, true,  false},
+    {"CITY",    true,  false, true,  true,  false},
+    {"COUNT",   true,  true,  true,  true,  false},
+    {"CALLERS", true,  true,  true,  false, false},
+    {"CALLS",   true,  true,  true,  false, false},
+    {"PERCENT", true,  true,  true,  false, false},
+    {"MOVE",    true,  true,  true,  true,  false},
+    {"BOARD",   false, false, true,  true,  true},
 };
 // clang-format on
 
@@ -105,3 +109,18 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
 // is to be written.
 bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
                     std::vector<std::string>& warnings, std::string& error);
+
+constexpr const char* Chart_Template_File = "CHART.TPL";
+
+// Splits the charts' template into its head and foot, warning as
+// Parse_Template does of a placeholder the charts have no value for
+// ("T/CHART.TPL:3: @NAME@: the chart has no such value: ..."). False, with
+// `error`, for a second @CHART@.
+bool Parse_Chart_Template(std::string_view bytes, const std::string& file, Sysop_Template& t,
+                          std::vector<std::string>& warnings, std::string& error);
+
+// Reads CHART.TPL (or the same name in other letter case) from `dir` by
+// the rules of Read_Templates; a missing one leaves `found` false, with no
+// warning.
+bool Read_Chart_Template(const std::string& dir, Sysop_Template& t,
+                         std::vector<std::string>& warnings, std::string& error);

@@ -71,7 +71,7 @@ TEST(AnsiFiles, RowsOfEightyColumnsAndTemplatesAreDrawnAsTheBulletin) {
                                            "@COUNT:7@\n@END@\n@X4F" +
                                            std::string(160, '\xC4') + "\n");
   Run_Options options;
-  options.outputs.formats[Format_Named("--ansi")] = "";
+  options.outputs.formats[Format_Named("--ansi", false)] = "";
   options.outputs.templates = "t";
   In_Process_Run r = Run_In_Process(dir, [&](Console& console) {
     Run_Report report;

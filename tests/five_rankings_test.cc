@@ -207,7 +207,10 @@ TEST(FiveRankings, TheUsageAndTheChecksNameTheFiveTables) {
          {std::pair{"all four tables", "all five tables"},
           std::pair{"TOP1 to TOP4", "TOP1 to TOP5"}, std::pair{"NAME1 to NAME4", "NAME1 to NAME5"},
           std::pair{"CALLERS.TPL); one without keeps its frame",
-                    "CALLERS.TPL, POSTS.TPL); one without\n             keeps its frame"}}) {
+                    "CALLERS.TPL, POSTS.TPL); one without\n             keeps its frame"},
+          std::pair{
+              "CALLERS.TPL, CHART.TPL); one without\n             keeps its frame",
+              "CALLERS.TPL, POSTS.TPL, CHART.TPL); one\n             without keeps its frame"}}) {
       for (size_t at = text.find(four); at != std::string::npos; at = text.find(four, at))
         text.replace(at, std::string(four).size(), five);
     }

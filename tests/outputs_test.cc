@@ -464,7 +464,7 @@ TEST_F(Outputs, TheLastCallAsADate) {
   ASSERT_TRUE(Put_Board(dir, {{Users_Line, "20"}}, users));
   In_Process_Run r = Run_In_Process(dir, [](Console& console) {
     Run_Options options;
-    options.outputs.formats[Format_Named("--json")] = "t.json";
+    options.outputs.formats[Format_Named("--json", false)] = "t.json";
     Run_Report report;
     return Run_Quintaro(console, Bulletin_Date{6, 15, 2026}, options, report);
   });

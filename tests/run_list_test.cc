@@ -28,7 +28,7 @@ Output_Options Outputs(const std::vector<std::string>& arguments) {
   Output_Options o;
   std::string error;
   for (int k = 1; k < static_cast<int>(argv.size()); ++k)
-    EXPECT_EQ(Parse_Output_Argument(static_cast<int>(argv.size()), argv.data(), k, o, error),
+    EXPECT_EQ(Parse_Output_Argument(static_cast<int>(argv.size()), argv.data(), k, o, true, error),
               Output_Argument::Taken)
         << error;
   return o;

@@ -1,0 +1,149 @@
+// The nights of a simulated year as the charts show them: each night's
+// calls, callers, uploads and downloads, and each ranked row's count, worked
+// out here from the fixture's own numbers, never from the history, against
+// the JSON document of a run with --charts. Some nights the machine was off.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+
+#include "civil_date.h"
+#include "json_documents.h"
+#include "period_helpers.h"
+#include "simulated_year.h"
+#include "test_text.h"
+
+namespace {
+
+// A night as worked out here.
+struct Expected_Night {
+  bool recorded = false;
+  bool measured = false;  // recorded, with a night recorded before it
+  int64_t calls = 0, callers = 0, uploads = 0, downloads = 0;
+  std::map<std::string, Counts> names;    // each name's activity that night
+  std::map<std::string, int64_t> cities;  // each city's calls
+};
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The board as each recorded night left it.
+using Recorded_Year = std::map<int64_t, Night_State>;
+
+// A name's counts as last stored before `day`: zeros when never.
+Counts Stored_Before(const Recorded_Year& year, int64_t day, const std::string& name) {
+  for (auto n = year.lower_bound(day); n != year.begin();) {
+    --n;
+    auto s = n->second.find(name);
+    if (s != n->second.end()) return s->second.counts;
+  }
+  return Counts{0, 0, 0};
+}
+
+Expected_Night Night_Of(const Recorded_Year& year, int64_t day) {
+  Expected_Night e;
+  auto at = year.find(day);
+  e.recorded = at != year.end();
+  e.measured = e.recorded && at != year.begin();
+  if (!e.measured) return e;
+  for (const auto& [name, stored] : at->second) {
+    Counts a = Activity(stored.counts, Stored_Before(year, day, name));
+    e.names[name] = a;
+    e.cities[Trim(stored.city)] += a.times_on;
+    e.calls += a.times_on;
+    e.callers += a.times_on > 0 ? 1 : 0;
+    e.uploads += a.uploads;
+    e.downloads += a.downloads;
+  }
+  return e;
+}
+
+// A value of the document's: a night not measured has null.
+nlohmann::json Value(const Expected_Night& e, int64_t n) {
+  return e.measured ? nlohmann::json(n) : nlohmann::json(nullptr);
+}
+
+void Check_Period(const nlohmann::json& period, const Recorded_Year& year, int64_t first,
+                  int64_t tonight, const std::string& twin) {
+  SCOPED_TRACE(period["period"].get<std::string>());
+  const nlohmann::json& nights = period["nights"];
+  ASSERT_EQ(nights.size(), static_cast<size_t>(tonight - first + 1));
+  std::vector<Expected_Night> expected;
+  for (int64_t d = first; d <= tonight; ++d) {
+    const Expected_Night& e = expected.emplace_back(Night_Of(year, d));
+    const nlohmann::json& n = nights[static_cast<size_t>(d - first)];
+    SCOPED_TRACE(Iso_Text(d));
+    EXPECT_EQ(n["night"], Iso_Text(d));
+    EXPECT_EQ(n["recorded"], e.recorded);
+    EXPECT_EQ(n["calls"], Value(e, e.calls));
+    EXPECT_EQ(n["callers"], Value(e, e.callers));
+    EXPECT_EQ(n["uploads"], Value(e, e.uploads));
+    EXPECT_EQ(n["downloads"], Value(e, e.downloads));
+  }
+  // Each row's nights: a city's calls, a user's count in its table's kind.
+  int16_t Counts::*count[4] = {&Counts::times_on, &Counts::uploads, &Counts::downloads,
+                               &Counts::times_on};
+  for (size_t t = 0; t < 4; ++t)
+    for (const nlohmann::json& row : period["tables"][t]["rows"]) {
+      const nlohmann::json& by_night = row["by_night"];
+      ASSERT_EQ(by_night.size(), expected.size()) << row;
+      for (size_t d = 0; d < expected.size(); ++d) {
+        const Expected_Night& e = expected[d];
+        nlohmann::json want = nullptr;
+        if (t == 0 && e.measured) {
+          auto c = e.cities.find(row["city"].get<std::string>());
+          want = c == e.cities.end() ? 0 : c->second;
+        } else if (e.measured && !(row["name"] == twin && row["city"] == "Twinton, QX")) {
+          // A later record of a name has no nights of its own.
+          auto n = e.names.find(row["name"].get<std::string>());
+          want = n == e.names.end() ? 0 : n->second.*count[t];
+        }
+        EXPECT_EQ(by_night[d], want) << row << " night " << d;
+      }
+    }
+}
+
+TEST(Nights, TheSeriesFollowTheFixturesOwnNumbers) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 6, 5);
+  std::mt19937 random(23);
+  Board board;
+  int next_id = 0;
+  for (int k = 0; k < 120; ++k) board.push_back(New_User(random, next_id++, true));
+  std::string twin = board[3].name;
+  // Nights the machine was off: the board lived on.
+  const std::set<int> off = {44, 120, 121, 300, 362};
+  const std::set<int> checked = {0, 1, 2, 45, 122, 150, 200, 251, 301, 364};
+  int64_t first = Day_Number({From_Day_Number(Machine_Today()).year - 1, 1, 1});
+  Recorded_Year year;
+  for (int night = 0; night < 365; ++night) {
+    if (night > 0) Live_Night(board, random, night, next_id);
+    if (off.count(night)) continue;
+    int64_t tonight = first + night;
+    Write_Board(dir, board);
+    year[tonight] = State_Of(board);
+    std::vector<std::string> args = {"--date", Iso_Text(tonight)};
+    bool check = checked.count(night) > 0;
+    if (check)
+      args = {"week",     "month",  "days",   "90",     "--out",          "LAST",
+              "--charts", "--json", "p.json", "--date", Iso_Text(tonight)};
+    else
+      args.insert(args.begin(), "week");
+    Program_Result r = Run_Period(dir, args);
+    ASSERT_EQ(r.status, 0) << Iso_Text(tonight) << r.output << r.errors;
+    if (!check) continue;
+    SCOPED_TRACE(Iso_Text(tonight));
+    nlohmann::json doc = Checked_Json(Read_File(In(dir, "p.json")));
+    Civil_Date d = From_Day_Number(tonight);
+    int64_t firsts[3] = {tonight - Weekday(tonight), tonight - (d.day - 1), tonight - 89};
+    for (size_t p = 0; p < 3; ++p) {
+      Check_Period(doc["periods"][p], year, firsts[p], tonight, twin);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace
