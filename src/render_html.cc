@@ -130,14 +130,20 @@ void Line(std::string& out, const char* cls, double x1, double y1, double x2, do
 }
 
 // A key's sample of a mark, the size of its text: the first night's
-// line on the baseline, or the others' box.
+// line on the baseline, or the others' box. The text stands apart from
+// the drawing, so that a checker can tell what is behind it.
 void Sample(std::string& out, const char* cls, const char* text) {
-  out += "<span><svg viewBox=\"0 0 10 10\" aria-hidden=\"true\">";
+  out += "<span class=\"sample\"><svg viewBox=\"0 0 10 10\" aria-hidden=\"true\">";
   if (std::string_view(cls) == "first")
     Line(out, cls, 0, 9, 10, 9);
   else
     Rect(out, cls, 1, 1, 8, 8);
-  out += std::string("</svg>") + text + "</span>";
+  out += std::string("</svg><span>") + text + "</span></span>";
+}
+
+// A share of the drawing's width or height as CSS places a label by it.
+std::string Percent_Of(double part, double whole) {
+  return Units(100 * part / whole) + "%";
 }
 
 // A period's calls and callers by night, drawn on the page: for each night
@@ -146,7 +152,9 @@ void Sample(std::string& out, const char* cls, const char* text) {
 // chart's height, never as a zero; the history's first night as a dotted
 // line on the baseline, with nothing to compare. Each night's mark names
 // its date and values for a reader who cannot see it, and carries them as
-// data for a program that reads the page. `id` is unique on the page.
+// data for a program that reads the page. The scale's numbers and the day
+// numbers are the page's text beside the drawing, as readable on a phone
+// as on a desktop. `id` is unique on the page.
 void Chart(std::string& out, const Period_Facts& facts, const std::string& id) {
   const std::vector<Night_Activity>& nights = facts.nights;
   int64_t highest = 0;
@@ -157,41 +165,41 @@ void Chart(std::string& out, const Period_Facts& facts, const std::string& id) {
     first = first || (n.recorded && !n.measured);
   }
   const int64_t top = Scale_Top(highest);
-  // The drawing's units: the scale's numbers at the left, the day numbers
-  // below the baseline.
-  const double width = 360, base = 116, height = 104;
-  const double left = 8 + 7.5 * static_cast<double>(std::to_string(top).size());
-  const double slot = (width - 4 - left) / static_cast<double>(nights.size());
-  out += "<div class=\"chart\">\n<svg id=\"" + id +
-         "\" viewBox=\"0 0 360 140\" width=\"100%\" role=\"group\" aria-labelledby=\"" + id +
-         "-title\" data-top=\"" + std::to_string(top) + "\" data-height=\"" + Units(height) +
-         "\">\n<title id=\"" + id + "-title\">Calls and callers by night, ";
-  Escaped(out, facts.label);
-  out += "</title>\n<g class=\"axis\" aria-hidden=\"true\">";
-  std::vector<int64_t> ticks = {0, top};
+  std::vector<int64_t> ticks = {top, 0};
   if (top % 2 == 0) ticks.insert(ticks.begin() + 1, top / 2);
-  for (int64_t v : ticks) {
-    double y = base - height * static_cast<double>(v) / static_cast<double>(top);
-    Line(out, nullptr, left, y, width - 4, y);
-    out += "<text x=\"" + Units(left - 4) + "\" y=\"" + Units(y + 4) + "\" text-anchor=\"end\">" +
-           std::to_string(v) + "</text>";
-  }
+  // The drawing's units: the bars' height between a margin above and
+  // below, and a margin at the right that the last day number may take.
+  const double width = 360, height = 104, base = 106, all = 108;
+  const double slot = (width - 12) / static_cast<double>(nights.size());
+  auto y_of = [&](int64_t v) {
+    return base - height * static_cast<double>(v) / static_cast<double>(top);
+  };
+  out +=
+      "<div class=\"chart\">\n<div class=\"plot\">\n<div class=\"scale\" aria-hidden=\"true\" "
+      "style=\"width:" +
+      std::to_string(std::to_string(top).size() + 1) + "ch\">";
+  for (int64_t v : ticks)
+    out += "<span style=\"top:" + Percent_Of(y_of(v), all) + "\">" + std::to_string(v) + "</span>";
+  out += "</div>\n<svg id=\"" + id + "\" viewBox=\"0 0 " + Units(width) + " " + Units(all) +
+         "\" width=\"100%\" role=\"group\" aria-labelledby=\"" + id + "-title\" data-top=\"" +
+         std::to_string(top) + "\" data-height=\"" + Units(height) + "\">\n<title id=\"" + id +
+         "-title\">Calls and callers by night, ";
+  Escaped(out, facts.label);
+  out += "</title>\n<g class=\"axis\">";
+  for (int64_t v : ticks) Line(out, nullptr, 0, y_of(v), width, y_of(v));
   out += "</g>\n";
   for (size_t k = 0; k < nights.size(); ++k) {
     const Night_Activity& n = nights[k];
-    double x = left + slot * static_cast<double>(k);
+    double x = slot * static_cast<double>(k);
     const char* kind = n.measured ? "night" : n.recorded ? "night first" : "night missing";
     out += std::string("<g class=\"") + kind + "\" data-night=\"" + n.night + "\"";
     if (n.measured)
       out += " data-calls=\"" + std::to_string(n.calls) + "\" data-callers=\"" +
              std::to_string(n.callers) + "\"";
     out += " role=\"img\"><title>" + Night_Text(n) + "</title>";
-    auto bar = [&](int64_t value) {
-      return height * static_cast<double>(value) / static_cast<double>(top);
-    };
     if (n.measured) {
-      Rect(out, "calls", x + slot * 0.1, base - bar(n.calls), slot * 0.45, bar(n.calls));
-      Rect(out, "callers", x + slot * 0.6, base - bar(n.callers), slot * 0.3, bar(n.callers));
+      Rect(out, "calls", x + slot * 0.1, y_of(n.calls), slot * 0.45, base - y_of(n.calls));
+      Rect(out, "callers", x + slot * 0.6, y_of(n.callers), slot * 0.3, base - y_of(n.callers));
     } else if (n.recorded) {
       Line(out, "first", x + slot * 0.1, base, x + slot * 0.9, base);
     } else {
@@ -200,15 +208,15 @@ void Chart(std::string& out, const Period_Facts& facts, const std::string& id) {
     out += "</g>\n";
   }
   // The day numbers, as many as fit.
-  out += "<g class=\"days\" aria-hidden=\"true\">";
+  out += "</svg>\n<div></div><div class=\"days\" aria-hidden=\"true\">";
   const size_t every = (nights.size() + 15) / 16;
   for (size_t k = 0; k < nights.size(); k += every) {
     std::string day = nights[k].night.substr(8, 2);
     if (day[0] == '0') day.erase(0, 1);
-    out += "<text x=\"" + Units(left + slot * (static_cast<double>(k) + 0.5)) +
-           "\" y=\"134\" text-anchor=\"middle\">" + day + "</text>";
+    out += "<span style=\"left:" + Percent_Of(slot * (static_cast<double>(k) + 0.5), width) +
+           "\">" + day + "</span>";
   }
-  out += "</g>\n</svg>\n<p class=\"key\">";
+  out += "</div>\n</div>\n<p class=\"key\">";
   Sample(out, "calls", "Calls");
   Sample(out, "callers", "Callers");
   if (missing) Sample(out, "missing", "No record");
@@ -421,18 +429,24 @@ std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c,
            "}\n.down{color:" + Pc_Palette[12] + "}\n.new{color:" + Pc_Palette[14] + "}\n";
   // The charts in the data's colours, every mark in the one colour (a
   // filled bar, an outlined one, a dashed outline), as a board's colours
-  // cannot make two of them alike. Their texts scale with the drawing.
+  // cannot make two of them alike. Its numbers are placed by the drawing's
+  // proportions, which it keeps at every width.
   if (charted)
-    out += ".chart{max-width:40em;margin:0 auto 1.5em;padding:.3em;color:" + palette(data) +
-           ";background:" + palette(data_bg) + ";border:2px solid " + palette(border) +
-           "}\n.chart>svg{display:block;height:auto}\n.chart text{font-size:12px}\n"
-           ".chart text,.chart .calls,.spark rect{fill:currentColor}\n"
-           ".chart line,.chart rect{stroke:currentColor}\n.chart .axis line{stroke-opacity:.5}\n"
-           ".chart .callers,.chart .missing{fill:none}\n.chart .missing{stroke-dasharray:3 2}\n"
-           ".chart .first{stroke-dasharray:1 1}\n"
-           ".key{display:flex;flex-wrap:wrap;gap:0 1em;margin:.3em 0 0}\n"
-           ".key svg{width:.8em;height:.8em;margin-right:.3em}\n"
-           ".spark svg{display:block;width:6em;height:1.2em}\n";
+    out +=
+        ".chart{max-width:40em;margin:0 auto 1.5em;padding:.5em .5em .2em;color:" + palette(data) +
+        ";background:" + palette(data_bg) + ";border:2px solid " + palette(border) +
+        "}\n.plot{display:grid;grid-template-columns:max-content minmax(0,1fr)}\n"
+        ".scale,.days{position:relative}\n.scale span,.days span{position:absolute;"
+        "line-height:1}\n.scale span{right:.4em;transform:translateY(-50%)}\n"
+        ".days{height:1.6em}\n.days span{top:.4em;transform:translateX(-50%)}\n"
+        ".plot>svg{display:block;height:auto}\n"
+        ".chart .calls,.spark rect{fill:currentColor}\n"
+        ".chart line,.chart rect{stroke:currentColor}\n.chart .axis line{stroke-opacity:.5}\n"
+        ".chart .callers,.chart .missing{fill:none}\n.chart .missing{stroke-dasharray:3 2}\n"
+        ".chart .first{stroke-dasharray:1 1}\n"
+        ".key{display:flex;flex-wrap:wrap;gap:0 1em;margin:.3em 0 0}\n"
+        ".key svg{width:.8em;height:.8em;margin-right:.3em}\n"
+        ".spark svg{display:block;width:6em;height:1.2em}\n";
   // On a narrow screen each row stands as a block, a line for each cell
   // beside its column's heading, so that nothing is wider than the screen.
   const std::string labelled =

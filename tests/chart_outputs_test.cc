@@ -127,10 +127,17 @@ TEST(ChartHtml, ABarForEachNightOnTheScale) {
         if (!part.empty()) marks.append(marks.empty() ? "" : " ").append(part);
     EXPECT_EQ(marks, e.marks) << e.night;
   }
-  // The key names only the marks the chart has.
-  EXPECT_NE(page.find("</svg>Calls</span>"), std::string::npos);
-  EXPECT_NE(page.find("</svg>No record</span>"), std::string::npos);
-  EXPECT_NE(page.find("</svg>First night, nothing to compare</span>"), std::string::npos);
+  // The scale's numbers where its lines are drawn, and a key that names
+  // the marks the chart has.
+  auto texts = [&](const std::string& pattern) {
+    std::string all;
+    for (const std::smatch& m : All(page, pattern)) all.append(all.empty() ? "" : "|").append(m[1]);
+    return all;
+  };
+  EXPECT_EQ(texts("<span style=\"(top:[0-9.]+%\">[0-9]+)</span>"),
+            "top:1.85%\">500|top:50%\">250|top:98.15%\">0");
+  EXPECT_EQ(texts("<span class=\"sample\"><svg .*?</svg><span>([^<]+)</span></span>"),
+            "Calls|Callers|No record|First night, nothing to compare");
 }
 
 TEST(ChartHtml, ASparklineBesideEachRowsCount) {
