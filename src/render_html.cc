@@ -207,7 +207,8 @@ void Chart(std::string& out, const Period_Facts& facts, const std::string& id) {
     }
     out += "</g>\n";
   }
-  // The day numbers, as many as fit.
+  // Under the drawing the day numbers, as many as fit (an empty cell
+  // under the scale).
   out += "</svg>\n<div></div><div class=\"days\" aria-hidden=\"true\">";
   const size_t every = (nights.size() + 15) / 16;
   for (size_t k = 0; k < nights.size(); k += every) {
