@@ -1,5 +1,7 @@
 #include "render_html.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -83,25 +85,200 @@ void Dated(std::string& out, const std::string& text, const std::string& since) 
   Time(out, since);
 }
 
+// A length in a drawing's units to the hundredth, with no locale's comma
+// and no zeros after the last digit that counts.
+std::string Units(double v) {
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr;
+  while (end[-1] == '0') --end;
+  if (end[-1] == '.') --end;
+  return std::string(text, end);
+}
+
+std::string Counted(int64_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// What a night's bar says: its activity, or why it has none.
+std::string Night_Text(const Night_Activity& n) {
+  std::string text = Shown_Date(n.night) + ": ";
+  if (!n.recorded) return text + "no record";
+  if (!n.measured) return text + "nothing to compare";
+  return text + Counted(n.calls, "call") + ", " + Counted(n.callers, "caller");
+}
+
+// The top of a chart's scale: the least of 1, 2 and 5 times a power of ten
+// that the highest value does not pass.
+int64_t Scale_Top(int64_t highest) {
+  for (int64_t power = 1;; power *= 10)
+    for (int64_t m : {1, 2, 5})
+      if (m * power >= highest) return m * power;
+}
+
+// A rectangle of a drawing, with its class.
+void Rect(std::string& out, const char* cls, double x, double y, double w, double h) {
+  out += std::string("<rect class=\"") + cls + "\" x=\"" + Units(x) + "\" y=\"" + Units(y) +
+         "\" width=\"" + Units(w) + "\" height=\"" + Units(h) + "\"/>";
+}
+
+// A line of a drawing, with its class.
+void Line(std::string& out, const char* cls, double x1, double y1, double x2, double y2) {
+  out += "<line";
+  if (cls) out += std::string(" class=\"") + cls + "\"";
+  out += " x1=\"" + Units(x1) + "\" y1=\"" + Units(y1) + "\" x2=\"" + Units(x2) + "\" y2=\"" +
+         Units(y2) + "\"/>";
+}
+
+// A key's sample of a mark, the size of its text: the first night's
+// line on the baseline, or the others' box. The text stands apart from
+// the drawing, so that a checker can tell what is behind it.
+void Sample(std::string& out, const char* cls, const char* text) {
+  out += "<span class=\"sample\"><svg viewBox=\"0 0 10 10\" aria-hidden=\"true\">";
+  if (std::string_view(cls) == "first")
+    Line(out, cls, 0, 9, 10, 9);
+  else
+    Rect(out, cls, 1, 1, 8, 8);
+  out += std::string("</svg><span>") + text + "</span></span>";
+}
+
+// A share of the drawing's width or height as CSS places a label by it.
+std::string Percent_Of(double part, double whole) {
+  return Units(100 * part / whole) + "%";
+}
+
+// A period's calls and callers by night, drawn on the page: for each night
+// a filled bar of its calls and a narrower outlined bar of its callers, on
+// one scale; a night the history has no record of as a dashed outline the
+// chart's height, never as a zero; the history's first night as a dotted
+// line on the baseline, with nothing to compare. Each night's mark names
+// its date and values for a reader who cannot see it, and carries them as
+// data for a program that reads the page. The scale's numbers and the day
+// numbers are the page's text beside the drawing, as readable on a phone
+// as on a desktop. `id` is unique on the page.
+void Chart(std::string& out, const Period_Facts& facts, const std::string& id) {
+  const std::vector<Night_Activity>& nights = facts.nights;
+  int64_t highest = 0;
+  bool missing = false, first = false;
+  for (const Night_Activity& n : nights) {
+    if (n.measured) highest = std::max({highest, n.calls, n.callers});
+    missing = missing || !n.recorded;
+    first = first || (n.recorded && !n.measured);
+  }
+  const int64_t top = Scale_Top(highest);
+  std::vector<int64_t> ticks = {top, 0};
+  if (top % 2 == 0) ticks.insert(ticks.begin() + 1, top / 2);
+  // The drawing's units: the bars' height between a margin above and
+  // below, and a margin at the right that the last day number may take.
+  const double width = 360, height = 104, base = 106, all = 108;
+  const double slot = (width - 12) / static_cast<double>(nights.size());
+  auto y_of = [&](int64_t v) {
+    return base - height * static_cast<double>(v) / static_cast<double>(top);
+  };
+  out +=
+      "<div class=\"chart\">\n<div class=\"plot\">\n<div class=\"scale\" aria-hidden=\"true\" "
+      "style=\"width:" +
+      std::to_string(std::to_string(top).size() + 1) + "ch\">";
+  for (int64_t v : ticks)
+    out += "<span style=\"top:" + Percent_Of(y_of(v), all) + "\">" + std::to_string(v) + "</span>";
+  out += "</div>\n<svg id=\"" + id + "\" viewBox=\"0 0 " + Units(width) + " " + Units(all) +
+         "\" width=\"100%\" role=\"group\" aria-labelledby=\"" + id + "-title\" data-top=\"" +
+         std::to_string(top) + "\" data-height=\"" + Units(height) + "\">\n<title id=\"" + id +
+         "-title\">Calls and callers by night, ";
+  Escaped(out, facts.label);
+  out += "</title>\n<g class=\"axis\">";
+  for (int64_t v : ticks) Line(out, nullptr, 0, y_of(v), width, y_of(v));
+  out += "</g>\n";
+  for (size_t k = 0; k < nights.size(); ++k) {
+    const Night_Activity& n = nights[k];
+    double x = slot * static_cast<double>(k);
+    const char* kind = n.measured ? "night" : n.recorded ? "night first" : "night missing";
+    out += std::string("<g class=\"") + kind + "\" data-night=\"" + n.night + "\"";
+    if (n.measured)
+      out += " data-calls=\"" + std::to_string(n.calls) + "\" data-callers=\"" +
+             std::to_string(n.callers) + "\"";
+    out += " role=\"img\"><title>" + Night_Text(n) + "</title>";
+    if (n.measured) {
+      Rect(out, "calls", x + slot * 0.1, y_of(n.calls), slot * 0.45, base - y_of(n.calls));
+      Rect(out, "callers", x + slot * 0.6, y_of(n.callers), slot * 0.3, base - y_of(n.callers));
+    } else if (n.recorded) {
+      Line(out, "first", x + slot * 0.1, base, x + slot * 0.9, base);
+    } else {
+      Rect(out, "missing", x + slot * 0.1, base - height, slot * 0.8, height);
+    }
+    out += "</g>\n";
+  }
+  // Under the drawing the day numbers, as many as fit (an empty cell
+  // under the scale).
+  out += "</svg>\n<div></div><div class=\"days\" aria-hidden=\"true\">";
+  const size_t every = (nights.size() + 15) / 16;
+  for (size_t k = 0; k < nights.size(); k += every) {
+    std::string day = nights[k].night.substr(8, 2);
+    if (day[0] == '0') day.erase(0, 1);
+    out += "<span style=\"left:" + Percent_Of(slot * (static_cast<double>(k) + 0.5), width) +
+           "\">" + day + "</span>";
+  }
+  out += "</div>\n</div>\n<p class=\"key\">";
+  Sample(out, "calls", "Calls");
+  Sample(out, "callers", "Callers");
+  if (missing) Sample(out, "missing", "No record");
+  if (first) Sample(out, "first", "First night, nothing to compare");
+  out += "</p>\n</div>\n";
+}
+
+// A row's activity by night beside its count, on its own scale: a bar for
+// each night measured on a line along the bottom, which a night not
+// measured breaks. Its label says each value, or why there is none.
+std::string Sparkline(const Table_Rows& t, size_t row, const std::vector<Night_Activity>& nights) {
+  const std::vector<int64_t>& values = t.by_night[row];
+  const size_t count = std::min(values.size(), nights.size());
+  int64_t highest = 1;
+  for (size_t k = 0; k < count; ++k) highest = std::max(highest, values[k]);
+  std::string label =
+      std::string(t.Def().count_name) + " by night from " + Shown_Date(nights.front().night) + ":";
+  std::string bars;
+  for (size_t k = 0; k < count; ++k) {
+    label += k == 0 ? " " : ", ";
+    if (values[k] == Not_Measured) {
+      label += nights[k].recorded ? "nothing to compare" : "no record";
+      continue;
+    }
+    label += std::to_string(values[k]);
+    double h = 18 * static_cast<double>(values[k]) / static_cast<double>(highest);
+    bars += "<rect data-night=\"" + nights[k].night + "\" data-value=\"" +
+            std::to_string(values[k]) + "\" x=\"" + std::to_string(4 * k) + "\" y=\"" +
+            Units(19 - h) + "\" width=\"3\" height=\"" + Units(h + 1) + "\"/>";
+  }
+  std::string out = "<svg viewBox=\"0 0 " + std::to_string(4 * count) +
+                    " 20\" preserveAspectRatio=\"none\" role=\"img\" aria-label=\"";
+  Escaped(out, label);
+  return out + "\">" + bars + "</svg>";
+}
+
 // A column: its heading, and its cells' class (numbers and dates are not
-// broken across lines; the movement's class is its row's way).
+// broken across lines; the movement's class is its row's way). A drawn
+// column's cells are markup.
 struct Column {
   const char* heading;
   const char* cls;
   bool movement = false;
+  bool drawn = false;
 };
 
-std::vector<Column> Columns(const Table_Rows& t) {
+// With the period's nights, a row's activity by night follows its count.
+std::vector<Column> Columns(const Table_Rows& t, bool nights) {
   const Ranking_Def& def = t.Def();
   std::vector<Column> columns = {{"#", "n"}};
   if (t.movement) columns.push_back({"Move", "move", true});
+  const Column by_night = {"By Night", "spark", false, true};
   if (def.kind == Table_Kind::Cities) {
-    columns.insert(columns.end(),
-                   {{"City, State", nullptr}, {"Callers", "n"}, {"Calls", "n"}, {"Percent", "n"}});
+    columns.insert(columns.end(), {{"City, State", nullptr}, {"Callers", "n"}, {"Calls", "n"}});
+    if (nights) columns.push_back(by_night);
+    columns.push_back({"Percent", "n"});
   } else {
     columns.insert(
         columns.end(),
         {{"User", nullptr}, {"Level", "n"}, {"City, State", nullptr}, {def.count_name, "n"}});
+    if (nights) columns.push_back(by_night);
     if (def.last_on) columns.push_back({"Last On", "date"});
   }
   return columns;
@@ -135,7 +312,10 @@ void Row(std::string& out, const std::vector<Column>& columns,
       out += "\"";
     }
     out += ">";
-    Escaped(out, cells[k]);
+    if (c.drawn)
+      out += cells[k];
+    else
+      Escaped(out, cells[k]);
     out += "</td>";
   }
   out += "</tr>\n";
@@ -160,7 +340,8 @@ void Table(std::string& out, const Tops& tops, const Table_Rows& t, const std::s
   out += "<table id=\"" + id + "\"><caption><" + level + ">";
   Escaped(out, Table_Title(t));
   out += std::string("</") + level + "></caption>\n";
-  std::vector<Column> columns = Columns(t);
+  const std::vector<Night_Activity>& nights = tops.facts.nights;
+  std::vector<Column> columns = Columns(t, !nights.empty());
   Heading(out, columns);
   out += "<tbody>\n";
   size_t row = 0;
@@ -168,7 +349,9 @@ void Table(std::string& out, const Tops& tops, const Table_Rows& t, const std::s
     std::vector<std::string> cells = {std::to_string(++row)};
     if (t.movement) cells.push_back(Movement_Text(t, row - 1));
     cells.insert(cells.end(), {Shown_Text(c.city.CityState), std::to_string(c.city.Callers),
-                               std::to_string(c.city.Calls), Percent_Text(c)});
+                               std::to_string(c.city.Calls)});
+    if (!nights.empty()) cells.push_back(Sparkline(t, row - 1, nights));
+    cells.push_back(Percent_Text(c));
     Row(out, columns, cells);
   }
   for (const SysRecord& u : t.users) {
@@ -176,6 +359,7 @@ void Table(std::string& out, const Tops& tops, const Table_Rows& t, const std::s
     if (t.movement) cells.push_back(Movement_Text(t, row - 1));
     cells.insert(cells.end(), {Shown_Text(u.UserName), std::to_string(u.SecLevel),
                                Shown_Text(u.CityState), std::to_string(u.Count)});
+    if (!nights.empty()) cells.push_back(Sparkline(t, row - 1, nights));
     if (t.Def().last_on) cells.push_back(Shown_Text(u.LastOnDate));
     Row(out, columns, cells);
   }
@@ -235,13 +419,35 @@ std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c,
   out += "th{color:" + palette(text) + ";background:" + palette(text_bg) + "}\n";
   out += "td{background:" + palette(data_bg) + "}\n";
   out += ".n{text-align:right}\nth,.n,.date{white-space:nowrap}\n.none{text-align:center}\n";
-  bool moved = false;
-  for (const Tops& tops : sets)
+  bool moved = false, charted = false;
+  for (const Tops& tops : sets) {
     for (const Table_Rows& t : tops.tables) moved = moved || t.movement;
+    charted = charted || !tops.facts.nights.empty();
+  }
   // Up in light green, down in light red, new in yellow: the PC's own.
   if (moved)
     out += std::string(".move{text-align:right;white-space:nowrap}\n.up{color:") + Pc_Palette[10] +
            "}\n.down{color:" + Pc_Palette[12] + "}\n.new{color:" + Pc_Palette[14] + "}\n";
+  // The charts in the data's colours, every mark in the one colour (a
+  // filled bar, an outlined one, a dashed outline), as a board's colours
+  // cannot make two of them alike. Its numbers are placed by the drawing's
+  // proportions, which it keeps at every width.
+  if (charted)
+    out +=
+        ".chart{max-width:40em;margin:0 auto 1.5em;padding:.5em .5em .2em;color:" + palette(data) +
+        ";background:" + palette(data_bg) + ";border:2px solid " + palette(border) +
+        "}\n.plot{display:grid;grid-template-columns:max-content minmax(0,1fr)}\n"
+        ".scale,.days{position:relative}\n.scale span,.days span{position:absolute;"
+        "line-height:1}\n.scale span{right:.4em;transform:translateY(-50%)}\n"
+        ".days{height:1.6em}\n.days span{top:.4em;transform:translateX(-50%)}\n"
+        ".plot>svg{display:block;height:auto}\n"
+        ".chart .calls,.spark rect{fill:currentColor}\n"
+        ".chart line,.chart rect{stroke:currentColor}\n.chart .axis line{stroke-opacity:.5}\n"
+        ".chart .callers,.chart .missing{fill:none}\n.chart .missing{stroke-dasharray:3 2}\n"
+        ".chart .first{stroke-dasharray:1 1}\n"
+        ".key{display:flex;flex-wrap:wrap;gap:0 1em;margin:.3em 0 0}\n"
+        ".key svg{width:.8em;height:.8em;margin-right:.3em}\n"
+        ".spark svg{display:block;width:6em;height:1.2em}\n";
   // On a narrow screen each row stands as a block, a line for each cell
   // beside its column's heading, so that nothing is wider than the screen.
   const std::string labelled =
@@ -258,7 +464,11 @@ std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c,
       "@media (prefers-contrast:more){body,table,caption,th,td{background:#000000}"
       "body,caption,th{color:" +
       std::string(On_Black(text)) + "}table{color:" + On_Black(data) +
-      "}caption,tr,th,td{border-color:" + On_Black(border) + "}}\n";
+      "}caption,tr,th,td{border-color:" + On_Black(border) + "}";
+  if (charted)
+    out += std::string(".chart{background:#000000;color:") + On_Black(data) +
+           ";border-color:" + On_Black(border) + "}";
+  out += "}\n";
   out += "</style></head><body>\n<main>\n<h1>" + named + "Bulletins for ";
   if (!date.empty()) Time(out, date);
   out += "</h1>\n";
@@ -270,6 +480,7 @@ std::string Render_Html(const std::vector<Tops>& sets, const Color_Codes& c,
       out += "</h2>\n";
     }
     std::string prefix = Id_Prefix(sets, k);
+    if (!tops.facts.nights.empty()) Chart(out, tops.facts, prefix + "chart");
     for (const Table_Rows& t : tops.tables) Table(out, tops, t, prefix + t.Def().key);
   }
   out += "</main>\n</body></html>\n";

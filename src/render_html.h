@@ -1,6 +1,7 @@
 // The tables as one self-contained web page (UTF-8, no outside files, no
 // scripts), in the board's colours, readable on a phone as on a desktop and
-// by assistive tools.
+// by assistive tools. A period given its nights (--charts) has a chart of
+// them before its tables, and each row its own beside its count.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
 
 #include "table_texts.h"
 #include "version.h"
@@ -59,7 +60,20 @@ void Movement(const Table_Rows& t, size_t row, Json& out) {
     out["previous_position"] = t.previous[row];
 }
 
-Json Table(const Table_Rows& t, int year) {
+// A row's activity by night, null for a night not measured.
+Json By_Night(const Table_Rows& t, size_t row) {
+  Json values = Json::array();
+  for (int64_t v : t.by_night[row]) {
+    if (v == Not_Measured)
+      values.push_back(nullptr);
+    else
+      values.push_back(v);
+  }
+  return values;
+}
+
+// With the period's nights, each row has its activity by night.
+Json Table(const Table_Rows& t, int year, bool nights) {
   const Ranking_Def& def = t.Def();
   Json rows = Json::array();
   for (const City_Row& c : t.cities) {
@@ -69,6 +83,7 @@ Json Table(const Table_Rows& t, int year) {
                 {"calls", c.city.Calls},
                 {"percent", std::stod(Percent_Text(c))}};
     Movement(t, rows.size(), row);
+    if (nights) row["by_night"] = By_Night(t, rows.size());
     rows.push_back(row);
   }
   for (const SysRecord& u : t.users) {
@@ -82,6 +97,7 @@ Json Table(const Table_Rows& t, int year) {
       row["last_on_date"] = Last_On_Date(u.LastOnDate, year);
     }
     Movement(t, rows.size(), row);
+    if (nights) row["by_night"] = By_Night(t, rows.size());
     rows.push_back(row);
   }
   return {{"kind", def.key}, {"title", Table_Title(t)}, {"rows", rows}};
@@ -89,8 +105,30 @@ Json Table(const Table_Rows& t, int year) {
 
 Json Tables(const Tops& tops) {
   Json tables = Json::array();
-  for (const Table_Rows& t : tops.tables) tables.push_back(Table(t, tops.date.da_year));
+  for (const Table_Rows& t : tops.tables)
+    tables.push_back(Table(t, tops.date.da_year, !tops.facts.nights.empty()));
   return tables;
+}
+
+// Each night's activity; a night not measured has none, and whether the
+// history has a record of it tells a missing night from its first.
+Json Nights(const std::vector<Night_Activity>& nights) {
+  Json out = Json::array();
+  for (const Night_Activity& n : nights) {
+    Json night = {{"night", n.night}, {"recorded", n.recorded}};
+    const std::pair<const char*, int64_t> counts[] = {{"calls", n.calls},
+                                                      {"callers", n.callers},
+                                                      {"uploads", n.uploads},
+                                                      {"downloads", n.downloads}};
+    for (auto [key, value] : counts) {
+      if (n.measured)
+        night[key] = value;
+      else
+        night[key] = nullptr;
+    }
+    out.push_back(night);
+  }
+  return out;
 }
 
 }  // namespace
@@ -125,6 +163,7 @@ std::string Render_Json(const std::vector<Tops>& sets, const std::string& board,
       period["tonight"] = p.tonight;
       if (!p.since.empty()) period["since"] = p.since;
       period["label"] = p.label;
+      if (!p.nights.empty()) period["nights"] = Nights(p.nights);
       period["tables"] = Tables(tops);
       periods.push_back(period);
     }

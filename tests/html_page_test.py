@@ -8,6 +8,11 @@ the page a main landmark, and its dates one form. Asked for more contrast,
 every text reads at 4.5:1 or more on what is behind it, measured here from
 the colours the browser draws, whatever colours the board has. --board puts
 the board's name in the title and the heading and changes nothing else.
+With --charts a period's chart has a bar for each night the JSON document
+of the same run measured, as high as its value on the chart's scale after
+layout, a night missing from the history drawn as missing and the
+history's first as having nothing to compare; each row's sparkline says
+the row's values by night; the page passes every check above.
 
 usage: html_page_test.py QUINTARO BOARD [--period QUINTARO_PERIOD]
                          [--java JAVA --vnu VNU_JAR --axe AXE_MIN_JS]"""
@@ -105,6 +110,43 @@ COLOURS_SHOWN = """(() => {
   return out;
 })()"""
 
+# Each chart as drawn: its name, scale, and each night's mark with its
+# class, data, title and the height of each of its shapes in pixels; and
+# each table's sparklines with their labels and bars.
+CHARTS = """(() => ({
+  charts: [...document.querySelectorAll('svg[id$="chart"]')].map(svg => {
+    const box = svg.getBoundingClientRect();
+    const scale = box.height / svg.viewBox.baseVal.height;
+    return {
+      id: svg.id, role: svg.getAttribute('role'), labelledby: svg.getAttribute('aria-labelledby'),
+      title: svg.querySelector(':scope > title').textContent,
+      top: +svg.dataset.top, plot: +svg.dataset.height * scale, right: box.right,
+      ticks: [...svg.closest('.chart').querySelectorAll('.scale span')].map(t => {
+        const r = t.getBoundingClientRect();
+        return [t.textContent, (r.top + r.bottom) / 2];
+      }),
+      lines: [...svg.querySelectorAll('.axis line')].map(l => l.getBoundingClientRect().top),
+      days: [...svg.closest('.chart').querySelectorAll('.days span')].map(t => [
+        t.textContent, t.getBoundingClientRect().right]),
+      nights: [...svg.querySelectorAll('g.night')].map(g => ({
+        cls: g.getAttribute('class'), night: g.dataset.night, role: g.getAttribute('role'),
+        calls: g.dataset.calls ?? null, callers: g.dataset.callers ?? null,
+        title: g.querySelector('title').textContent,
+        marks: [...g.querySelectorAll('rect, line')].map(m => [
+          m.getAttribute('class'), m.getBoundingClientRect().height,
+          getComputedStyle(m).strokeDasharray, getComputedStyle(m).display]),
+      })),
+    };
+  }),
+  sparks: Object.fromEntries([...document.querySelectorAll('table')].map(t => [t.id,
+    [...t.querySelectorAll('td.spark svg')].map(svg => ({
+      role: svg.getAttribute('role'), label: svg.getAttribute('aria-label'),
+      scale: svg.getBoundingClientRect().height / svg.viewBox.baseVal.height,
+      bars: [...svg.querySelectorAll('rect')].map(r => [r.dataset.night, +r.dataset.value,
+                                                        r.getBoundingClientRect().height]),
+    }))])),
+}))()"""
+
 MORE = [("prefers-contrast", "more")]
 # axe-core's findings with these options: the rules passed, and the first
 # nodes of each rule violated or that it could not decide.
@@ -179,6 +221,96 @@ def rows_on_page(run, dom, doc):
                     run.fail("%s %s: %r not on the page" % (table["kind"], row["position"], row[key]))
             if "percent" in row and "%.2f" % row["percent"] not in cells:
                 run.fail("cities %d: percent %s not on the page" % (row["position"], row["percent"]))
+
+
+def night_text(night):
+    """What a night's bar says of it."""
+    if not night["recorded"]:
+        return "no record"
+    if night["calls"] is None:
+        return "nothing to compare"
+    plural = lambda n, what: "%d %s%s" % (n, what, "" if n == 1 else "s")  # noqa: E731
+    return plural(night["calls"], "call") + ", " + plural(night["callers"], "caller")
+
+
+def charts(run, browser, page, doc, keys):
+    """Each period's chart and sparklines against the JSON document's
+    nights and rows, at a phone's width and a desktop's."""
+    name = os.path.relpath(page, run.work)
+    for width in (320, 1280):
+        browser.open("file://" + page, width, 900)
+        shown = browser.run(CHARTS)
+        where = "%s at %d px" % (name, width)
+        if len(shown["charts"]) != len(doc["periods"]):
+            run.fail("%s: %d charts for %d periods" % (where, len(shown["charts"]),
+                                                      len(doc["periods"])))
+        for chart, period in zip(shown["charts"], doc["periods"]):
+            at = "%s, %s" % (where, chart["id"])
+            if (chart["title"] != "Calls and callers by night, " + period["label"] or
+                    chart["labelledby"] != chart["id"] + "-title" or chart["role"] != "group"):
+                run.fail("%s: named %r by %r" % (at, chart["title"], chart["labelledby"]))
+            # The scale's numbers beside its lines, the top first; the day
+            # numbers inside the drawing's width.
+            if (chart["right"] > width or chart["ticks"][0][0] != str(chart["top"]) or
+                    chart["ticks"][-1][0] != "0" or len(chart["ticks"]) != len(chart["lines"]) or
+                    any(abs(t[1] - y) > 1.5 for t, y in zip(chart["ticks"], chart["lines"])) or
+                    any(d[1] > chart["right"] for d in chart["days"])):
+                run.fail("%s: right edge %d, scale %s on lines %s to %d, days %s"
+                         % (at, chart["right"], chart["ticks"], chart["lines"], chart["top"],
+                            chart["days"]))
+            measured = [n for n in period["nights"] if n["calls"] is not None]
+            highest = max([n["calls"] for n in measured] + [1])
+            if not highest <= chart["top"] < 5 * highest:
+                run.fail("%s: a scale to %d for %d" % (at, chart["top"], highest))
+            every = (len(period["nights"]) + 15) // 16
+            if [d[0] for d in chart["days"]] != [str(int(n["night"][8:]))
+                                                 for n in period["nights"][::every]]:
+                run.fail("%s: day numbers %s" % (at, chart["days"]))
+            if [n["night"] for n in chart["nights"]] != [n["night"] for n in period["nights"]]:
+                run.fail("%s: nights %s" % (at, [n["night"] for n in chart["nights"]]))
+                continue
+            for bar, night in zip(chart["nights"], period["nights"]):
+                text = us_date(night["night"]) + ": " + night_text(night)
+                if bar["title"] != text or bar["role"] != "img":
+                    run.fail("%s: %r titled %r" % (at, text, bar["title"]))
+                marks = [(m[0], m[1]) for m in bar["marks"]]
+                if night["calls"] is not None:
+                    ok = (bar["cls"] == "night" and bar["calls"] == str(night["calls"]) and
+                          bar["callers"] == str(night["callers"]) and
+                          [m[0] for m in marks] == ["calls", "callers"] and
+                          all(abs(h - v * chart["plot"] / chart["top"]) < 0.5 for h, v in
+                              zip([m[1] for m in marks], (night["calls"], night["callers"]))))
+                elif night["recorded"]:
+                    # The first night: a line on the baseline, no bar.
+                    ok = (bar["cls"] == "night first" and bar["calls"] is None and
+                          [m[0] for m in marks] == ["first"] and marks[0][1] < 0.5)
+                else:
+                    # Missing: a dashed outline the chart's height, no value.
+                    ok = (bar["cls"] == "night missing" and bar["calls"] is None and
+                          [m[0] for m in marks] == ["missing"] and
+                          abs(marks[0][1] - chart["plot"]) < 0.5 and
+                          bar["marks"][0][2] not in ("none", ""))
+                if not ok or any(m[3] == "none" for m in bar["marks"]):
+                    run.fail("%s: %s %r drawn as %s" % (at, night["night"], night, bar))
+            prefix = chart["id"][:-len("chart")]
+            for key, table in zip(keys, period["tables"]):
+                sparks = shown["sparks"].get(prefix + key, [])
+                if len(sparks) != len(table["rows"]):
+                    run.fail("%s: %d sparklines for %d rows" % (at, len(sparks), len(table["rows"])))
+                for spark, row in zip(sparks, table["rows"]):
+                    values = row["by_night"]
+                    said = [str(v) if v is not None else
+                            ("nothing to compare" if n["recorded"] else "no record")
+                            for v, n in zip(values, period["nights"])]
+                    top = max([v for v in values if v is not None] + [1])
+                    drawn = [(n["night"], v) for v, n in zip(values, period["nights"])
+                             if v is not None]
+                    if (spark["role"] != "img" or not spark["label"].endswith(": " + ", ".join(said))
+                            or [(b[0], b[1]) for b in spark["bars"]] != drawn or
+                            any(abs(b[2] - (18 * b[1] / top + 1) * spark["scale"]) > 0.5
+                                for b in spark["bars"])):
+                        run.fail("%s: %s %d's sparkline %s for %s"
+                                 % (at, key, row["position"], spark, values))
 
 
 def screenshots(run, chromium, page):
@@ -340,6 +472,24 @@ def main():
             # The same kind of period twice on one page.
             run.quintaro(period, SAMPLE, "week", "month", "week", "--out", "AGAIN", "--date",
                          "2026-12-20", "--html", "again.html", program=args.period)
+            # The same night again with its charts, under other names.
+            run.quintaro(period, SAMPLE, "week", "--out", "CWEEK", "month", "--out", "CMONTH",
+                         "--charts", "--date", "2026-12-20", "--json", "charts.json", "--html",
+                         "charts.html", program=args.period)
+            charted = os.path.join(period, "charts.html")
+            charts_doc = json.load(open(os.path.join(period, "charts.json"), encoding="utf-8"))
+            drawn = {night_text(n).split(" ")[0] for p in charts_doc["periods"]
+                     for n in p["nights"]}
+            if not {"no", "nothing"} < drawn:
+                run.fail("charts.json: no missing night, first night and measured one: %s" % drawn)
+            charts(run, browser, charted, charts_doc, keys)
+            browser.open("file://" + charted, 1280, 900)
+            rows_on_page(run, browser.run("document.documentElement.outerHTML"),
+                         {"tables": [t for p in charts_doc["periods"] for t in p["tables"]]})
+            pages.append(charted)
+            layout(run, browser, charted, [i for k in ("week", "month") for i in
+                                           [k + "-chart", k + "-chart-title"] +
+                                           [k + "-" + key for key in keys]])
             for page, kinds in (("period.html", ["week", "month"]),
                                 ("again.html", ["week", "month", "week-3"])):
                 pages.append(os.path.join(period, page))
