@@ -26,15 +26,6 @@
 
 namespace {
 
-// Runs SQL on the history from another connection.
-bool Sql(const Test_Dir& dir, const char* sql) {
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &db) == SQLITE_OK &&
-            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
-}
-
 // The rows of a history, as bytes: what it records (nights, latest,
 // changes, pruned), and its cache of states, one row for each night kept.
 struct History_Rows {
@@ -126,7 +117,8 @@ struct Damage {
 TEST(History, AnEarlierReleasesHistoryIsReadOn) {
   Test_Dir dir = Make_Test_Dir();
   Write_Period_Config(dir, 5, 5);
-  ASSERT_TRUE(Sql(dir,
+  ASSERT_TRUE(
+      History_Sql(dir,
                   "CREATE TABLE nights(night TEXT PRIMARY KEY, records INTEGER NOT NULL);"
                   "CREATE TABLE latest(name BLOB PRIMARY KEY, night TEXT NOT NULL, city BLOB NOT "
                   "NULL, times_on INTEGER NOT NULL, uploads INTEGER NOT NULL, downloads INTEGER "
@@ -217,41 +209,47 @@ TEST(History, ADamagedOrForeignHistoryStopsTheRunAndChangesNoFile) {
          Write_File(In(d, "QUINTARO.DB"), bytes.substr(0, bytes.size() / 2));
        },
        "QUINTARO.DB: database disk image is malformed"},
-      {"newer version", [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "PRAGMA user_version = 5")); },
+      {"newer version",
+       [](const Test_Dir& d) { ASSERT_TRUE(History_Sql(d, "PRAGMA user_version = 5")); },
        "QUINTARO.DB: written by a newer QUINTARO (history version 5; this one knows 4)"},
       {"another program's database",
        [](const Test_Dir& d) {
          std::remove(In(d, "QUINTARO.DB").c_str());
-         ASSERT_TRUE(Sql(d, "CREATE TABLE callers(name TEXT); INSERT INTO callers VALUES('x')"));
+         ASSERT_TRUE(
+             History_Sql(d, "CREATE TABLE callers(name TEXT); INSERT INTO callers VALUES('x')"));
        },
        "QUINTARO.DB: not a QUINTARO history"},
       {"a trigger of someone else's",
        [](const Test_Dir& d) {
-         ASSERT_TRUE(
-             Sql(d, "CREATE TRIGGER t AFTER INSERT ON nights BEGIN DELETE FROM changes; END"));
+         ASSERT_TRUE(History_Sql(
+             d, "CREATE TRIGGER t AFTER INSERT ON nights BEGIN DELETE FROM changes; END"));
        },
        "Cannot use the history QUINTARO.DB: it holds objects this program did not make!"},
       {"a trigger that never ends",
        [](const Test_Dir& d) {
-         ASSERT_TRUE(Sql(d,
+         ASSERT_TRUE(
+             History_Sql(d,
                          "CREATE TRIGGER t AFTER INSERT ON nights BEGIN SELECT count(*) FROM"
                          " (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
                          " SELECT x FROM c); END"));
        },
        "it holds objects this program did not make!"},
       {"a view",
-       [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "CREATE VIEW v AS SELECT * FROM latest")); },
+       [](const Test_Dir& d) {
+         ASSERT_TRUE(History_Sql(d, "CREATE VIEW v AS SELECT * FROM latest"));
+       },
        "it holds objects this program did not make!"},
       {"an index",
-       [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "CREATE INDEX i ON changes(name)")); },
+       [](const Test_Dir& d) { ASSERT_TRUE(History_Sql(d, "CREATE INDEX i ON changes(name)")); },
        "it holds objects this program did not make!"},
       {"a table of its name with other columns",
        [](const Test_Dir& d) {
-         ASSERT_TRUE(Sql(d, "DROP TABLE pruned; CREATE TABLE pruned(before TEXT NOT NULL, note)"));
+         ASSERT_TRUE(
+             History_Sql(d, "DROP TABLE pruned; CREATE TABLE pruned(before TEXT NOT NULL, note)"));
        },
        "it holds objects this program did not make!"},
       {"a table of its own",
-       [](const Test_Dir& d) { ASSERT_TRUE(Sql(d, "CREATE TABLE notes(x)")); },
+       [](const Test_Dir& d) { ASSERT_TRUE(History_Sql(d, "CREATE TABLE notes(x)")); },
        "it holds objects this program did not make!"},
       {"a link of another account's",
        [](const Test_Dir& d) {
@@ -399,10 +397,10 @@ TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
   History_Rows second = Contents(dir);
   ASSERT_NE(first, second);
   // Back to the first night only: the second is recorded again and killed.
-  ASSERT_TRUE(Sql(dir,
-                  "DELETE FROM changes WHERE night = '2026-12-02';"
-                  "DELETE FROM nights WHERE night = '2026-12-02';"
-                  "DELETE FROM states WHERE night = '2026-12-02'"));
+  ASSERT_TRUE(History_Sql(dir,
+                          "DELETE FROM changes WHERE night = '2026-12-02';"
+                          "DELETE FROM nights WHERE night = '2026-12-02';"
+                          "DELETE FROM states WHERE night = '2026-12-02'"));
   ASSERT_EQ(Contents(dir), first);
   std::mt19937 random(5);
   int killed = 0;
@@ -417,10 +415,10 @@ TEST(History, ARunKilledAtAnyMomentLeavesTheHistoryAsItWas) {
     if (r.status == 128 + SIGKILL) ++killed;
     EXPECT_TRUE(now == first || now == second) << "round " << round;
     if (now == second) {
-      ASSERT_TRUE(Sql(dir,
-                      "DELETE FROM changes WHERE night = '2026-12-02';"
-                      "DELETE FROM nights WHERE night = '2026-12-02';"
-                      "DELETE FROM states WHERE night = '2026-12-02'"));
+      ASSERT_TRUE(History_Sql(dir,
+                              "DELETE FROM changes WHERE night = '2026-12-02';"
+                              "DELETE FROM nights WHERE night = '2026-12-02';"
+                              "DELETE FROM states WHERE night = '2026-12-02'"));
     }
   }
   EXPECT_GT(killed, 3);
@@ -723,7 +721,7 @@ TEST(History, AHistoryWithoutWholeStatesGoesOnAsBefore) {
       Write_Period_Config(*d, 5, 5);
       for (int n = 0; n < 10; ++n) ASSERT_EQ(night(*d, n).status, 0);
     }
-    ASSERT_TRUE(Sql(older, c.sql.c_str()));
+    ASSERT_TRUE(History_Sql(older, c.sql.c_str()));
     ASSERT_EQ(Contents(older).recorded, Contents(newer).recorded);
     Write_Board(older, Small_Board(10));
     // A check says what a run does first, and leaves it as it is.

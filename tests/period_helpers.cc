@@ -110,6 +110,14 @@ std::string History_Text(const Test_Dir& dir, const std::string& sql) {
   return text;
 }
 
+bool History_Sql(const Test_Dir& dir, const std::string& sql) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(In(dir, "QUINTARO.DB").c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
 int64_t History_Number(const Test_Dir& dir, const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_stmt* st = nullptr;

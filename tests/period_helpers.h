@@ -23,6 +23,8 @@ std::map<std::string, std::string> Files(const Test_Dir& dir);
 void Write_Period_Config(const Test_Dir& dir, int cities, int users,
                          const std::string& mode = "SEPARATE");
 
+// Runs SQL on the history from another connection: false when it fails.
+bool History_Sql(const Test_Dir& dir, const std::string& sql);
 // The first column of the first row the query gives on the history, read
 // from another connection; -1 when there is none.
 int64_t History_Number(const Test_Dir& dir, const std::string& sql);

@@ -146,6 +146,89 @@ TEST(Nights, TheSeriesFollowTheFixturesOwnNumbers) {
   }
 }
 
+// The nights of a document: each period's, and each row's.
+nlohmann::json Nights_Of(const nlohmann::json& doc) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const nlohmann::json& period : doc["periods"]) {
+    out.push_back(period["nights"]);
+    for (const nlohmann::json& table : period["tables"])
+      for (const nlohmann::json& row : table["rows"]) out.push_back(row["by_night"]);
+  }
+  return out;
+}
+
+// The nightly cache is only ever a copy of what the changes say: damaged,
+// missing or never made (a history of version 3), it is built again; it
+// goes with its night when the night is recorded again or forgotten.
+TEST(Nights, TheCacheIsBuiltAgainAndGoesWithItsNight) {
+  Test_Dir board = Make_Test_Dir();
+  Write_Period_Config(board, 5, 5);
+  auto date = [](int n) { return Iso_Text(Day_Number({2026, 12, 14}) + n); };
+  auto run = [&](const Test_Dir& d, int n) {
+    return Run_Period(d, {"week", "month", "--charts", "--json", "p.json", "--date", date(n)});
+  };
+  for (int n = 0; n < 6; ++n) {
+    if (n == 3) continue;  // the machine was off
+    Write_Board(board, Small_Board(n));
+    ASSERT_EQ(run(board, n).status, 0);
+  }
+  const std::map<std::string, std::string> last = Files(board);
+  const nlohmann::json expected = Nights_Of(Checked_Json(last.at("p.json")));
+  ASSERT_EQ(History_Number(board, "SELECT count(*) FROM nightly"), 4);
+  auto copy = [&] {
+    Test_Dir d = Make_Test_Dir();
+    for (const auto& [name, bytes] : last) Write_File(In(d, name), bytes);
+    return d;
+  };
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* said;
+  } cases[] = {
+      {"a count changed", "UPDATE nightly SET calls = calls + 1 WHERE night = '2026-12-16'",
+       "QUINTARO.DB: its nightly row of 2026-12-16 was damaged: built again.\n"},
+      {"a city's calls cut short",
+       "UPDATE nightly SET city_calls = substr(city_calls, 2) WHERE night = '2026-12-15'",
+       "QUINTARO.DB: its nightly row of 2026-12-15 was damaged: built again.\n"},
+      {"rows deleted", "DELETE FROM nightly", ""},
+      {"version 3", "DROP TABLE nightly; PRAGMA user_version = 3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Test_Dir d = copy();
+    ASSERT_TRUE(History_Sql(d, c.sql));
+    // The night recorded again from the same users file.
+    Program_Result r = run(d, 5);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, c.said);
+    EXPECT_EQ(Nights_Of(Checked_Json(Read_File(In(d, "p.json")))), expected);
+    EXPECT_EQ(History_Number(d, "PRAGMA user_version"), 4);
+    EXPECT_EQ(History_Number(d, "SELECT count(*) FROM nightly"), 4);
+    Remove_Test_Dir(d);
+  }
+  // Tonight recorded again from another users file: as if it had been the
+  // only recording.
+  Test_Dir again = copy(), once = Make_Test_Dir();
+  Write_Period_Config(once, 5, 5);
+  for (int n = 0; n < 6; ++n) {
+    if (n == 3) continue;
+    Write_Board(once, Small_Board(n == 5 ? 9 : n));
+    ASSERT_EQ(Run_Period(once, {"week", "--date", date(n)}).status, 0);
+  }
+  ASSERT_EQ(run(once, 5).status, 0);
+  Write_Board(again, Small_Board(9));
+  ASSERT_EQ(run(again, 5).status, 0);
+  EXPECT_EQ(Nights_Of(Checked_Json(Read_File(In(again, "p.json")))),
+            Nights_Of(Checked_Json(Read_File(In(once, "p.json")))));
+  EXPECT_NE(Nights_Of(Checked_Json(Read_File(In(again, "p.json")))), expected);
+  // Forgotten nights take their rows with them.
+  ASSERT_EQ(Run_Period(again, {"forget", date(4)}).status, 0);
+  EXPECT_EQ(History_Number(again, "SELECT count(*) FROM nightly"), 2);
+  EXPECT_EQ(History_Number(again, "SELECT count(*) FROM nightly WHERE night >= '" + date(4) + "'"),
+            0);
+  for (const Test_Dir* d : {&board, &again, &once}) Remove_Test_Dir(*d);
+}
+
 // A document without its nights, and without the time it was made.
 nlohmann::json Without_Nights(nlohmann::json doc) {
   doc.erase("generated");
