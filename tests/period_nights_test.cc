@@ -4,10 +4,12 @@
 // the JSON document of a run with --charts. Some nights the machine was off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 
+#include "chart_reading.h"
 #include "civil_date.h"
 #include "json_documents.h"
 #include "period_helpers.h"
@@ -66,12 +68,77 @@ nlohmann::json Value(const Expected_Night& e, int64_t n) {
   return e.measured ? nlohmann::json(n) : nlohmann::json(nullptr);
 }
 
-void Check_Period(const nlohmann::json& period, const Recorded_Year& year, int64_t first,
-                  int64_t tonight, const std::string& twin) {
+// The chart as the manual draws it: a bar for each night, or for each span
+// of the fewest nights that makes at most 33 bars, counted from the first
+// day; a bar's height in half rows its value x the half rows / the largest
+// bar's, rounded half up, at least one for a value above 0.
+struct Expected_Bars {
+  int per_bar = 1;
+  std::vector<int64_t> calls, uploads, downloads;
+  std::vector<int> days;
+  std::vector<bool> missing;
+};
+
+Expected_Bars Bars_Of(const std::vector<Expected_Night>& nights, int64_t first) {
+  Expected_Bars b;
+  size_t n = nights.size();
+  b.per_bar = static_cast<int>((n + 32) / 33);
+  for (size_t at = 0; at < n; at += static_cast<size_t>(b.per_bar)) {
+    int64_t calls = 0, uploads = 0, downloads = 0;
+    bool measured = false;
+    size_t end = std::min(n, at + static_cast<size_t>(b.per_bar));
+    for (size_t k = at; k < end; ++k) {
+      if (!nights[k].measured) continue;
+      measured = true;
+      calls += nights[k].calls;
+      uploads += nights[k].uploads;
+      downloads += nights[k].downloads;
+    }
+    b.calls.push_back(calls);
+    b.uploads.push_back(uploads);
+    b.downloads.push_back(downloads);
+    b.days.push_back(From_Day_Number(first + static_cast<int64_t>(at)).day);
+    b.missing.push_back(!measured && (b.per_bar > 1 || !nights[at].recorded));
+  }
+  return b;
+}
+
+std::vector<int> Heights(const std::vector<int64_t>& values, int64_t top, int half_rows) {
+  std::vector<int> out;
+  for (int64_t v : values)
+    out.push_back(
+        v <= 0 ? 0 : std::max<int>(1, static_cast<int>((v * half_rows * 2 + top) / (2 * top))));
+  return out;
+}
+
+void Check_Chart(const std::string& bulletin, const std::vector<Expected_Night>& nights,
+                 int64_t first) {
+  std::vector<Read_Chart> charts;
+  std::string error;
+  ASSERT_TRUE(Read_Charts(bulletin, charts, error)) << error;
+  ASSERT_EQ(charts.size(), 2u);
+  Expected_Bars b = Bars_Of(nights, first);
+  auto largest = [](const std::vector<int64_t>& v) {
+    return std::max<int64_t>(1, *std::max_element(v.begin(), v.end()));
+  };
+  int64_t files = std::max(largest(b.uploads), largest(b.downloads));
+  for (const Read_Chart& c : charts) {
+    EXPECT_EQ(c.per_bar, b.per_bar);
+    EXPECT_EQ(c.days, b.days);
+    EXPECT_EQ(c.missing, b.missing);
+  }
+  EXPECT_EQ(charts[0].heights, Heights(b.calls, largest(b.calls), 24));
+  EXPECT_EQ(charts[1].heights, Heights(b.uploads, files, 12));
+  EXPECT_EQ(charts[1].down, Heights(b.downloads, files, 12));
+}
+
+std::vector<Expected_Night> Check_Period(const nlohmann::json& period, const Recorded_Year& year,
+                                         int64_t first, int64_t tonight, const std::string& twin) {
   SCOPED_TRACE(period["period"].get<std::string>());
   const nlohmann::json& nights = period["nights"];
-  ASSERT_EQ(nights.size(), static_cast<size_t>(tonight - first + 1));
   std::vector<Expected_Night> expected;
+  EXPECT_EQ(nights.size(), static_cast<size_t>(tonight - first + 1));
+  if (nights.size() != static_cast<size_t>(tonight - first + 1)) return expected;
   for (int64_t d = first; d <= tonight; ++d) {
     const Expected_Night& e = expected.emplace_back(Night_Of(year, d));
     const nlohmann::json& n = nights[static_cast<size_t>(d - first)];
@@ -89,7 +156,8 @@ void Check_Period(const nlohmann::json& period, const Recorded_Year& year, int64
   for (size_t t = 0; t < 4; ++t)
     for (const nlohmann::json& row : period["tables"][t]["rows"]) {
       const nlohmann::json& by_night = row["by_night"];
-      ASSERT_EQ(by_night.size(), expected.size()) << row;
+      EXPECT_EQ(by_night.size(), expected.size()) << row;
+      if (by_night.size() != expected.size()) continue;
       for (size_t d = 0; d < expected.size(); ++d) {
         const Expected_Night& e = expected[d];
         nlohmann::json want = nullptr;
@@ -104,6 +172,7 @@ void Check_Period(const nlohmann::json& period, const Recorded_Year& year, int64
         EXPECT_EQ(by_night[d], want) << row << " night " << d;
       }
     }
+  return expected;
 }
 
 TEST(Nights, TheSeriesFollowTheFixturesOwnNumbers) {
@@ -139,9 +208,12 @@ TEST(Nights, TheSeriesFollowTheFixturesOwnNumbers) {
     nlohmann::json doc = Checked_Json(Read_File(In(dir, "p.json")));
     Civil_Date d = From_Day_Number(tonight);
     int64_t firsts[3] = {tonight - Weekday(tonight), tonight - (d.day - 1), tonight - 89};
+    const char* charts[3] = {"WEEKC", "MONTHC", "LASTC"};
     for (size_t p = 0; p < 3; ++p) {
-      Check_Period(doc["periods"][p], year, firsts[p], tonight, twin);
-      if (::testing::Test::HasFatalFailure()) return;
+      SCOPED_TRACE(charts[p]);
+      std::vector<Expected_Night> nights =
+          Check_Period(doc["periods"][p], year, firsts[p], tonight, twin);
+      Check_Chart(Read_File(In(dir, charts[p])), nights, firsts[p]);
     }
   }
 }
