@@ -30,6 +30,7 @@ for f in usr/bin/quintaro usr/bin/quintaro-view usr/bin/quintaro-period usr/bin/
     usr/share/man/man1/quintaro-period.1.gz usr/share/doc/quintaro/QUINTARO.CFG \
     usr/share/doc/quintaro/QNIGHTLY.OPT \
     usr/share/doc/quintaro/copyright usr/share/doc/quintaro/changelog.gz \
+    usr/share/doc/quintaro/charts-MONTHC.png \
     usr/share/doc/quintaro/templates/CITIES.TPL usr/share/doc/quintaro/templates/CALLERS.TPL \
     usr/share/quintaro/quintaro-nightly usr/lib/systemd/system/quintaro-nightly@.service \
     usr/lib/systemd/system/quintaro-nightly@.timer; do
