@@ -125,4 +125,55 @@ TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
   Remove_Test_Dir(dir);
 }
 
+// A night that draws its charts, its nightly cache made as it goes: each of
+// its allocations failed in turn, in a stretch of them at random where
+// there are too many. A stop leaves the history and every file, the charts'
+// too, as last night left them.
+TEST(PeriodMemory, RunningOutWhileTheNightsAreCharted) {
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+  Test_Dir dir = Make_Test_Dir();
+  const std::vector<std::string> arguments =
+      Tonight_After_Last_Night(dir, 300, {"week", "month", "--charts", "--ansi"});
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const std::string history = Read_File(In(dir, "QUINTARO.DB"));
+  const std::vector<std::string> listing = Directory_Listing(dir);
+  std::vector<std::string> names, last_night;
+  for (const std::string& name : listing)
+    if (name.starts_with("WEEK") || name.starts_with("MONTH")) {
+      names.push_back(name);
+      last_night.push_back(Read_File(In(dir, name)));
+    }
+  ASSERT_EQ(names.size(), 20u);
+  Program_Result counted =
+      Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, int64_t{1} << 62);
+  ASSERT_EQ(counted.status, 0) << counted.output;
+  const int64_t made = Allocations_Made(counted);
+  ASSERT_GT(made, 0) << counted.errors;
+  constexpr int64_t Stretches = 400;
+  std::mt19937_64 random(5);
+  int stops = 0;
+  for (int64_t s = 0; s < std::min(Stretches, made); ++s) {
+    const int64_t first = made * s / std::min(Stretches, made),
+                  end = made * (s + 1) / std::min(Stretches, made);
+    const int64_t n = first + static_cast<int64_t>(random() % static_cast<uint64_t>(end - first));
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
+    Write_File(In(dir, "QUINTARO.DB"), history);
+    for (size_t k = 0; k < names.size(); ++k) Write_File(In(dir, names[k]), last_night[k]);
+    Program_Result r = Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, n);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output << r.errors;
+    if (r.status == 1) {
+      ++stops;
+      EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!") ||
+                  r.output.ends_with("Insufficient main memory!"))
+          << r.output;
+      EXPECT_TRUE(Read_File(In(dir, "QUINTARO.DB")) == history);
+      for (size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(Read_File(In(dir, names[k])), last_night[k]) << names[k];
+    }
+    EXPECT_EQ(Directory_Listing(dir), listing);
+  }
+  EXPECT_GT(stops, 0);
+  Remove_Test_Dir(dir);
+}
+
 }  // namespace
