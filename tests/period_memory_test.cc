@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,14 +83,13 @@ TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
   Remove_Test_Dir(dir);
 }
 
-// The last allocations of a night, from putting the bulletins in place
-// on, each failed in turn (their count moves a little from run to run: a
-// window of them): never a night half recorded, or bulletins of tonight
-// over a night not recorded, or a file left behind.
-TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
-  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+// Fails, in turn, each allocation of a run on a 300-record board that
+// `chosen` picks from the count the run makes: a stop leaves the history
+// and every period's file as last night left them, and no file behind.
+void Sweep_Period_Night(const std::vector<std::string>& periods, size_t files,
+                        const std::function<std::vector<int64_t>(int64_t made)>& chosen) {
   Test_Dir dir = Make_Test_Dir();
-  const std::vector<std::string> arguments = Tonight_After_Last_Night(dir, 300, {"week", "month"});
+  const std::vector<std::string> arguments = Tonight_After_Last_Night(dir, 300, periods);
   ASSERT_FALSE(::testing::Test::HasFailure());
   const std::string history = Read_File(In(dir, "QUINTARO.DB"));
   const std::vector<std::string> listing = Directory_Listing(dir);
@@ -99,63 +99,14 @@ TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
       names.push_back(name);
       last_night.push_back(Read_File(In(dir, name)));
     }
-  ASSERT_EQ(names.size(), 8u);
+  ASSERT_EQ(names.size(), files);
   Program_Result counted =
       Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, int64_t{1} << 62);
   ASSERT_EQ(counted.status, 0) << counted.output;
   const int64_t made = Allocations_Made(counted);
   ASSERT_GT(made, 300) << counted.errors;
   int stops = 0;
-  for (int64_t n = made - 300; n < made; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
-    Write_File(In(dir, "QUINTARO.DB"), history);
-    for (size_t k = 0; k < names.size(); ++k) Write_File(In(dir, names[k]), last_night[k]);
-    Program_Result r = Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, n);
-    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output << r.errors;
-    if (r.status == 1) {
-      ++stops;
-      EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!")) << r.output;
-      EXPECT_TRUE(Read_File(In(dir, "QUINTARO.DB")) == history);
-      for (size_t k = 0; k < names.size(); ++k)
-        EXPECT_EQ(Read_File(In(dir, names[k])), last_night[k]) << names[k];
-    }
-    EXPECT_EQ(Directory_Listing(dir), listing);
-  }
-  EXPECT_GT(stops, 0);
-  Remove_Test_Dir(dir);
-}
-
-// A night that draws its charts, its nightly cache made as it goes: each of
-// its allocations failed in turn, in a stretch of them at random where
-// there are too many. A stop leaves the history and every file, the charts'
-// too, as last night left them.
-TEST(PeriodMemory, RunningOutWhileTheNightsAreCharted) {
-  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
-  Test_Dir dir = Make_Test_Dir();
-  const std::vector<std::string> arguments =
-      Tonight_After_Last_Night(dir, 300, {"week", "month", "--charts", "--ansi"});
-  ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::string history = Read_File(In(dir, "QUINTARO.DB"));
-  const std::vector<std::string> listing = Directory_Listing(dir);
-  std::vector<std::string> names, last_night;
-  for (const std::string& name : listing)
-    if (name.starts_with("WEEK") || name.starts_with("MONTH")) {
-      names.push_back(name);
-      last_night.push_back(Read_File(In(dir, name)));
-    }
-  ASSERT_EQ(names.size(), 20u);
-  Program_Result counted =
-      Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, int64_t{1} << 62);
-  ASSERT_EQ(counted.status, 0) << counted.output;
-  const int64_t made = Allocations_Made(counted);
-  ASSERT_GT(made, 0) << counted.errors;
-  constexpr int64_t Stretches = 400;
-  std::mt19937_64 random(5);
-  int stops = 0;
-  for (int64_t s = 0; s < std::min(Stretches, made); ++s) {
-    const int64_t first = made * s / std::min(Stretches, made),
-                  end = made * (s + 1) / std::min(Stretches, made);
-    const int64_t n = first + static_cast<int64_t>(random() % static_cast<uint64_t>(end - first));
+  for (int64_t n : chosen(made)) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
     Write_File(In(dir, "QUINTARO.DB"), history);
     for (size_t k = 0; k < names.size(); ++k) Write_File(In(dir, names[k]), last_night[k]);
@@ -174,6 +125,37 @@ TEST(PeriodMemory, RunningOutWhileTheNightsAreCharted) {
   }
   EXPECT_GT(stops, 0);
   Remove_Test_Dir(dir);
+}
+
+// The last allocations of a night, from putting the bulletins in place
+// on, each failed in turn (their count moves a little from run to run: a
+// window of them): never a night half recorded, or bulletins of tonight
+// over a night not recorded, or a file left behind.
+TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+  Sweep_Period_Night({"week", "month"}, 8, [](int64_t made) {
+    std::vector<int64_t> last;
+    for (int64_t n = made - 300; n < made; ++n) last.push_back(n);
+    return last;
+  });
+}
+
+// A night that draws its charts, its nightly cache made as it goes: one
+// allocation at random in each of 400 stretches of them, from the first.
+TEST(PeriodMemory, RunningOutWhileTheNightsAreCharted) {
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+  Sweep_Period_Night({"week", "month", "--charts", "--ansi"}, 20, [](int64_t made) {
+    constexpr int64_t Stretches = 400;
+    std::mt19937_64 random(5);
+    std::vector<int64_t> chosen;
+    for (int64_t s = 0; s < Stretches; ++s) {
+      const int64_t first = made * s / Stretches, end = made * (s + 1) / Stretches;
+      if (end > first)
+        chosen.push_back(first +
+                         static_cast<int64_t>(random() % static_cast<uint64_t>(end - first)));
+    }
+    return chosen;
+  });
 }
 
 }  // namespace
