@@ -20,15 +20,6 @@
 
 namespace {
 
-Color_Codes Codes() {
-  Color_Codes c;
-  std::strcpy(c.screen_color, "@X1F");
-  std::strcpy(c.border_color, "@X17");
-  std::strcpy(c.text_color, "@X15");
-  std::strcpy(c.data_color, "@X1C");
-  return c;
-}
-
 std::string Iso(std::chrono::sys_days day) {
   std::chrono::year_month_day d{day};
   char text[16];
@@ -222,8 +213,8 @@ TEST(Chart, BarsDaysAndMarksAreDrawnByTheRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Tops tops = Period(c.label, c.first, c.nights, c.night);
-    std::string bytes = Chart_Tables(Codes(), tops);
-    Expect_Bulletin_Lines(bytes, Codes());
+    std::string bytes = Chart_Tables(Default_Codes(), tops);
+    Expect_Bulletin_Lines(bytes, Default_Codes());
     std::vector<Read_Chart> charts;
     std::string error;
     ASSERT_TRUE(Read_Charts(bytes, charts, error)) << error;
@@ -253,7 +244,7 @@ TEST(Chart, BarsDaysAndMarksAreDrawnByTheRule) {
 
 // A period without nights (no --charts) has no chart.
 TEST(Chart, NoNightsNoChart) {
-  EXPECT_EQ(Chart_Tables(Codes(), Tops{}), "");
+  EXPECT_EQ(Chart_Tables(Default_Codes(), Tops{}), "");
 }
 
 // The scale beside the bars: the top, half of it, 0 at the axis, numbers
@@ -270,7 +261,7 @@ TEST(Chart, ScaleShowsTheTopHalfAndZero) {
   for (const Scale& s : scales) {
     Tops tops = Period("This Week", 2026y / 12 / 7, 2,
                        [&](int k, Night_Activity& a) { a.calls = k == 1 ? s.top : 1; });
-    std::vector<std::string> lines = Crlf_Lines(Chart_Tables(Codes(), tops));
+    std::vector<std::string> lines = Crlf_Lines(Chart_Tables(Default_Codes(), tops));
     auto label = [&](size_t line) {
       std::string shown = lines[line].substr(lines[line].find("@X15") + 4);
       return shown.substr(0, shown.find(' ', shown.find_first_not_of(' ')));
@@ -290,7 +281,7 @@ std::string Golden_Week() {
     if (k == 0) First_Night(a);
     if (k == 2) Not_Recorded(a);
   });
-  return Bulletin_Header(Codes(), tops.date, true) + Chart_Tables(Codes(), tops);
+  return Bulletin_Header(Default_Codes(), tops.date, true) + Chart_Tables(Default_Codes(), tops);
 }
 
 // A week whose history began on its Monday, with a night the machine was
@@ -310,9 +301,9 @@ TEST(Chart, TemplateHeadAndFootAroundTheCharts) {
                                    "T/CHART.TPL", t, warnings, error))
       << error;
   EXPECT_TRUE(warnings.empty());
-  std::string out = "before", charts = Chart_Tables(Codes(), tops);
+  std::string out = "before", charts = Chart_Tables(Default_Codes(), tops);
   std::vector<Byte_Span> drawn;
-  ASSERT_TRUE(Template_Chart(t, Codes(), tops, "Night Owl", out, drawn, error)) << error;
+  ASSERT_TRUE(Template_Chart(t, Default_Codes(), tops, "Night Owl", out, drawn, error)) << error;
   std::string head = "@X0E[This Week   ] Night Owl 12/13/2026\r\n", foot = "This Week END\r\n";
   EXPECT_EQ(out, "before" + head + charts + foot);
   // The template's own bytes only: "@X0E[", "] ", " ", CR LF, then " END" CR LF.
@@ -327,7 +318,7 @@ TEST(Chart, TemplateHeadAndFootAroundTheCharts) {
   ASSERT_TRUE(Parse_Chart_Template("@TITLE@", "T/CHART.TPL", t, warnings, error));
   out.clear();
   drawn.clear();
-  ASSERT_TRUE(Template_Chart(t, Codes(), tops, "", out, drawn, error));
+  ASSERT_TRUE(Template_Chart(t, Default_Codes(), tops, "", out, drawn, error));
   EXPECT_EQ(out, "This Week\r\n" + charts);
 }
 
@@ -340,7 +331,7 @@ TEST(Chart, TemplateOfMoreThanOneMebibyteIsRefused) {
   std::string head;
   for (int k = 0; k < 8000; ++k) head += "@BOARD@";
   ASSERT_TRUE(Parse_Chart_Template(head, "T/CHART.TPL", t, warnings, error));
-  EXPECT_FALSE(Template_Chart(t, Codes(), tops, std::string(200, 'B'), out, drawn, error));
+  EXPECT_FALSE(Template_Chart(t, Default_Codes(), tops, std::string(200, 'B'), out, drawn, error));
   EXPECT_EQ(error, "Cannot read the template T/CHART.TPL: a chart of more than 1 MiB!\n");
 }
 

@@ -11,15 +11,6 @@
 
 namespace {
 
-Color_Codes Default_Codes() {
-  Color_Codes c;
-  std::strcpy(c.screen_color, "@X1F");
-  std::strcpy(c.border_color, "@X17");
-  std::strcpy(c.text_color, "@X15");
-  std::strcpy(c.data_color, "@X1C");
-  return c;
-}
-
 // The lines of rendered bytes, each with its CR LF.
 std::vector<std::string> Lines(const std::string& bytes) {
   EXPECT_TRUE(bytes.ends_with("\r\n"));

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "colors.h"
+
 // Where each setting stands in QUINTARO.CFG, counted from 0.
 enum Config_Line {
   Path_Line = 0,
@@ -27,3 +29,6 @@ std::string Config_Text(const std::vector<std::string>& lines);
 // The lines ended by CR LF, without it; a last piece with no CR LF after it
 // is left out.
 std::vector<std::string> Crlf_Lines(std::string_view bytes);
+
+// The colour codes of the default QUINTARO.CFG's colours.
+Color_Codes Default_Codes();
