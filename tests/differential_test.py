@@ -6,7 +6,8 @@ the same but for CR LF line ends.
 
 RUNNER is a command that runs PROGRAM (wine, qemu-aarch64), or "-" for
 none. Each build's quintaro-period beside it runs the same nightly histories
-as the native one: the same bulletins, console text and history rows. The boards: the fixture writer's patterns at several sizes, records
+as the native one: the same bulletins (the charts' too), console text and
+history rows. The boards: the fixture writer's patterns at several sizes, records
 of hostile bytes, shares that lie exactly halfway between two printed
 digits, both modes, odd table sizes, exclusions and colours."""
 import concurrent.futures
@@ -122,6 +123,9 @@ def period_cases():
           for n in range(7)]),
         ("period refused date", config(),
          week[:3] + [(3, ["week", "--date", "2026-11-30"])]),
+        ("period charts, a night off", config(mode="SEPARATE"),
+         [(n, ["week", "month", "--charts", "--ansi", "--date", "2026-12-%02d" % (n + 1)])
+          for n in range(9) if n != 4]),
     ]
 
 
