@@ -241,16 +241,16 @@ bool Check_History(History& h, const Night_Board* board, std::string& error) {
     for (const std::string& c : unknown) names += (names.empty() ? "" : ", ") + c;
     return Fail(h, error, "it keeps counts this program does not know (" + names + ")");
   }
-  // What a run would upgrade cannot be read as this version is.
-  if (h.read_only && (version < History_Schema || counts != all)) {
+  // What a run would upgrade cannot be read as this version is; version 3
+  // lacks only the nightly cache, which a check does not read.
+  if (h.read_only && (version < 3 || counts != all)) {
     h.unread = "of history version " + std::to_string(version) +
-               (version < History_Schema ? "" : " without every count") +
-               ", which a run upgrades first";
+               (version < 3 ? "" : " without every count") + ", which a run upgrades first";
     return true;
   }
   if (version < 3 && !Upgrade_To_3(h, counts, counts == all, error)) return false;
   // Version 4 adds the nightly cache, filled as runs draw the nights.
-  if (version < 4 &&
+  if (version < 4 && !h.read_only &&
       !(Execute(h, std::string(Nightly_Table_Sql) + "PRAGMA user_version = 4;", error) &&
         Begin_Again(h, error)))
     return false;

@@ -1,6 +1,7 @@
 #include "night_series.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 
@@ -106,7 +107,10 @@ bool Fill_Night_Series(const Series_Source& source, std::vector<Tops>& sets, std
     first = std::min(first, firsts.back());
   }
   std::vector<int64_t> recorded, measured;
-  if (!Nights_Between(h, first, tonight + 1, false, recorded, error)) return false;
+  int64_t first_night = INT64_MIN;
+  if (!Nights_Between(h, first, tonight + 1, false, recorded, error) ||
+      !Optional_Night(h, "SELECT min(night) FROM nights", INT64_MIN, first_night, error))
+    return false;
   // The board's nights, from the first of every set's on; each set takes
   // its own.
   std::vector<Night_Activity> nights(static_cast<size_t>(tonight - first + 1));
@@ -116,8 +120,9 @@ bool Fill_Night_Series(const Series_Source& source, std::vector<Tops>& sets, std
   }
   for (int64_t night : recorded) {
     Night_Activity& a = nights[static_cast<size_t>(night - first)];
-    a.recorded = true;
+    // A night whose changes were pruned is as good as none.
     a.measured = night >= source.known;
+    a.recorded = a.measured || night == first_night;
     if (a.measured) measured.push_back(night);
   }
   // Each row starts at 0 on a measured night; a users row whose record is

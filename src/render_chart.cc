@@ -315,8 +315,8 @@ std::string Foot(const Color_Codes& c, const std::vector<Night_Activity>& nights
   if (std::any_of(l.bars.begin(), l.bars.end(), [](const Bar& b) { return b.missing; }))
     out += Left(c, {{c.data_color, Glyph("·")},
                     {c.text_color,
-                     " nothing measured: the machine was off, or the history had "
-                     "not begun"}});
+                     " no record of that night: the machine was off, or the history "
+                     "lacks it"}});
   return out + Border(c, "╚", "═", "╝");
 }
 

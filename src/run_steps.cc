@@ -34,8 +34,7 @@ bool Read_Checked_Templates(const Step_Options& options, const std::string& dir,
                             std::vector<std::string>& warnings, std::string& stop) {
   if (dir.empty()) return true;
   std::vector<std::string> found;
-  if (!Read_Templates(dir, templates, found, stop)) return false;
-  if (chart && !Read_Chart_Template(dir, *chart, found, stop)) return false;
+  if (!Read_Templates(dir, templates, chart, found, stop)) return false;
   return Warn(options, found, warnings, stop, Strict_Templates_Stop);
 }
 

@@ -49,9 +49,9 @@ struct Table_Rows {
 // `measured` when the history has a record of it and of a night before it:
 // after nights the machine was off, what happened on them counts on the
 // night that follows. One not `recorded` is missing: the machine was off,
-// or the history had not begun. One recorded but not measured is the
-// first night the history knows (or one it has pruned): nothing before it
-// to compare.
+// the history had not begun, or its changes were pruned (--keep). One
+// recorded but not measured is the first night the history knows: nothing
+// before it to compare.
 struct Night_Activity {
   std::string night;  // ISO date
   int64_t day = 0;    // its day number (civil_date.h)

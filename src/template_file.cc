@@ -375,7 +375,7 @@ bool Read_One(const std::vector<std::string>& entries, const std::string& base,
 }  // namespace
 
 bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
-                    std::vector<std::string>& warnings, std::string& error) {
+                    Sysop_Template* chart, std::vector<std::string>& warnings, std::string& error) {
   std::vector<std::string> entries;
   std::string base;
   if (!Directory_Names(dir, entries, base, error)) return false;
@@ -388,15 +388,13 @@ bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templat
     if (!Read_One(entries, base, Rankings[k].template_file, k, t, warnings, error)) return false;
     any = any || t.found;
   }
+  if (chart) {
+    names += std::string(", ") + Chart_Template_File;
+    if (!Read_One(entries, base, Chart_Template_File, Charts, *chart, warnings, error))
+      return false;
+    any = any || chart->found;
+  }
   if (!any)
     warnings.push_back(dir + ": none of " + names + " is there: every table keeps its own frame\n");
   return true;
-}
-
-bool Read_Chart_Template(const std::string& dir, Sysop_Template& t,
-                         std::vector<std::string>& warnings, std::string& error) {
-  std::vector<std::string> entries;
-  std::string base;
-  return Directory_Names(dir, entries, base, error) &&
-         Read_One(entries, base, Chart_Template_File, Charts, t, warnings, error);
 }

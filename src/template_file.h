@@ -101,14 +101,15 @@ bool Parse_Template(std::string_view bytes, const std::string& file, int ranking
                     std::vector<std::string>& warnings, std::string& error);
 
 // Reads each table's template from `dir` (Ranking_Def::template_file, or
-// the same name in other letter case); a missing one leaves that table's
-// `found` false. False, with `error`, for a directory that is not there,
+// the same name in other letter case), and CHART.TPL into `chart` when it
+// is given; a missing one leaves its `found` false, and a directory with
+// none of them is warned of. False, with `error`, for a directory that is not there,
 // a template that cannot be read (reached through a link not this
 // account's own, no regular file, another account's, or with another
 // name as well), is over Template_Limit or cannot be parsed: then nothing
 // is to be written.
 bool Read_Templates(const std::string& dir, std::vector<Sysop_Template>& templates,
-                    std::vector<std::string>& warnings, std::string& error);
+                    Sysop_Template* chart, std::vector<std::string>& warnings, std::string& error);
 
 constexpr const char* Chart_Template_File = "CHART.TPL";
 
@@ -118,9 +119,3 @@ constexpr const char* Chart_Template_File = "CHART.TPL";
 // `error`, for a second @CHART@.
 bool Parse_Chart_Template(std::string_view bytes, const std::string& file, Sysop_Template& t,
                           std::vector<std::string>& warnings, std::string& error);
-
-// Reads CHART.TPL (or the same name in other letter case) from `dir` by
-// the rules of Read_Templates; a missing one leaves `found` false, with no
-// warning.
-bool Read_Chart_Template(const std::string& dir, Sysop_Template& t,
-                         std::vector<std::string>& warnings, std::string& error);

@@ -408,18 +408,34 @@ TEST(ChartTemplate, ReadByTheTemplatesRules) {
     std::filesystem::remove_all(t);
     std::filesystem::create_directories(t);
     c.make();
+    std::vector<Sysop_Template> tables;
     Sysop_Template chart;
     std::vector<std::string> warnings;
     std::string error;
-    EXPECT_EQ(Read_Chart_Template(t, chart, warnings, error), c.error.empty()) << error;
+    EXPECT_EQ(Read_Templates(t, tables, &chart, warnings, error), c.error.empty()) << error;
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(chart.found, c.found);
     EXPECT_TRUE(warnings.empty());
   }
+  // Alone in the directory, it is one of the templates.
+  std::filesystem::remove_all(t);
+  std::filesystem::create_directories(t);
+  Write_File(chart_file, "@TITLE@\n");
+  std::vector<Sysop_Template> tables;
   Sysop_Template chart;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_FALSE(Read_Chart_Template(In(dir, "none"), chart, warnings, error));
+  EXPECT_TRUE(Read_Templates(t, tables, &chart, warnings, error)) << error;
+  EXPECT_TRUE(chart.found);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  std::filesystem::remove(chart_file);
+  EXPECT_TRUE(Read_Templates(t, tables, &chart, warnings, error)) << error;
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{t + ": none of CITIES.TPL, UPLOADS.TPL, DOWNLOAD.TPL, "
+                                         "CALLERS.TPL, CHART.TPL is there: every table "
+                                         "keeps its own frame\n"});
+  warnings.clear();
+  EXPECT_FALSE(Read_Templates(In(dir, "none"), tables, &chart, warnings, error));
   EXPECT_EQ(error, "Cannot open the templates directory " + In(dir, "none") + "!\n");
   Remove_Test_Dir(dir);
 }

@@ -278,6 +278,16 @@ TEST(Nights, TheCacheIsBuiltAgainAndGoesWithItsNight) {
     EXPECT_EQ(History_Number(d, "SELECT count(*) FROM nightly"), 4);
     Remove_Test_Dir(d);
   }
+  // A check reads a history of version 3 as it is, as it read it before.
+  Test_Dir v3 = copy(), v4 = copy();
+  ASSERT_TRUE(History_Sql(v3, "DROP TABLE nightly; PRAGMA user_version = 3"));
+  const std::string v3_bytes = Read_File(In(v3, "QUINTARO.DB"));
+  Program_Result check =
+      Run_Period(v3, {"week", "month", "--charts", "--check", "--date", date(6)});
+  EXPECT_EQ(check.output,
+            Run_Period(v4, {"week", "month", "--charts", "--check", "--date", date(6)}).output);
+  EXPECT_EQ(check.output.find("upgrades first"), std::string::npos) << check.output;
+  EXPECT_EQ(Read_File(In(v3, "QUINTARO.DB")), v3_bytes);
   // Tonight recorded again from another users file: as if it had been the
   // only recording.
   Test_Dir again = copy(), once = Make_Test_Dir();
@@ -298,7 +308,40 @@ TEST(Nights, TheCacheIsBuiltAgainAndGoesWithItsNight) {
   EXPECT_EQ(History_Number(again, "SELECT count(*) FROM nightly"), 2);
   EXPECT_EQ(History_Number(again, "SELECT count(*) FROM nightly WHERE night >= '" + date(4) + "'"),
             0);
-  for (const Test_Dir* d : {&board, &again, &once}) Remove_Test_Dir(*d);
+  for (const Test_Dir* d : {&board, &again, &once, &v3, &v4}) Remove_Test_Dir(*d);
+}
+
+// Nights whose changes --keep pruned are missing, as nights the machine was
+// off are: never drawn as nights without calls. The history's first night
+// stays the one with nothing before it.
+TEST(Nights, PrunedNightsAreMissing) {
+  Test_Dir dir = Make_Test_Dir();
+  Write_Period_Config(dir, 5, 5);
+  for (int n = 0; n < 10; ++n) {
+    Write_Board(dir, Small_Board(n));
+    ASSERT_EQ(Run_Period(dir, {"days", "1", "--no-movement", "--keep", "3", "--date",
+                               Iso_Text(Day_Number({2026, 12, 17}) + n)})
+                  .status,
+              0);
+  }
+  Program_Result r = Run_Period(
+      dir, {"days", "10", "--no-movement", "--charts", "--json", "p.json", "--date", "2026-12-26"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const nlohmann::json nights = Checked_Json(Read_File(In(dir, "p.json")))["periods"][0]["nights"];
+  ASSERT_EQ(nights.size(), 10u);
+  std::vector<Read_Chart> charts;
+  std::string error;
+  ASSERT_TRUE(Read_Charts(Read_File(In(dir, "DAYS10C")), charts, error)) << error;
+  ASSERT_EQ(charts[0].missing.size(), 10u);
+  for (size_t d = 0; d < 10; ++d) {
+    SCOPED_TRACE(d);
+    bool measured = nights[d]["calls"].is_number();
+    EXPECT_EQ(nights[d]["recorded"], measured || d == 0);
+    EXPECT_EQ(charts[0].missing[d], !measured && d != 0);
+  }
+  EXPECT_EQ(nights[9]["calls"].is_number(), true);
+  EXPECT_EQ(nights[2]["calls"].is_null(), true);
+  Remove_Test_Dir(dir);
 }
 
 // A document without its nights, and without the time it was made.
