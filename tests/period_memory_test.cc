@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* const Weeks[] = {"WEEK1", "WEEK2", "WEEK3", "WEEK4"};
-
 // A board of `records` with last night recorded for `periods`, and
 // tonight's users file written: the arguments that record tonight.
 std::vector<std::string> Tonight_After_Last_Night(const Test_Dir& dir, int64_t records,
@@ -36,60 +34,14 @@ std::vector<std::string> Tonight_After_Last_Night(const Test_Dir& dir, int64_t r
   return periods;
 }
 
-TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
-  // LeakSanitizer takes what a stopped run still holds as it exits for leaks.
-  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
-  Test_Dir dir = Make_Test_Dir();
-  const std::vector<std::string> arguments = Tonight_After_Last_Night(dir, 140000, {"week"});
-  ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::string history = Read_File(In(dir, "QUINTARO.DB"));
-  std::string last_night[4];
-  for (int k = 0; k < 4; ++k) last_night[k] = Read_File(In(dir, Weeks[k]));
-  const std::vector<std::string> listing = Directory_Listing(dir);
-
-  Program_Result counted =
-      Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, int64_t{1} << 62);
-  ASSERT_EQ(counted.status, 0) << counted.output;
-  const int64_t made = Allocations_Made(counted);
-  ASSERT_GT(made, 0) << counted.errors;
-  // Too many to fail each in turn: one at random in each of as many equal
-  // stretches of them.
-  constexpr int64_t Stretches = 120;
-  std::mt19937_64 random(3);
-  int stops = 0;
-  for (int64_t s = 0; s < Stretches; ++s) {
-    const int64_t first = made * s / Stretches, end = made * (s + 1) / Stretches;
-    const int64_t n = first + static_cast<int64_t>(random() % static_cast<uint64_t>(end - first));
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(made));
-    Write_File(In(dir, "QUINTARO.DB"), history);
-    for (int k = 0; k < 4; ++k) Write_File(In(dir, Weeks[k]), last_night[k]);
-    Program_Result r = Run_Failing_Allocation(dir, QUINTARO_PERIOD_HOOKED_BINARY, arguments, n);
-    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.output << r.errors;
-    if (r.status == 1) {
-      ++stops;
-      EXPECT_TRUE(r.output.ends_with("Insufficient Main Memory!") ||
-                  r.output.ends_with("Insufficient main memory!"))
-          << r.output;
-      EXPECT_TRUE(Read_File(In(dir, "QUINTARO.DB")) == history);
-      for (int k = 0; k < 4; ++k) EXPECT_EQ(Read_File(In(dir, Weeks[k])), last_night[k]);
-    } else {
-      // Done without, or after the end of a run that made fewer.
-      int64_t run_made = Allocations_Made(r);
-      EXPECT_TRUE(run_made == -1 || run_made <= n) << run_made;
-    }
-    EXPECT_EQ(Directory_Listing(dir), listing);
-  }
-  EXPECT_GT(stops, 0);
-  Remove_Test_Dir(dir);
-}
-
-// Fails, in turn, each allocation of a run on a 300-record board that
+// Fails, in turn, each allocation of a run on a board of `records` that
 // `chosen` picks from the count the run makes: a stop leaves the history
-// and every period's file as last night left them, and no file behind.
-void Sweep_Period_Night(const std::vector<std::string>& periods, size_t files,
+// and every period's file as last night left them, and no file behind; a
+// run not stopped made no more allocations than that.
+void Sweep_Period_Night(int64_t records, const std::vector<std::string>& periods, size_t files,
                         const std::function<std::vector<int64_t>(int64_t made)>& chosen) {
   Test_Dir dir = Make_Test_Dir();
-  const std::vector<std::string> arguments = Tonight_After_Last_Night(dir, 300, periods);
+  const std::vector<std::string> arguments = Tonight_After_Last_Night(dir, records, periods);
   ASSERT_FALSE(::testing::Test::HasFailure());
   const std::string history = Read_File(In(dir, "QUINTARO.DB"));
   const std::vector<std::string> listing = Directory_Listing(dir);
@@ -120,11 +72,36 @@ void Sweep_Period_Night(const std::vector<std::string>& periods, size_t files,
       EXPECT_TRUE(Read_File(In(dir, "QUINTARO.DB")) == history);
       for (size_t k = 0; k < names.size(); ++k)
         EXPECT_EQ(Read_File(In(dir, names[k])), last_night[k]) << names[k];
+    } else {
+      // Done without, or after the end of a run that made fewer.
+      int64_t run_made = Allocations_Made(r);
+      EXPECT_TRUE(run_made == -1 || run_made <= n) << run_made;
     }
     EXPECT_EQ(Directory_Listing(dir), listing);
   }
   EXPECT_GT(stops, 0);
   Remove_Test_Dir(dir);
+}
+
+// One allocation at random in each of `count` equal stretches of `made`.
+std::vector<int64_t> One_In_Each_Stretch(int64_t made, int64_t count, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<int64_t> chosen;
+  for (int64_t s = 0; s < count; ++s) {
+    const int64_t first = made * s / count, end = made * (s + 1) / count;
+    if (end > first)
+      chosen.push_back(first + static_cast<int64_t>(random() % static_cast<uint64_t>(end - first)));
+  }
+  return chosen;
+}
+
+// Too many allocations to fail each in turn on a board large enough for
+// threads: one in each of 120 stretches of them.
+TEST(PeriodMemory, RunningOutAnywhereLeavesTheNightBeforeOrTheWholeNight) {
+  // LeakSanitizer takes what a stopped run still holds as it exits for leaks.
+  if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
+  Sweep_Period_Night(140000, {"week"}, 4,
+                     [](int64_t made) { return One_In_Each_Stretch(made, 120, 3); });
 }
 
 // The last allocations of a night, from putting the bulletins in place
@@ -133,7 +110,7 @@ void Sweep_Period_Night(const std::vector<std::string>& periods, size_t files,
 // over a night not recorded, or a file left behind.
 TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
   if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
-  Sweep_Period_Night({"week", "month"}, 8, [](int64_t made) {
+  Sweep_Period_Night(300, {"week", "month"}, 8, [](int64_t made) {
     std::vector<int64_t> last;
     for (int64_t n = made - 300; n < made; ++n) last.push_back(n);
     return last;
@@ -144,18 +121,8 @@ TEST(PeriodMemory, RunningOutWhileThePeriodsArePutInPlace) {
 // allocation at random in each of 400 stretches of them, from the first.
 TEST(PeriodMemory, RunningOutWhileTheNightsAreCharted) {
   if (QUINTARO_SANITIZED) GTEST_SKIP() << "a sanitizer build reports a stopped run's memory";
-  Sweep_Period_Night({"week", "month", "--charts", "--ansi"}, 20, [](int64_t made) {
-    constexpr int64_t Stretches = 400;
-    std::mt19937_64 random(5);
-    std::vector<int64_t> chosen;
-    for (int64_t s = 0; s < Stretches; ++s) {
-      const int64_t first = made * s / Stretches, end = made * (s + 1) / Stretches;
-      if (end > first)
-        chosen.push_back(first +
-                         static_cast<int64_t>(random() % static_cast<uint64_t>(end - first)));
-    }
-    return chosen;
-  });
+  Sweep_Period_Night(300, {"week", "month", "--charts", "--ansi"}, 20,
+                     [](int64_t made) { return One_In_Each_Stretch(made, 400, 5); });
 }
 
 }  // namespace
