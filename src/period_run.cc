@@ -266,7 +266,8 @@ bool Work_Out_Periods(Period_Run& r, std::string& error) {
   for (size_t n = 0; n < r.works.size(); ++n) {
     const Period_Spec& p = r.options.periods[n];
     if (!Work_Out_Period(r.night, p, r.works[n], kept, error)) return History_Failed(error);
-    // The charts read every night of their periods from the changes.
+    // A chart's nights not yet in their cache, and its rows' counts, are
+    // read from the changes of its period.
     if (Nights_Asked(r.options.outputs))
       kept = static_cast<int>(
           std::max<int64_t>(kept, r.tonight - Plan_Period(r.night, p).first_day + 1));
