@@ -74,25 +74,30 @@ bool Read_Row(Statement& st, int64_t night, Nightly& n) {
 
 }  // namespace
 
+std::string Change_Activity_Columns() {
+  return Count_Columns_Sql("", "") + ", was_night, " + Count_Columns_Sql("was_", "");
+}
+
+User_Counts Column_Activity(Statement& st, int at) {
+  User_Counts now = Column_Counts(st, at), was{};
+  if (sqlite3_column_type(st.s, at + Count_Columns) != SQLITE_NULL)
+    was = Column_Counts(st, at + Count_Columns + 1);
+  return Activity(now, was);
+}
+
 bool Build_Nightly(History& h, int64_t night, Nightly& n, std::string& error) {
   n = Nightly{};
   const int calls = Column_Of("times_on"), uploads = Column_Of("uploads"),
             downloads = Column_Of("downloads");
   Statement st;
-  if (!Prepare(h,
-               "SELECT city, " + Count_Columns_Sql("", "") + ", was_night, " +
-                   Count_Columns_Sql("was_", "") + " FROM changes WHERE night = ?1",
+  if (!Prepare(h, "SELECT city, " + Change_Activity_Columns() + " FROM changes WHERE night = ?1",
                st, error))
     return false;
   Bind_Night(st, 1, night);
   City_Index index(n.cities);
-  const int was_at = 2 + Count_Columns;
   int rc;
   while ((rc = Step(st)) == SQLITE_ROW) {
-    // A name first seen that night counts from 0, as in the tables.
-    User_Counts now = Column_Counts(st, 1), was{};
-    if (sqlite3_column_type(st.s, was_at - 1) != SQLITE_NULL) was = Column_Counts(st, was_at);
-    User_Counts a = Activity(now, was);
+    User_Counts a = Column_Activity(st, 1);
     n.calls += a.count[calls];
     n.uploads += a.count[uploads];
     n.downloads += a.count[downloads];

@@ -32,5 +32,12 @@ struct Nightly {
 bool Nightly_Of(History& h, const std::vector<int64_t>& nights, std::vector<Nightly>& out,
                 std::string& error);
 
+// A change's activity, with the reset rule of the period tables, a name
+// first seen that night counting from 0: its columns as the SQL of a
+// SELECT lists them, then read from the row at column `at`.
+std::string Change_Activity_Columns();
+struct Statement;
+User_Counts Column_Activity(Statement& st, int at);
+
 // From changes alone.
 bool Build_Nightly(History& h, int64_t night, Nightly& n, std::string& error);

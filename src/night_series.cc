@@ -70,10 +70,9 @@ bool Add_Names(History& h, const Rows_By_Key& users, const std::vector<int64_t>&
                const std::vector<int64_t>& firsts, std::vector<Tops>& sets, std::string& error) {
   if (users.empty()) return true;
   Statement st;
-  if (!Prepare(h,
-               "SELECT " + Count_Columns_Sql("", "") + ", was_night, " +
-                   Count_Columns_Sql("was_", "") + " FROM changes WHERE night = ?1 AND name = ?2",
-               st, error))
+  if (!Prepare(
+          h, "SELECT " + Change_Activity_Columns() + " FROM changes WHERE night = ?1 AND name = ?2",
+          st, error))
     return false;
   for (int64_t day : measured)
     for (const auto& [name, rows] : users) {
@@ -81,11 +80,7 @@ bool Add_Names(History& h, const Rows_By_Key& users, const std::vector<int64_t>&
       Bind_Bytes(st, 2, name.data(), name.size());
       int rc = Step(st);
       if (rc == SQLITE_ROW) {
-        // A name first seen that night counts from 0, as in the tables.
-        User_Counts now = Column_Counts(st, 0), was{};
-        if (sqlite3_column_type(st.s, Count_Columns) != SQLITE_NULL)
-          was = Column_Counts(st, Count_Columns + 1);
-        User_Counts a = Activity(now, was);
+        User_Counts a = Column_Activity(st, 0);
         Add_To_Rows(sets, firsts, rows, day, &a, 0);
         rc = Step(st);
       }
